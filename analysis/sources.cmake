@@ -1,0 +1,1 @@
+# Sources of the track analysis and the genre tables.

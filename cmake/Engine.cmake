@@ -1,0 +1,55 @@
+# The engine: every piece of the product that is not the editor, plus the JUCE
+# modules, compiled once and linked by the plug-in, the tool, the tests and the
+# benchmarks.
+add_library(vorlane_engine STATIC)
+
+include(core/sources.cmake)
+include(dsp/sources.cmake)
+include(analysis/sources.cmake)
+include(builder/sources.cmake)
+
+target_include_directories(vorlane_engine PUBLIC ${PROJECT_SOURCE_DIR})
+
+target_link_libraries(vorlane_engine
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+if(WIN32)
+    set(VORLANE_AUDIO_CODECS 0)
+else()
+    set(VORLANE_AUDIO_CODECS 1)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile)
+    find_package(ZLIB REQUIRED)
+    # Debian's JUCE uses the system image, zlib and codec libraries.
+    target_link_libraries(vorlane_engine PUBLIC
+        PkgConfig::VORLANE_CODECS juce::pkgconfig_JUCE_IMG_LINUX_DEPS ZLIB::ZLIB)
+endif()
+
+target_compile_definitions(vorlane_engine
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_PLUGINHOST_VST3=0
+        JUCE_USE_FLAC=${VORLANE_AUDIO_CODECS}
+        JUCE_USE_OGGVORBIS=${VORLANE_AUDIO_CODECS}
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_MODAL_LOOPS_PERMITTED=0
+    INTERFACE
+        $<TARGET_PROPERTY:vorlane_engine,COMPILE_DEFINITIONS>)
+
+target_include_directories(vorlane_engine
+    INTERFACE
+        $<TARGET_PROPERTY:vorlane_engine,INCLUDE_DIRECTORIES>)
+
+set_target_properties(vorlane_engine PROPERTIES
+    POSITION_INDEPENDENT_CODE TRUE
+    VISIBILITY_INLINES_HIDDEN TRUE
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)

@@ -1,0 +1,32 @@
+# The plug-in: VST3 and LV2 modules and a standalone app around the engine.
+juce_add_plugin(Vorlane
+    PRODUCT_NAME "Vorlane"
+    COMPANY_NAME "Wendmoor"
+    PLUGIN_MANUFACTURER_CODE Wdmr
+    PLUGIN_CODE Vrln
+    VERSION 1.0.0
+    DESCRIPTION "Vorlane"
+    BUNDLE_ID com.wendmoor.vorlane
+    FORMATS VST3 LV2 Standalone
+    VST3_CATEGORIES Fx Mastering Dynamics EQ
+    LV2URI "https://wendmoor.com/plugins/vorlane"
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_sources(Vorlane PRIVATE core/PluginEntry.cpp)
+target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
+target_link_libraries(Vorlane PUBLIC vorlane_engine)
+
+set(VORLANE_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Vorlane_artefacts/$<CONFIG>/VST3/Vorlane.vst3")
+
+# Linux hosts look in ~/.vst3 and ~/.lv2; the tool goes on the prefix's PATH.
+if(UNIX AND NOT APPLE)
+    get_target_property(vorlane_vst3_dir Vorlane_VST3 LIBRARY_OUTPUT_DIRECTORY)
+    get_target_property(vorlane_lv2_dir Vorlane_LV2 LIBRARY_OUTPUT_DIRECTORY)
+    install(DIRECTORY "${vorlane_vst3_dir}/Vorlane.vst3" DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)
+    install(DIRECTORY "${vorlane_lv2_dir}/Vorlane.lv2" DESTINATION "$ENV{HOME}/.lv2" USE_SOURCE_PERMISSIONS)
+endif()

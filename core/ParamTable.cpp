@@ -1,0 +1,166 @@
+#include "core/ParamTable.h"
+
+#include "core/ParamRows.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vl
+{
+
+const std::array<ParamRow, kNumParameters> kParameterTable { {
+#define VL_TABLE_ROW(id, name, caption, type, kind, lo, hi, def, log, choices, automatable) \
+    { #id, name, caption, ParamType::type, TextKind::kind, (float) (lo), (float) (hi), (float) (def), log, choices, automatable },
+    VL_PARAMETER_ROWS (VL_TABLE_ROW)
+#undef VL_TABLE_ROW
+} };
+
+const ParamRow* findParameterRow (std::string_view id) noexcept
+{
+    const int index = findParameterIndex (id);
+    return index < 0 ? nullptr : &kParameterTable[(size_t) index];
+}
+
+int findParameterIndex (std::string_view id) noexcept
+{
+    for (size_t i = 0; i < kParameterTable.size(); ++i)
+        if (id == kParameterTable[i].id)
+            return (int) i;
+    return -1;
+}
+
+juce::NormalisableRange<float> makeRange (const ParamRow& row)
+{
+    if (! row.logarithmic)
+        return { row.minimum, row.maximum };
+
+    return { row.minimum,
+             row.maximum,
+             [] (float lo, float hi, float x) { return lo * std::pow (hi / lo, juce::jlimit (0.0f, 1.0f, x)); },
+             [] (float lo, float hi, float v) { return std::log (juce::jlimit (lo, hi, v) / lo) / std::log (hi / lo); },
+             [] (float, float, float v) { return v; } };
+}
+
+namespace
+{
+juce::String fixed (double v, int decimals)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%.*f", decimals, v);
+    return juce::String (text).replaceCharacter (',', '.');
+}
+
+// Shortest form with up to six significant digits and no trailing zeros.
+juce::String shortest (double v)
+{
+    char text[64];
+    std::snprintf (text, sizeof (text), "%g", v);
+    return juce::String (text).replaceCharacter (',', '.');
+}
+
+juce::String roundedInteger (double v)
+{
+    return juce::String ((long long) std::nearbyint (v));
+}
+} // namespace
+
+juce::String formatFrequency (float hz)
+{
+    const double v = hz;
+    if (v >= 9995.0)
+        return fixed (v / 1000.0, 1) + " kHz";
+    if (v >= 999.5)
+        return fixed (v / 1000.0, 2) + " kHz";
+    if (v < 99.5)
+        return (v < 30.0 ? fixed (v, 1) : shortest (v)) + " Hz";
+    return roundedInteger (v) + " Hz";
+}
+
+juce::String valueToText (const ParamRow& row, float value)
+{
+    const double v = value;
+    switch (row.textKind)
+    {
+        case TextKind::dB:
+            return juce::String (v > 0.049 ? "+" : "") + fixed (std::abs (v) < 0.05 ? 0.0 : v, 1) + " dB";
+        case TextKind::hz:
+            return formatFrequency (value);
+        case TextKind::hzOff:
+            if (v <= 20.5)
+                return juce::String (row.id) == "sa_x" ? "Full band" : "Off";
+            return formatFrequency (value);
+        case TextKind::ms:
+            return (v < 9.95 ? fixed (v, 1) : roundedInteger (v)) + " ms";
+        case TextKind::percent:
+            return roundedInteger (v) + " %";
+        case TextKind::signedPercent:
+            return juce::String (v > 0.5 ? "+" : "") + roundedInteger (v) + " %";
+        case TextKind::ratio:
+            return (v < 9.95 ? fixed (v, 1) : shortest (v)) + " : 1";
+        case TextKind::plain:
+            return fixed (v, 2);
+        case TextKind::none:
+            break;
+    }
+    return shortest (v);
+}
+
+float textToValue (const ParamRow& row, const juce::String& text)
+{
+    const bool frequencyKind = row.textKind == TextKind::hz || row.textKind == TextKind::hzOff;
+
+    if (row.textKind == TextKind::hzOff
+        && (text.containsIgnoreCase ("off") || text.containsIgnoreCase ("full")))
+        return row.minimum;
+
+    // The first run of number characters: "2.0 : 1" reads as 2, not 21.
+    const juce::String numberChars ("0123456789.-+");
+    const auto fromNumber = text.substring (juce::jmax (0, text.indexOfAnyOf (numberChars)));
+    const auto digits = fromNumber.initialSectionContainingOnly (numberChars);
+    float value = digits.isEmpty() ? 0.0f : digits.getFloatValue();
+
+    if (frequencyKind && text.containsIgnoreCase ("k"))
+        value *= 1000.0f;
+
+    return juce::jlimit (row.minimum, row.maximum, value);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (const auto& row : kParameterTable)
+    {
+        const juce::ParameterID id { row.id, 1 };
+
+        switch (row.type)
+        {
+            case ParamType::Bool:
+                layout.add (std::make_unique<juce::AudioParameterBool> (
+                    id, row.name, row.defaultValue > 0.5f,
+                    juce::AudioParameterBoolAttributes().withAutomatable (row.automatable)));
+                break;
+
+            case ParamType::Choice:
+                layout.add (std::make_unique<juce::AudioParameterChoice> (
+                    id, row.name, juce::StringArray::fromTokens (row.choices, "|", ""), (int) row.defaultValue,
+                    juce::AudioParameterChoiceAttributes().withAutomatable (row.automatable)));
+                break;
+
+            case ParamType::Float:
+            {
+                const auto* rowPtr = &row;
+                layout.add (std::make_unique<juce::AudioParameterFloat> (
+                    id, row.name, makeRange (row), row.defaultValue,
+                    juce::AudioParameterFloatAttributes()
+                        .withAutomatable (row.automatable)
+                        .withStringFromValueFunction ([rowPtr] (float v, int) { return valueToText (*rowPtr, v); })
+                        .withValueFromStringFunction ([rowPtr] (const juce::String& t) { return textToValue (*rowPtr, t); })));
+                break;
+            }
+        }
+    }
+    return layout;
+}
+
+} // namespace vl

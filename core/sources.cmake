@@ -1,0 +1,6 @@
+# Sources of the plug-in core: parameters, processor, meters, state.
+target_sources(vorlane_engine PRIVATE
+    core/ParamTable.cpp
+    core/ParamSet.cpp
+    core/ModuleSettingsFromParams.cpp
+    core/ChainOrder.cpp)

@@ -1,0 +1,84 @@
+#pragma once
+
+// Magnitude-matched biquad designs and the trapezoidal state-variable section
+// shared by the modules, the monitoring stage, the analysis and the builder.
+// Pure functions of their arguments: any thread, no allocation.
+namespace vl::dsp
+{
+
+// N(s) / D(s), normalised so the design frequency is 1 rad/s.
+struct AnalogPrototype
+{
+    double num0, num1, num2, den0, den1, den2;
+};
+
+// b0 + b1 z^-1 + b2 z^-2 over 1 + a1 z^-1 + a2 z^-2.
+struct Biquad
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+// Transposed direct form II state of one channel.
+struct BiquadState
+{
+    double s1 = 0.0, s2 = 0.0;
+
+    double process (const Biquad& h, double x) noexcept
+    {
+        const double y = h.b0 * x + s1;
+        s1 = h.b1 * x - h.a1 * y + s2;
+        s2 = h.b2 * x - h.a2 * y;
+        return y;
+    }
+
+    void reset() noexcept { s1 = s2 = 0.0; }
+};
+
+// w = 2 pi f / fs, the digital design frequency.
+Biquad matchBiquad (const AnalogPrototype& p, double w) noexcept;
+Biquad invertBiquad (const Biquad& h) noexcept;
+double biquadPower (const Biquad& h, double w) noexcept;
+
+Biquad peakMatched (double f, double gainDb, double q, double fs) noexcept;
+Biquad lowShelfMatched (double f, double gainDb, double q, double fs) noexcept;
+Biquad highShelfMatched (double f, double gainDb, double q, double fs) noexcept;
+Biquad highPass2Matched (double f, double q, double fs) noexcept;
+Biquad lowPass2Matched (double f, double q, double fs) noexcept;
+Biquad bandPassMatched (double f, double q, double fs) noexcept;
+Biquad lowPass1Matched (double f, double fs) noexcept;
+Biquad highPass1Matched (double f, double fs) noexcept;
+
+// exp(-1 / (seconds * rate)); 0 when seconds <= 0.
+double onePoleCoefficient (double seconds, double rate) noexcept;
+
+struct SvfCoefficients
+{
+    double g = 0.0, k = 1.0, a1 = 1.0, a2 = 0.0, a3 = 0.0;
+};
+
+struct SvfState
+{
+    double ic1 = 0.0, ic2 = 0.0;
+
+    void reset() noexcept { ic1 = ic2 = 0.0; }
+};
+
+struct SvfOutputs
+{
+    double low, band, high, allPass;
+};
+
+// f is clamped to [1, 0.49 fs].
+SvfCoefficients svfCoefficients (double f, double q, double fs) noexcept;
+
+inline SvfOutputs svfTick (const SvfCoefficients& c, SvfState& s, double x) noexcept
+{
+    const double t = x - s.ic2;
+    const double bp = c.a1 * s.ic1 + c.a2 * t;
+    const double lp = s.ic2 + c.a2 * s.ic1 + c.a3 * t;
+    s.ic1 = 2.0 * bp - s.ic1;
+    s.ic2 = 2.0 * lp - s.ic2;
+    return { lp, bp, x - c.k * bp - lp, x - 2.0 * c.k * bp };
+}
+
+} // namespace vl::dsp

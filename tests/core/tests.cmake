@@ -1,0 +1,3 @@
+# Tests of the plug-in core.
+target_sources(vorlane_tests PRIVATE
+    core/ParamTableTest.cpp)

@@ -1,0 +1,3 @@
+# Tests of the chain modules and shared filters.
+target_sources(vorlane_tests PRIVATE
+    dsp/DelayLineTest.cpp)

@@ -1,0 +1,77 @@
+#include "support/Signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace vl::test
+{
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586476925;
+}
+
+std::vector<float> sine (double freqHz, double sampleRate, int numSamples, double amplitude, double phase)
+{
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        out[(size_t) i] = (float) (amplitude * std::sin (kTwoPi * freqHz * i / sampleRate + phase));
+    return out;
+}
+
+std::vector<float> whiteNoise (int numSamples, double amplitude, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> dist (-amplitude, amplitude);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& s : out)
+        s = (float) dist (rng);
+    return out;
+}
+
+double rms (const float* x, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += (double) x[i] * x[i];
+    return n > 0 ? std::sqrt (sum / n) : 0.0;
+}
+
+double rmsDb (const float* x, int n) { return toDb (rms (x, n)); }
+
+double peak (const float* x, int n)
+{
+    double p = 0.0;
+    for (int i = 0; i < n; ++i)
+        p = std::max (p, (double) std::abs (x[i]));
+    return p;
+}
+
+double toDb (double linear) { return 20.0 * std::log10 (std::max (linear, 1.0e-12)); }
+double fromDb (double db) { return std::pow (10.0, db / 20.0); }
+
+double toneAmplitude (const float* x, int n, double freqHz, double sampleRate)
+{
+    const double samplesPerPeriod = sampleRate / freqHz;
+    const int periods = (int) std::floor (n / samplesPerPeriod);
+    const int len = periods > 0 ? (int) std::lround (periods * samplesPerPeriod) : n;
+    double re = 0.0, im = 0.0;
+    for (int i = 0; i < std::min (len, n); ++i)
+    {
+        const double ph = kTwoPi * freqHz * i / sampleRate;
+        re += x[i] * std::cos (ph);
+        im += x[i] * std::sin (ph);
+    }
+    return 2.0 * std::hypot (re, im) / std::min (len, n);
+}
+
+double largestStep (const float* x, int n)
+{
+    double step = 0.0;
+    for (int i = 1; i < n; ++i)
+        step = std::max (step, (double) std::abs (x[i] - x[i - 1]));
+    return step;
+}
+
+} // namespace vl::test
