@@ -3,4 +3,6 @@ target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
     core/ParamSet.cpp
     core/ModuleSettingsFromParams.cpp
-    core/ChainOrder.cpp)
+    core/ChainOrder.cpp
+    core/ChainRunner.cpp
+    core/VorlaneProcessor.cpp)

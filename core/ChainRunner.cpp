@@ -1,0 +1,148 @@
+#include "core/ChainRunner.h"
+
+#include <algorithm>
+
+namespace vl
+{
+
+namespace
+{
+// Extra warm-up beyond the latency, so filters have settled before the fade-in.
+constexpr int kWarmUpMargin = 64;
+constexpr double kSwitchFadeSeconds = 0.015;
+constexpr double kOrderFadeSeconds = 0.006;
+} // namespace
+
+ChainRunner::ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesInIndexOrder)
+    : modules (modulesInIndexOrder)
+{
+}
+
+void ChainRunner::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    totalLatency = 0;
+
+    for (size_t m = 0; m < modules.size(); ++m)
+    {
+        modules[m]->prepare (sampleRate, kChunkSize);
+        moduleLatency[m] = std::max (0, modules[m]->getLatency());
+        totalLatency += moduleLatency[m];
+
+        auto& slot = slots[m];
+        slot.left.prepare (moduleLatency[m]);
+        slot.right.prepare (moduleLatency[m]);
+        slot.active = false;
+        slot.warmUp = 0;
+        slot.fade = 0.0f;
+    }
+
+    alignedLeft.assign (kChunkSize, 0.0f);
+    alignedRight.assign (kChunkSize, 0.0f);
+    switchFadeStep = (float) (1.0 / (kSwitchFadeSeconds * sampleRate));
+    orderFadeStep = (float) (1.0 / (kOrderFadeSeconds * sampleRate));
+    orderFade = 1.0f;
+    orderSwapPending = false;
+}
+
+void ChainRunner::process (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                           const std::atomic<uint64_t>& requestedOrder) noexcept
+{
+    if (n <= 0)
+        return;
+
+    if (! orderSwapPending && requestedOrder.load (std::memory_order_relaxed) != packOrder (order))
+        orderSwapPending = true;
+
+    for (int module : order)
+        runModule (module, left, right, n, enabled[(size_t) module]);
+
+    if (orderSwapPending || orderFade < 1.0f)
+        applyOrderFade (left, right, n, requestedOrder);
+}
+
+void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) noexcept
+{
+    auto& slot = slots[(size_t) m];
+    const int latency = moduleLatency[(size_t) m];
+    float* const alignedL = alignedLeft.data();
+    float* const alignedR = alignedRight.data();
+
+    // The delay lines run whether the module is on or off, so they stay current.
+    if (latency >= 1)
+    {
+        slot.left.process (left, alignedL, n);
+        slot.right.process (right, alignedR, n);
+    }
+
+    if (! slot.active)
+    {
+        if (! en)
+        {
+            if (latency >= 1)
+            {
+                std::copy (alignedL, alignedL + n, left);
+                std::copy (alignedR, alignedR + n, right);
+            }
+            return;
+        }
+
+        modules[(size_t) m]->reset();
+        slot.active = true;
+        slot.warmUp = latency > 0 ? latency + kWarmUpMargin : 0;
+        slot.fade = 0.0f;
+    }
+
+    const bool crossfading = slot.warmUp > 0 || ! en || slot.fade < 1.0f;
+    if (latency == 0 && crossfading)
+    {
+        std::copy (left, left + n, alignedL);
+        std::copy (right, right + n, alignedR);
+    }
+
+    modules[(size_t) m]->process (left, right, n);
+
+    if (slot.warmUp > 0)
+    {
+        slot.warmUp = std::max (0, slot.warmUp - n);
+        std::copy (alignedL, alignedL + n, left);
+        std::copy (alignedR, alignedR + n, right);
+        return;
+    }
+
+    if (! crossfading)
+        return;
+
+    float fade = slot.fade;
+    const float step = en ? switchFadeStep : -switchFadeStep;
+    for (int i = 0; i < n; ++i)
+    {
+        fade = std::clamp (fade + step, 0.0f, 1.0f);
+        left[i] = (left[i] - alignedL[i]) * fade + alignedL[i];
+        right[i] = (right[i] - alignedR[i]) * fade + alignedR[i];
+    }
+    slot.fade = fade;
+
+    if (! en && fade <= 0.0f)
+        slot.active = false;
+}
+
+void ChainRunner::applyOrderFade (float* left, float* right, int n, const std::atomic<uint64_t>& requestedOrder) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        orderFade = std::clamp (orderFade + (orderSwapPending ? -orderFadeStep : orderFadeStep), 0.0f, 1.0f);
+        left[i] *= orderFade;
+        right[i] *= orderFade;
+
+        if (orderSwapPending && orderFade <= 0.0f)
+        {
+            const auto wanted = unpackOrder (requestedOrder.load (std::memory_order_relaxed));
+            if (isValidOrder (wanted))
+                order = wanted;
+            orderSwapPending = false;
+        }
+    }
+}
+
+} // namespace vl

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/ChainOrder.h"
+#include "dsp/DelayLine.h"
+#include "dsp/Module.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace vl
+{
+
+// Runs the nine modules in the current order with latency-aligned bypass:
+// a module that is off still delays by its latency, so the chain's timing never
+// changes. Switch-on warms a module up for latency + 64 samples, then every
+// switch crossfades over 15 ms; a new order is installed behind a 6 ms fade.
+class ChainRunner
+{
+public:
+    static constexpr int kChunkSize = 512;
+
+    explicit ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesInIndexOrder);
+
+    // Message thread, audio stopped: prepares every module for 512-sample chunks,
+    // reads their latencies and restarts every slot inactive. Allocates.
+    void prepare (double sampleRate);
+
+    int getTotalLatency() const noexcept { return totalLatency; }
+    int getModuleLatency (int module) const noexcept { return moduleLatency[(size_t) module]; }
+    const ChainOrder& getOrder() const noexcept { return order; }
+    bool isModuleActive (int module) const noexcept { return slots[(size_t) module].active; }
+
+    // Audio thread: n <= 512 samples of L and R in place. `enabled` is indexed by
+    // module; `requestedOrder` is the packed order wanted by the message thread,
+    // read when a switch starts and again when the fade-out reaches zero.
+    void process (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                  const std::atomic<uint64_t>& requestedOrder) noexcept;
+
+private:
+    struct Slot
+    {
+        bool active = false;
+        int warmUp = 0;   // samples whose output is still discarded
+        float fade = 0.0f; // 0 = aligned bypass, 1 = module output
+        dsp::DelayLine left, right;
+    };
+
+    void runModule (int module, float* left, float* right, int n, bool enabled) noexcept;
+    void applyOrderFade (float* left, float* right, int n, const std::atomic<uint64_t>& requestedOrder) noexcept;
+
+    std::array<dsp::Module*, kNumModules> modules;
+    std::array<int, kNumModules> moduleLatency {};
+    std::array<Slot, kNumModules> slots;
+    int totalLatency = 0;
+
+    ChainOrder order = defaultChainOrder();
+    float orderFade = 1.0f;
+    bool orderSwapPending = false;
+
+    double sampleRate = 48000.0;
+    float switchFadeStep = 0.0f, orderFadeStep = 0.0f;
+    std::vector<float> alignedLeft, alignedRight; // the signal entering the current module, delayed by its latency
+};
+
+} // namespace vl

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cmath>
+
+namespace vl
+{
+
+// Per-sample one-pole gain glide in double precision.
+struct GainRamp
+{
+    double current = 1.0, target = 1.0, coefficient = 0.0;
+
+    void prepare (double sampleRate, double timeConstantSeconds, double startGain) noexcept
+    {
+        coefficient = std::exp (-1.0 / (timeConstantSeconds * sampleRate));
+        current = target = startGain;
+    }
+
+    void apply (float* left, float* right, int n) noexcept
+    {
+        double g = current;
+        for (int i = 0; i < n; ++i)
+        {
+            g = (g - target) * coefficient + target;
+            left[i] = (float) (left[i] * g);
+            right[i] = (float) (right[i] * g);
+        }
+        current = g;
+    }
+};
+
+inline double dbToGain (double db) noexcept
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+} // namespace vl

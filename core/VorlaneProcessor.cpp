@@ -1,0 +1,282 @@
+#include "core/VorlaneProcessor.h"
+
+#include "core/ModuleSettingsFromParams.h"
+#include "core/ParamTable.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kTimerIntervalMs = 66;
+constexpr int kWorkerStopTimeoutMs = 5000;
+constexpr double kGainGlideSeconds = 0.020;
+
+// Scratch channels: the dry input delayed by the chain's latency, and the
+// duplicate right channel of a mono bus.
+constexpr int kDryLeft = 0, kDryRight = 1, kMonoRight = 2, kScratchChannels = 3;
+
+const char* const kModuleOnIds[vl::kNumModules] = { "eq_on", "de_on", "rs_on", "bc_on", "mb_on",
+                                                    "tr_on", "sa_on", "st_on", "cl_on" };
+
+void replaceNonFinite (float* x, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (x[i]))
+            x[i] = 0.0f;
+}
+} // namespace
+
+VorlaneProcessor::VorlaneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      juce::Thread ("Vorlane listen"),
+      parameters (*this, nullptr, "PARAMS", vl::createParameterLayout()),
+      modules { &eq, &dynEq, &resonance, &busComp, &multiband, &transient, &saturation, &stereo, &clipper },
+      chain (modules),
+      requestedOrder (vl::packOrder (vl::defaultChainOrder()))
+{
+    bindings.reserve (vl::kParameterTable.size());
+    for (int i = 0; i < vl::kNumParameters; ++i)
+        if (auto* raw = parameters.getRawParameterValue (vl::kParameterTable[(size_t) i].id))
+            bindings.push_back ({ raw, live.field (i) });
+
+    for (size_t m = 0; m < onParameters.size(); ++m)
+        onParameters[m] = parameters.getRawParameterValue (kModuleOnIds[m]);
+    modeParameter = parameters.getRawParameterValue ("mode");
+
+    notes.push_back ({ -1, "Choose a genre and style, play the main part of the track and press LISTEN. "
+                           "Nothing is switched on until then." });
+
+    startThread();
+    startTimer (kTimerIntervalMs);
+}
+
+VorlaneProcessor::~VorlaneProcessor()
+{
+    stopTimer();
+    signalThreadShouldExit();
+    notify();
+    stopThread (kWorkerStopTimeoutMs);
+}
+
+bool VorlaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    return in == out && (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo());
+}
+
+void VorlaneProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+    chain.prepare (sampleRate);
+
+    if (chain.getTotalLatency() != getLatencySamples())
+        setLatencySamples (chain.getTotalLatency());
+
+    scratch.setSize (kScratchChannels, kChunkSize);
+    scratch.clear();
+    dryLeft.prepare (chain.getTotalLatency());
+    dryRight.prepare (chain.getTotalLatency());
+
+    inputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("in")->load()));
+    outputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("out")->load()));
+}
+
+void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    if (numSamples == 0 || numChannels == 0 || scratch.getNumSamples() < kChunkSize)
+        return;
+
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
+                hostBpm = *bpm;
+
+    const bool realtime = ! isNonRealtime();
+    const bool mono = numChannels == 1;
+
+    for (int start = 0; start < numSamples; start += kChunkSize)
+    {
+        const int n = std::min (kChunkSize, numSamples - start);
+        float* left = buffer.getWritePointer (0, start);
+        float* right = mono ? scratch.getWritePointer (kMonoRight) : buffer.getWritePointer (1, start);
+
+        // One NaN or infinity from upstream would otherwise poison every filter state.
+        replaceNonFinite (left, n);
+        if (mono)
+            std::copy (left, left + n, right);
+        else
+            replaceNonFinite (right, n);
+
+        processChunk (left, right, n, realtime);
+
+        if (mono)
+            for (int i = 0; i < n; ++i)
+                left[i] = (left[i] + right[i]) * 0.5f;
+    }
+
+    for (int ch = 2; ch < numChannels; ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    samplesProcessed += numSamples;
+}
+
+void VorlaneProcessor::processChunk (float* left, float* right, int n, bool realtime) noexcept
+{
+    refreshLiveParams();
+
+    dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
+    dryRight.process (right, scratch.getWritePointer (kDryRight), n);
+
+    inputGain.target = vl::dbToGain (live.in);
+    inputGain.apply (left, right, n);
+
+    pushSettings (realtime);
+
+    // The clipper may only run in Self-master: Hand-off promises unclipped peaks.
+    const std::array<bool, vl::kNumModules> enabled { live.eq_on, live.de_on, live.rs_on,
+                                                      live.bc_on, live.mb_on, live.tr_on,
+                                                      live.sa_on, live.st_on, live.cl_on && live.mode == 1 };
+    chain.process (left, right, n, enabled, requestedOrder);
+
+    outputGain.target = vl::dbToGain (live.out);
+    outputGain.apply (left, right, n);
+}
+
+void VorlaneProcessor::refreshLiveParams() noexcept
+{
+    for (const auto& binding : bindings)
+    {
+        const float value = binding.source->load (std::memory_order_relaxed);
+        if (binding.target.asFloat != nullptr)
+            *binding.target.asFloat = value;
+        else if (binding.target.asInt != nullptr)
+            *binding.target.asInt = (int) std::round (value);
+        else
+            *binding.target.asBool = value > 0.5f;
+    }
+}
+
+void VorlaneProcessor::pushSettings (bool) noexcept
+{
+    vl::fillSettings (live, eq.settings);
+    vl::fillSettings (live, dynEq.settings);
+    vl::fillSettings (live, resonance.settings);
+    vl::fillSettings (live, busComp.settings);
+    busComp.settings.bpm = hostBpm.load (std::memory_order_relaxed);
+    vl::fillSettings (live, multiband.settings);
+    vl::fillSettings (live, transient.settings);
+    vl::fillSettings (live, saturation.settings);
+    vl::fillSettings (live, stereo.settings);
+    vl::fillSettings (live, clipper.settings);
+}
+
+juce::AudioProcessorEditor* VorlaneProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void VorlaneProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void VorlaneProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    // A damaged blob changes nothing: every stored value must be a finite number.
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    for (const auto& child : tree)
+        if (child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
+            return;
+
+    parameters.replaceState (tree);
+}
+
+vl::ChainOrder VorlaneProcessor::getChainOrder() const noexcept
+{
+    return vl::unpackOrder (requestedOrder.load());
+}
+
+void VorlaneProcessor::requestChainOrder (const vl::ChainOrder& order) noexcept
+{
+    if (vl::isValidOrder (order))
+        requestedOrder.store (vl::packOrder (order));
+}
+
+vl::ParamSet VorlaneProcessor::getCurrentParamSet() const
+{
+    vl::ParamSet result;
+    for (int i = 0; i < vl::kNumParameters; ++i)
+        if (auto* raw = parameters.getRawParameterValue (vl::kParameterTable[(size_t) i].id))
+            result.set (i, raw->load());
+    return result;
+}
+
+void VorlaneProcessor::applyParamSet (const vl::ParamSet& params)
+{
+    for (int i = 0; i < vl::kNumParameters; ++i)
+        setParameterPlain (vl::kParameterTable[(size_t) i].id, params.get (i));
+}
+
+juce::RangedAudioParameter* VorlaneProcessor::findParameter (const juce::String& id) const
+{
+    return parameters.getParameter (id);
+}
+
+void VorlaneProcessor::setParameterPlain (const juce::String& id, float plainValue)
+{
+    auto* param = findParameter (id);
+    if (param == nullptr)
+        return;
+
+    const auto& range = param->getNormalisableRange();
+    const float normalised = range.convertTo0to1 (range.snapToLegalValue (plainValue));
+    if (std::abs (normalised - param->getValue()) < 1.0e-7f)
+        return;
+
+    param->beginChangeGesture();
+    param->setValueNotifyingHost (normalised);
+    param->endChangeGesture();
+}
+
+void VorlaneProcessor::setParameterValue (const juce::String& id, float plainValue)
+{
+    if (auto* param = findParameter (id))
+    {
+        const auto& range = param->getNormalisableRange();
+        param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    }
+}
+
+juce::String VorlaneProcessor::getHeadline() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return headline;
+}
+
+std::vector<vl::Note> VorlaneProcessor::getNotes() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return notes;
+}
+
+void VorlaneProcessor::timerCallback()
+{
+}
+
+void VorlaneProcessor::run()
+{
+    while (! threadShouldExit())
+        wait (-1);
+}

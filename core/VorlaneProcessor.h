@@ -1,0 +1,139 @@
+#pragma once
+
+#include "core/ChainOrder.h"
+#include "core/ChainRunner.h"
+#include "core/GainRamp.h"
+#include "core/Note.h"
+#include "core/ParamSet.h"
+#include "dsp/BusComp.h"
+#include "dsp/Clipper.h"
+#include "dsp/DelayLine.h"
+#include "dsp/DynEq.h"
+#include "dsp/Eq.h"
+#include "dsp/Multiband.h"
+#include "dsp/Resonance.h"
+#include "dsp/Saturation.h"
+#include "dsp/Stereo.h"
+#include "dsp/Transient.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+// The plug-in's audio processor: parameters, the chain of nine modules between
+// input and output gain, latency reporting, and the LISTEN worker's home.
+class VorlaneProcessor : public juce::AudioProcessor,
+                         private juce::Timer,
+                         private juce::Thread
+{
+public:
+    VorlaneProcessor();
+    ~VorlaneProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override { return "Vorlane"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 0.0; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return "Vorlane"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // Message thread. The order the editor should show: the requested one,
+    // even before the audio thread has faded over to it.
+    vl::ChainOrder getChainOrder() const noexcept;
+    // Ignored unless `order` is a permutation of 0-8.
+    void requestChainOrder (const vl::ChainOrder& order) noexcept;
+
+    // Every parameter's current plain value.
+    vl::ParamSet getCurrentParamSet() const;
+    // Sets every parameter through host-notified changes, in table order.
+    void applyParamSet (const vl::ParamSet& params);
+    // One host-recorded edit (begin, set, end); skipped if the change is below 1e-7 normalised.
+    void setParameterPlain (const juce::String& id, float plainValue);
+    // Sets and notifies listeners without a change gesture (for drags that open their own).
+    void setParameterValue (const juce::String& id, float plainValue);
+
+    juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
+    vl::dsp::Module& getModule (int index) noexcept { return *modules[(size_t) index]; }
+    int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
+    double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
+    double getHostBpm() const noexcept { return hostBpm.load(); }
+    int64_t getSamplesProcessed() const noexcept { return samplesProcessed.load(); }
+
+    // Headline and notes for the screen; the version changes whenever they do.
+    juce::String getHeadline() const;
+    std::vector<vl::Note> getNotes() const;
+    int getNotesVersion() const noexcept { return notesVersion.load(); }
+
+    static constexpr int kChunkSize = vl::ChainRunner::kChunkSize;
+
+private:
+    struct ParamBinding
+    {
+        std::atomic<float>* source;
+        vl::ParamSet::FieldPointer target;
+    };
+
+    void timerCallback() override;
+    void run() override;
+
+    void refreshLiveParams() noexcept;
+    void pushSettings (bool realtime) noexcept;
+    void processChunk (float* left, float* right, int n, bool realtime) noexcept;
+    juce::RangedAudioParameter* findParameter (const juce::String& id) const;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    vl::ParamSet live;
+    std::vector<ParamBinding> bindings;
+    std::array<std::atomic<float>*, vl::kNumModules> onParameters {};
+    std::atomic<float>* modeParameter = nullptr;
+
+    vl::dsp::Eq eq;
+    vl::dsp::DynEq dynEq;
+    vl::dsp::Resonance resonance;
+    vl::dsp::BusComp busComp;
+    vl::dsp::Multiband multiband;
+    vl::dsp::Transient transient;
+    vl::dsp::Saturation saturation;
+    vl::dsp::Stereo stereo;
+    vl::dsp::Clipper clipper;
+    std::array<vl::dsp::Module*, vl::kNumModules> modules;
+
+    vl::ChainRunner chain;
+    std::atomic<uint64_t> requestedOrder;
+
+    vl::dsp::DelayLine dryLeft, dryRight;
+    juce::AudioBuffer<float> scratch;
+    vl::GainRamp inputGain, outputGain;
+
+    std::atomic<double> currentSampleRate { 48000.0 };
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<int64_t> samplesProcessed { 0 };
+
+    juce::CriticalSection stateLock;
+    juce::String headline { "Vorlane" };
+    std::vector<vl::Note> notes;
+    std::atomic<int> notesVersion { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneProcessor)
+};
