@@ -75,6 +75,8 @@ public:
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     vl::dsp::Module& getModule (int index) noexcept { return *modules[(size_t) index]; }
     int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
+    // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
+    bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
     double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
     double getHostBpm() const noexcept { return hostBpm.load(); }
     int64_t getSamplesProcessed() const noexcept { return samplesProcessed.load(); }

@@ -1,3 +1,5 @@
 # Tests of the plug-in core.
 target_sources(vorlane_tests PRIVATE
-    core/ParamTableTest.cpp)
+    core/ParamTableTest.cpp
+    core/ChainRunnerTest.cpp
+    core/VorlaneProcessorTest.cpp)
