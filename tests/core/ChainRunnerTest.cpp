@@ -77,8 +77,9 @@ TEST_P (ChainRunnerTest, SwitchOnWarmsUpThenCrossfadesOver15ms)
     const float target = 0.6f; // module 2's gain
     EXPECT_EQ (module (2).resets, 2) << "reset at switch-on";
 
-    // Warm-up of latency + 64 samples, counted in whole calls, shows the aligned input.
-    const int warmUp = (100 + 64 + chunk - 1) / chunk * chunk;
+    // Warm-up of latency + 64 samples, counted in whole calls, shows the aligned input;
+    // module 5 (off, 7 samples of latency) delays what follows.
+    const int warmUp = (100 + 64 + chunk - 1) / chunk * chunk + 7;
     for (int i = 0; i < warmUp; ++i)
         ASSERT_EQ (out[(size_t) i], 1.0f) << i;
 
