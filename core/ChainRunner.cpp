@@ -18,7 +18,7 @@ ChainRunner::ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesIn
 {
 }
 
-void ChainRunner::prepare (double newSampleRate)
+void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder)
 {
     sampleRate = newSampleRate;
     totalLatency = 0;
@@ -43,6 +43,8 @@ void ChainRunner::prepare (double newSampleRate)
     orderFadeStep = (float) (1.0 / (kOrderFadeSeconds * sampleRate));
     orderFade = 1.0f;
     orderSwapPending = false;
+    if (const auto wanted = unpackOrder (requestedOrder); isValidOrder (wanted))
+        order = wanted;
 }
 
 void ChainRunner::process (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,

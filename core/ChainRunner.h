@@ -24,8 +24,10 @@ public:
     explicit ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesInIndexOrder);
 
     // Message thread, audio stopped: prepares every module for 512-sample chunks,
-    // reads their latencies and restarts every slot inactive. Allocates.
-    void prepare (double sampleRate);
+    // reads their latencies and restarts every slot inactive. A valid requested
+    // order is installed at once: with no audio running there is nothing to fade.
+    // Allocates.
+    void prepare (double sampleRate, uint64_t requestedOrder);
 
     int getTotalLatency() const noexcept { return totalLatency; }
     int getModuleLatency (int module) const noexcept { return moduleLatency[(size_t) module]; }

@@ -70,7 +70,7 @@ bool VorlaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
-    chain.prepare (sampleRate);
+    chain.prepare (sampleRate, requestedOrder.load());
 
     if (chain.getTotalLatency() != getLatencySamples())
         setLatencySamples (chain.getTotalLatency());

@@ -28,7 +28,7 @@ protected:
             pointers[(size_t) m] = owned.back().get();
         }
         runner = std::make_unique<ChainRunner> (pointers);
-        runner->prepare (GetParam());
+        runner->prepare (GetParam(), requested.load());
     }
 
     // Runs `total` samples of the constant 1 through the chain in `chunk`-sample calls.
@@ -128,6 +128,16 @@ TEST_P (ChainRunnerTest, OrderSwitchHappensBehindA6msFade)
     EXPECT_NEAR (lowestAt, fadeSamples, 2);
     EXPECT_EQ (runner->getOrder(), reversed);
     EXPECT_FLOAT_EQ (out.back(), 0.5f * 0.55f) << "same modules, new order, full level again";
+}
+
+TEST_P (ChainRunnerTest, PrepareStartsInTheRequestedOrderWithoutAFade)
+{
+    const vl::ChainOrder wanted { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    requested = vl::packOrder (wanted);
+    runner->prepare (rate(), requested.load());
+    EXPECT_EQ (runner->getOrder(), wanted);
+    const auto out = run (512);
+    EXPECT_FLOAT_EQ (out[200], 1.0f);
 }
 
 TEST_P (ChainRunnerTest, AnInvalidOrderIsNeverInstalled)

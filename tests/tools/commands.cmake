@@ -1,0 +1,46 @@
+# `vorlane` as a user runs it: exit codes and messages.
+set(VORLANE_CLI_WORK "${CMAKE_CURRENT_BINARY_DIR}/cli-work")
+file(MAKE_DIRECTORY "${VORLANE_CLI_WORK}")
+
+function(vorlane_cli_test name)
+    cmake_parse_arguments(T "FAILS" "MATCHES" "ARGS;DEPENDS" ${ARGN})
+    add_test(NAME cli.${name} COMMAND vorlane ${T_ARGS} WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.${name} PROPERTIES LABELS cli)
+    if(T_FAILS)
+        # Non-zero exit with the expected message: a wrapper checks both.
+        set_tests_properties(cli.${name} PROPERTIES WILL_FAIL TRUE)
+    endif()
+    if(T_MATCHES)
+        set_tests_properties(cli.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${T_MATCHES}")
+    endif()
+    if(T_DEPENDS)
+        set_tests_properties(cli.${name} PROPERTIES DEPENDS "${T_DEPENDS}" FIXTURES_REQUIRED demo)
+    endif()
+endfunction()
+
+vorlane_cli_test(help ARGS --help MATCHES "render IN OUT")
+vorlane_cli_test(render_help ARGS render --help MATCHES "--set ID=VALUE")
+vorlane_cli_test(params ARGS params MATCHES "cl_drive +Clipper Drive")
+vorlane_cli_test(demo ARGS demo --out demo MATCHES "wrote .*demo")
+set_tests_properties(cli.demo PROPERTIES FIXTURES_SETUP demo)
+vorlane_cli_test(render ARGS render demo/demo-input.wav out.wav --set out=-6 --set mode=Self-master --order 8,7,6,5,4,3,2,1,0 DEPENDS cli.demo MATCHES "wrote .*out.wav")
+vorlane_cli_test(clamped ARGS render demo/demo-input.wav out.wav --set bc_thr=-90 DEPENDS cli.demo MATCHES "outside -40 ... 0; using -40")
+
+# Failures: checked by exit code through a small CMake script, and by message.
+function(vorlane_cli_failure name message)
+    add_test(NAME cli.${name}
+        COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vorlane> "-DARGS=${ARGN}" "-DEXPECT=${message}"
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.${name} PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
+endfunction()
+
+vorlane_cli_failure(missing_file "no such file" render missing.wav out.wav)
+vorlane_cli_failure(unreadable "not a WAV, AIFF or FLAC" render demo/report.txt out.wav)
+vorlane_cli_failure(unknown_id "unknown parameter ID 'zz'" render demo/demo-input.wav out.wav --set zz=1)
+vorlane_cli_failure(malformed "malformed value 'abc'" render demo/demo-input.wav out.wav --set out=abc)
+vorlane_cli_failure(bad_order "exactly once" render demo/demo-input.wav out.wav --order 0,0,1,2,3,4,5,6,7)
+vorlane_cli_failure(bad_block "--block needs a whole number" render demo/demo-input.wav out.wav --block 0)
+vorlane_cli_failure(unknown_option "unknown option --bogus" render demo/demo-input.wav out.wav --bogus)
+vorlane_cli_failure(missing_args "needs an input and an output" render)
+vorlane_cli_failure(unknown_command "unknown command 'frob'" frob)

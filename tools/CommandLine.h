@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+namespace vl::cli
+{
+
+// A subcommand's words split into positional arguments, valued options
+// ("--block 256" or "--block=256", repeatable) and flags ("--float").
+struct CommandLine
+{
+    juce::StringArray positional;
+    std::multimap<juce::String, juce::String> values;
+    juce::StringArray flags;
+
+    bool has (const juce::String& flag) const { return flags.contains (flag); }
+    juce::StringArray all (const juce::String& option) const;
+    juce::String last (const juce::String& option, const juce::String& fallback = {}) const;
+};
+
+// Fails (non-zero exit) on an option that is not in `valued` or `flagNames`,
+// or a valued option without its value.
+CommandLine parseCommandLine (const juce::ArgumentList& args, const juce::StringArray& valued,
+                              const juce::StringArray& flagNames);
+
+// Parses a whole number within [lo, hi] or fails naming the option.
+int parseIntOption (const juce::String& option, const juce::String& text, int lo, int hi);
+
+void warn (const juce::String& message);
+
+// Prints "vorlane: error: ..." and ends the command with exit code 1.
+[[noreturn]] void failWith (const juce::String& message);
+
+} // namespace vl::cli

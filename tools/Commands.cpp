@@ -1,0 +1,164 @@
+#include "tools/Commands.h"
+
+#include "core/ParamTable.h"
+#include "core/VorlaneProcessor.h"
+#include "tools/AudioFiles.h"
+#include "tools/CommandLine.h"
+#include "tools/DemoTrack.h"
+#include "tools/OfflineRender.h"
+#include "tools/ParamArguments.h"
+#include "tools/Progress.h"
+
+#include <iostream>
+
+namespace vl::cli
+{
+
+namespace
+{
+AudioFile readOrFail (const juce::String& path)
+{
+    AudioFile file;
+    juce::String error;
+    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
+        failWith (error);
+    return file;
+}
+
+void writeOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, bool asFloat)
+{
+    juce::String error;
+    if (! writeWavFile (file, audio, rate, asFloat, error))
+        failWith (error);
+}
+
+juce::String levelText (const juce::AudioBuffer<float>& audio)
+{
+    float peak = 0.0f;
+    double sum = 0.0;
+    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+    {
+        peak = std::max (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
+        const float rms = audio.getRMSLevel (ch, 0, audio.getNumSamples());
+        sum += (double) rms * rms;
+    }
+    const double rms = std::sqrt (sum / std::max (1, audio.getNumChannels()));
+    return "peak " + juce::String (juce::Decibels::gainToDecibels (peak, -100.0f), 1) + " dBFS, RMS "
+         + juce::String (juce::Decibels::gainToDecibels ((float) rms, -100.0f), 1) + " dBFS";
+}
+
+juce::String rangeText (const ParamRow& row)
+{
+    if (row.type == ParamType::Bool)
+        return "0 | 1 (off | on)";
+    if (row.type == ParamType::Choice)
+    {
+        const auto items = juce::StringArray::fromTokens (row.choices, "|", "");
+        juce::StringArray numbered;
+        for (int i = 0; i < items.size(); ++i)
+            numbered.add (juce::String (i) + " " + items[i]);
+        return numbered.joinIntoString (", ");
+    }
+    return juce::String (row.minimum) + " ... " + juce::String (row.maximum) + (row.logarithmic ? " (log)" : "");
+}
+
+juce::String defaultText (const ParamRow& row)
+{
+    if (row.type == ParamType::Bool)
+        return row.defaultValue > 0.5f ? "On" : "Off";
+    if (row.type == ParamType::Choice)
+        return juce::StringArray::fromTokens (row.choices, "|", "")[(int) row.defaultValue];
+    return valueToText (row, row.defaultValue);
+}
+} // namespace
+
+void renderCommand (const juce::ArgumentList& args)
+{
+    const auto cl = parseCommandLine (args, { "--set", "--order", "--block" }, { "--float" });
+    if (cl.positional.size() != 2)
+        failWith ("render needs an input and an output file (try vorlane render --help)");
+
+    RenderOptions options;
+    for (const auto& text : cl.all ("--set"))
+    {
+        ParameterSetting setting;
+        juce::String error;
+        if (! parseSetting (text, setting, error))
+            failWith (error);
+        if (setting.warning.isNotEmpty())
+            warn (setting.warning);
+        options.settings.emplace_back (setting.id, setting.value);
+    }
+    if (const auto orderText = cl.last ("--order"); orderText.isNotEmpty())
+    {
+        ChainOrder order {};
+        juce::String error;
+        if (! parseOrder (orderText, order, error))
+            failWith (error);
+        options.order = order;
+    }
+    options.blockSize = parseIntOption ("--block", cl.last ("--block", "512"), 1, 65536);
+
+    const auto input = readOrFail (cl.positional[0]);
+    options.progress = makeProgressBar (input.audio.getNumSamples() / input.sampleRate);
+    const auto output = renderOffline (input.audio, input.sampleRate, options);
+
+    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[1]);
+    writeOrFail (outFile, output, input.sampleRate, cl.has ("--float"));
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at "
+              << input.sampleRate << " Hz, " << levelText (output) << ")" << std::endl;
+}
+
+void paramsCommand (const juce::ArgumentList& args)
+{
+    parseCommandLine (args, {}, {});
+    std::cout << juce::String ("ID").paddedRight (' ', 12) << juce::String ("NAME").paddedRight (' ', 28)
+              << juce::String ("RANGE").paddedRight (' ', 44) << juce::String ("DEFAULT").paddedRight (' ', 10)
+              << "TEXT" << "\n";
+    for (const auto& row : kParameterTable)
+    {
+        const juce::String plainDefault = row.type == ParamType::Float ? juce::String (row.defaultValue)
+                                                                       : juce::String ((int) row.defaultValue);
+        std::cout << juce::String (row.id).paddedRight (' ', 12) << juce::String (row.name).paddedRight (' ', 28)
+                  << rangeText (row).paddedRight (' ', 44) << plainDefault.paddedRight (' ', 10)
+                  << defaultText (row) << "\n";
+    }
+    std::cout.flush();
+}
+
+void demoCommand (const juce::ArgumentList& args)
+{
+    const auto cl = parseCommandLine (args, { "--out" }, {});
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (cl.last ("--out", "vorlane-demo"));
+    if (! folder.createDirectory())
+        failWith ("cannot create the folder " + folder.getFullPathName());
+
+    constexpr double kRate = 48000.0;
+    const auto track = makeDemoTrack (kRate, 24.0);
+
+    // A gentle glue chain until LISTEN can build one for the track.
+    RenderOptions options;
+    options.settings = { { "eq_on", 1.0f }, { "eq_hp_on", 1.0f }, { "eq_ls_g", 1.0f }, { "eq_hs_g", 1.5f },
+                         { "bc_on", 1.0f }, { "bc_thr", -20.0f }, { "st_on", 1.0f }, { "out", -1.0f } };
+    const auto master = renderOffline (track, kRate, options);
+
+    const auto inputFile = folder.getChildFile ("demo-input.wav");
+    const auto outputFile = folder.getChildFile ("demo-output.wav");
+    writeOrFail (inputFile, track, kRate, false);
+    writeOrFail (outputFile, master, kRate, false);
+
+    juce::String report;
+    report << "Vorlane demo\n"
+           << "input:  " << inputFile.getFileName() << " (" << levelText (track) << ")\n"
+           << "output: " << outputFile.getFileName() << " (" << levelText (master) << ")\n"
+           << "settings:";
+    for (const auto& [id, value] : options.settings)
+        report << " " << id << "=" << valueToText (*findParameterRow (id.toStdString()), value);
+    report << "\n";
+    if (! folder.getChildFile ("report.txt").replaceWithText (report))
+        failWith ("cannot write the report in " + folder.getFullPathName());
+
+    std::cout << report << "wrote " << folder.getFullPathName() << std::endl;
+}
+
+} // namespace vl::cli

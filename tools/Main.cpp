@@ -1,0 +1,58 @@
+#include "tools/Commands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+using Handler = void (*) (const juce::ArgumentList&);
+
+// Shows a command's own help for "vorlane CMD --help", otherwise runs it.
+juce::ConsoleApplication::Command command (const char* name, const char* usage, const char* summary,
+                                           const char* details, Handler handler)
+{
+    juce::ConsoleApplication::Command c { name, usage, summary, details, {} };
+    c.command = [c, handler] (const juce::ArgumentList& args) {
+        if (args.containsOption ("--help|-h"))
+        {
+            std::cout << "Usage: vorlane " << c.argumentDescription << "\n\n" << c.longDescription << std::endl;
+            return;
+        }
+        handler (args);
+    };
+    return c;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // The processor's timer and worker thread need the message system.
+    juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::ConsoleApplication app;
+    app.addHelpCommand ("--help|-h", "Vorlane mastering assistant, offline.\nUsage: vorlane COMMAND [options]", false);
+    app.addDefaultCommand ({ "", "", "", "", [&app] (const juce::ArgumentList& args) {
+                                if (args.size() > 0)
+                                    juce::ConsoleApplication::fail ("vorlane: error: unknown command '" + args[0].text + "' (try vorlane --help)");
+                                app.printCommandList (args);
+                            } });
+    app.addCommand (command ("render", "render IN OUT [--set ID=VALUE]... [--order i,i,...] [--block N] [--float]",
+                             "Runs an audio file through the processor",
+                             "Runs IN (WAV, AIFF or FLAC, mono or stereo) through the plug-in's processor offline\n"
+                             "and writes OUT as WAV at the input's rate, lined up with IN sample for sample.\n"
+                             "  --set ID=VALUE  sets a parameter (plain units: dB, Hz, ms, %, ratio; a choice's\n"
+                             "                  index or item name; a switch's 1/0 or on/off); repeatable\n"
+                             "  --order i,...   the chain order, nine module indices 0-8\n"
+                             "  --block N       host block size (default 512)\n"
+                             "  --float         write 32-bit float instead of 24-bit",
+                             vl::cli::renderCommand));
+    app.addCommand (command ("params", "params", "Lists the parameters",
+                             "Lists every parameter: ID, name, range, default and the default's text.",
+                             vl::cli::paramsCommand));
+    app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
+                             "Synthesises a short stereo track, runs it through the processor and writes\n"
+                             "the input, the result and a report to DIR (default ./vorlane-demo).",
+                             vl::cli::demoCommand));
+    return app.findAndRunCommand (juce::ArgumentList (argc, argv), true);
+}
