@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+// Loads the built Vorlane.vst3 through JUCE's own VST3 hosting, as a DAW would.
+namespace
+{
+
+juce::String bundlePath;
+
+class Vst3Host : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundlePath);
+        ASSERT_EQ (found.size(), 1) << "no plug-in in " << bundlePath;
+        description = *found[0];
+        plugin = load();
+        ASSERT_NE (plugin, nullptr);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    juce::AudioProcessorParameter* param (const juce::String& name)
+    {
+        for (auto* p : plugin->getParameters())
+            if (p->getName (100) == name)
+                return p;
+        ADD_FAILURE() << "no parameter " << name;
+        return nullptr;
+    }
+
+    // Runs `input` (mono-signal on both channels) through the plug-in in 512-sample blocks.
+    std::vector<float> run (const std::vector<float>& input)
+    {
+        plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
+        plugin->prepareToPlay (48000.0, 512);
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        for (size_t start = 0; start < input.size(); start += 512)
+        {
+            const int n = (int) std::min<size_t> (512, input.size() - start);
+            juce::AudioBuffer<float> buffer (2, n);
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + start, n);
+            plugin->processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+        }
+        plugin->releaseResources();
+        return out;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_F (Vst3Host, Identity)
+{
+    EXPECT_EQ (description.name, "Vorlane");
+    EXPECT_EQ (description.manufacturerName, "Wendmoor");
+    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_TRUE (description.category.contains ("Mastering")) << description.category;
+    EXPECT_EQ (plugin->getName(), "Vorlane");
+}
+
+TEST_F (Vst3Host, ParametersInTableOrderPlusBypass)
+{
+    const auto& params = plugin->getParameters();
+    ASSERT_EQ (params.size(), 130);
+    const char* expected[] = { "Input", "Output", "Mode", "EQ On" };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (params[i]->getName (100), expected[i]);
+    EXPECT_EQ (params[74]->getName (100), "Resonance Depth");
+    EXPECT_EQ (params[128]->getName (100), "Clipper Drive");
+    ASSERT_NE (plugin->getBypassParameter(), nullptr);
+
+    for (int i = 0; i < 129; ++i)
+        EXPECT_EQ (params[i]->isAutomatable(), i != 2) << params[i]->getName (100);
+}
+
+TEST_F (Vst3Host, ValueTextsThroughTheHost)
+{
+    auto* thr = param ("Comp Threshold");
+    auto* clean = param ("Saturation Clean Below");
+    auto* mode = param ("Mode");
+    ASSERT_TRUE (thr && clean && mode);
+    EXPECT_EQ (thr->getCurrentValueAsText(), "-18.0 dB");
+    EXPECT_EQ (thr->getText (0.5f, 100), "-20.0 dB");
+    EXPECT_EQ (clean->getText (0.0f, 100), "Full band");
+    EXPECT_EQ (mode->getText (1.0f, 100), "Self-master");
+    EXPECT_NEAR (thr->getValueForText ("-30 dB"), 0.25f, 1.0e-4f);
+}
+
+TEST_F (Vst3Host, AcceptsMatchingMonoAndStereoOnly)
+{
+    using Set = juce::AudioChannelSet;
+    auto layout = [] (Set in, Set out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::create5point1(), Set::create5point1())));
+}
+
+TEST_F (Vst3Host, ReportedLatencyIsWhereAnImpulseComesOut)
+{
+    std::vector<float> impulse (48000, 0.0f);
+    impulse[100] = 1.0f;
+    const auto out = run (impulse);
+    const int latency = plugin->getLatencySamples();
+    const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ ((int) (peak - out.begin()), 100 + latency);
+    EXPECT_NEAR (*peak, 1.0f, 1.0e-6f);
+}
+
+TEST_F (Vst3Host, OutputMinus6dBHalvesTheLevel)
+{
+    auto* out = param ("Output");
+    ASSERT_NE (out, nullptr);
+    out->setValueNotifyingHost (out->getValueForText ("-6.0 dB"));
+    std::vector<float> sine (48000);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / 48000.0);
+    const auto y = run (sine);
+    const int latency = plugin->getLatencySamples();
+    for (size_t i = 24000; i < 24100; ++i)
+        EXPECT_NEAR (y[i], sine[i - (size_t) latency] * std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f) << i;
+}
+
+TEST_F (Vst3Host, StateRoundTripRestoresParameters)
+{
+    param ("Comp Threshold")->setValueNotifyingHost (0.8f);
+    param ("Saturation Type")->setValueNotifyingHost (1.0f);
+    param ("EQ On")->setValueNotifyingHost (1.0f);
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+
+    auto other = load();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (state.getData(), (int) state.getSize());
+    const auto& a = plugin->getParameters();
+    const auto& b = other->getParameters();
+    for (int i = 0; i < 129; ++i)
+        EXPECT_NEAR (a[i]->getValue(), b[i]->getValue(), 1.0e-6f) << a[i]->getName (100);
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ::testing::InitGoogleTest (&argc, argv);
+    if (argc < 2)
+    {
+        std::cerr << "usage: vorlane_host_test PATH/Vorlane.vst3/Contents/<arch>/Vorlane.so" << std::endl;
+        return 2;
+    }
+    // The bundle folder three levels above the module binary.
+    bundlePath = juce::File (argv[1]).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    return RUN_ALL_TESTS();
+}
