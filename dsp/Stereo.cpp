@@ -29,14 +29,16 @@ void Stereo::prepare (double newSampleRate, int)
     reset();
 }
 
+// Frequencies are floored at 1 Hz (the sections' own lower limit) so the logarithm stays finite.
 double Stereo::monoTargetLog() const noexcept { return std::log (std::max ((double) settings.st_mono, kMinMonoHz)); }
 
 double Stereo::x1TargetLog() const noexcept
 {
-    return std::log (std::min ((double) settings.st_x1, kMaxX1OverX2 * (double) settings.st_x2));
+    const double x1 = std::min ((double) settings.st_x1, kMaxX1OverX2 * (double) settings.st_x2);
+    return std::log (std::max (x1, 1.0));
 }
 
-double Stereo::x2TargetLog() const noexcept { return std::log ((double) settings.st_x2); }
+double Stereo::x2TargetLog() const noexcept { return std::log (std::max ((double) settings.st_x2, 1.0)); }
 
 void Stereo::design (int which) noexcept
 {

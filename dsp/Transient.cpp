@@ -17,7 +17,13 @@ constexpr double kMaxBoostDb = 12.0, kMaxCutDb = -18.0;
 // Mean-square windows: long enough on the low band to smooth a kick's cycles, short on top.
 constexpr double kLowRmsSeconds = 0.010, kHighRmsSeconds = 0.002;
 
-double toDb (double x) noexcept { return 20.0 * std::log10 (std::max (x, 1.0e-12)); }
+constexpr double kEnvFloor = 1.0e-12;
+constexpr double kLn10Over20 = 0.11512925464970228; // dB to natural log of amplitude
+
+double ratioDb (double a, double b) noexcept { return 20.0 * std::log10 (a / b); }
+
+// Floored at 1 Hz, the sections' own lower limit, so the logarithm stays finite.
+double splitLog (float freqHz) noexcept { return std::log (std::max ((double) freqHz, 1.0)); }
 } // namespace
 
 void Transient::Band::clear() noexcept
@@ -42,11 +48,15 @@ double Transient::Band::tick (double l, double r, double attack, double sustainA
     c = x > sustain ? t.coefA : t.coefD;
     sustain = (1.0 - c) * x + c * sustain;
 
+    // Level differences in dB, taken as ratios (one logarithm each) and only for amounts in use.
     double target = 0.0;
-    if (x > kSilence && (attack != 0.0 || sustainAmount != 0.0))
+    if (x > kSilence)
     {
-        const double f = toDb (fast), sl = toDb (slow), su = toDb (sustain);
-        target = 0.8 * attack * std::max (f - sl, 0.0) + 0.6 * sustainAmount * std::max (su - f, 0.0);
+        const double f = std::max (fast, kEnvFloor);
+        if (attack != 0.0)
+            target += 0.8 * attack * std::max (ratioDb (f, std::max (slow, kEnvFloor)), 0.0);
+        if (sustainAmount != 0.0)
+            target += 0.6 * sustainAmount * std::max (ratioDb (std::max (sustain, kEnvFloor), f), 0.0);
         target = std::clamp (target, kMaxCutDb, kMaxBoostDb);
     }
     gainDb += (target - gainDb) * t.gainCoef;
@@ -54,7 +64,7 @@ double Transient::Band::tick (double l, double r, double attack, double sustainA
     if (std::abs (gainDb) > std::abs (windowPeakDb))
         windowPeakDb = gainDb;
 
-    return gainDb == 0.0 ? 1.0 : std::pow (10.0, gainDb / 20.0);
+    return gainDb == 0.0 ? 1.0 : std::exp (gainDb * kLn10Over20);
 }
 
 void Transient::prepare (double newSampleRate, int)
@@ -87,7 +97,7 @@ void Transient::reset()
     for (auto& b : bands)
         b.clear();
 
-    splitGlide.snapTo (std::log ((double) settings.tr_x));
+    splitGlide.snapTo (splitLog (settings.tr_x));
     splitCoeffs = lr4Coefficients (std::exp (splitGlide.current), sampleRate);
     controlPos = 0;
 
@@ -101,7 +111,7 @@ void Transient::process (float* left, float* right, int numSamples)
 {
     const double aLow = settings.tr_la / 100.0, sLow = settings.tr_ls / 100.0;
     const double aHigh = settings.tr_ha / 100.0, sHigh = settings.tr_hs / 100.0;
-    splitGlide.setTarget (std::log ((double) settings.tr_x));
+    splitGlide.setTarget (splitLog (settings.tr_x));
 
     Band& lo = bands[0];
     Band& hi = bands[1];
