@@ -1,16 +1,126 @@
 #include "dsp/Stereo.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vl::dsp
 {
+
+namespace
+{
+// A log-frequency glide closer than this to its target (0.001 %) counts as settled.
+constexpr double kFreqTolerance = 1.0e-5;
+constexpr double kMinMonoHz = 20.0;
+// Crossover 1 stays at least this factor below crossover 2 so the mid band keeps a width.
+constexpr double kMaxX1OverX2 = 0.6;
+} // namespace
 
 void Stereo::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    const double cFreq = controlGlideCoefficient (sampleRate);
+    for (auto& g : freqGlide)
+        g.setCoefficient (cFreq);
+    const double cGain = sampleGlideCoefficient (sampleRate);
+    widthLow.setCoefficient (cGain);
+    widthMid.setCoefficient (cGain);
+    widthHigh.setCoefficient (cGain);
+    balance.setCoefficient (cGain);
     reset();
 }
 
-void Stereo::reset() {}
+// Frequencies are floored at 1 Hz (the sections' own lower limit) so the logarithm stays finite.
+double Stereo::monoTargetLog() const noexcept { return std::log (std::max ((double) settings.st_mono, kMinMonoHz)); }
 
-void Stereo::process (float*, float*, int) {}
+double Stereo::x1TargetLog() const noexcept
+{
+    const double x1 = std::min ((double) settings.st_x1, kMaxX1OverX2 * (double) settings.st_x2);
+    return std::log (std::max (x1, 1.0));
+}
+
+double Stereo::x2TargetLog() const noexcept { return std::log (std::max ((double) settings.st_x2, 1.0)); }
+
+void Stereo::design (int which) noexcept
+{
+    coeffs[which] = lr4Coefficients (std::exp (freqGlide[which].current), sampleRate);
+}
+
+void Stereo::reset()
+{
+    sideHighA.reset();
+    sideHighB.reset();
+    sideSplit1.reset();
+    sideSplit2.reset();
+    sideLowAllPass.reset();
+    for (auto& ap : midAllPass)
+        ap.reset();
+
+    // Crossover 1 starts at its clamped value too, so nothing glides after a reset.
+    freqGlide[0].snapTo (monoTargetLog());
+    freqGlide[1].snapTo (x1TargetLog());
+    freqGlide[2].snapTo (x2TargetLog());
+    for (int i = 0; i < 3; ++i)
+        design (i);
+
+    widthLow.snapTo (settings.st_wl / 100.0);
+    widthMid.snapTo (settings.st_wm / 100.0);
+    widthHigh.snapTo (settings.st_wh / 100.0);
+    balance.snapTo (settings.st_bal / 100.0);
+    controlPos = 0;
+}
+
+// Mid/side with Linkwitz-Riley band splits (Linkwitz 1976; sections as Simper's
+// trapezoidal SVF). Every LR4 output has the phase of one section's all-pass, so
+// the side bands, re-summed, and the mid path through the same all-passes stay aligned.
+void Stereo::process (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+
+    freqGlide[0].setTarget (monoTargetLog());
+    freqGlide[1].setTarget (x1TargetLog());
+    freqGlide[2].setTarget (x2TargetLog());
+    widthLow.setTarget (settings.st_wl / 100.0);
+    widthMid.setTarget (settings.st_wm / 100.0);
+    widthHigh.setTarget (settings.st_wh / 100.0);
+    balance.setTarget (settings.st_bal / 100.0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (controlPos == 0)
+        {
+            for (int j = 0; j < 3; ++j)
+            {
+                if (std::abs (freqGlide[j].current - freqGlide[j].target) >= kFreqTolerance)
+                {
+                    freqGlide[j].step();
+                    design (j);
+                }
+            }
+        }
+        controlPos = controlPos + 1 == kControlBlock ? 0 : controlPos + 1;
+
+        const double l = left[i], r = right[i];
+        const double mid = 0.5 * (l + r);
+        const double side = 0.5 * (l - r);
+
+        const SvfCoefficients& cMono = coeffs[0];
+        const SvfCoefficients& cX1 = coeffs[1];
+        const SvfCoefficients& cX2 = coeffs[2];
+
+        const double s1 = svfTick (cMono, sideHighB, svfTick (cMono, sideHighA, side).high).high;
+        double low, rest, midBand, high;
+        sideSplit1.split (cX1, s1, low, rest);
+        sideSplit2.split (cX2, rest, midBand, high);
+        low = sideLowAllPass.process (cX2, low);
+
+        const double sideOut = low * widthLow.step() + midBand * widthMid.step() + high * widthHigh.step();
+        const double midOut = midAllPass[2].process (cX2, midAllPass[1].process (cX1, midAllPass[0].process (cMono, mid)));
+
+        const double b = balance.step();
+        left[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
+        right[i] = (float) (std::min (1.0, 1.0 + b) * (midOut - sideOut));
+    }
+}
 
 } // namespace vl::dsp

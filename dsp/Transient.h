@@ -1,23 +1,66 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/Filters.h"
+#include "dsp/Lr4.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+#include "dsp/Smoother.h"
 
 namespace vl::dsp
 {
 
-// Passes audio through unchanged until its processing lands.
+// Two-band transient shaper: attack and sustain gain per band from fast, slow and
+// sustain envelopes, applied after 1.5 ms of look-ahead so the change lands on the hit.
 class Transient final : public Module
 {
 public:
     TransientSettings settings;
 
+    // Gain of the low / high band (dB, signed), the largest magnitude of each 10 ms.
+    // Written by process(), read by the editor.
+    ReadoutHistory lowGainHistory, highGainHistory;
+
+    // Message or worker thread; may allocate.
     void prepare (double sampleRate, int maxBlockSize) override;
+    // Clears splits, delay lines, envelopes, gains and histories; no split glide afterwards.
     void reset() override;
+    // 1.5 ms rounded to the nearest sample; 64 before the first prepare().
+    int getLatency() const override { return latency; }
+    // In place, any n >= 0; no allocation, no lock. `readout` = the band gain (dB) of larger magnitude.
     void process (float* left, float* right, int numSamples) override;
 
+    // Current band gains, dB (audio or worker thread only).
+    double getLowGainDb() const noexcept { return bands[0].gainDb; }
+    double getHighGainDb() const noexcept { return bands[1].gainDb; }
+
 private:
+    struct Band
+    {
+        double ms = 0.0, fast = 0.0, slow = 0.0, sustain = 0.0, gainDb = 0.0;
+        double msCoef = 0.0;
+        double windowPeakDb = 0.0; // signed gain of largest magnitude in the current 10 ms
+        DelayLine delayL, delayR;
+
+        void clear() noexcept;
+        // One detector step from the band's two samples; returns the linear gain to apply.
+        double tick (double l, double r, double attack, double sustainAmount, const Transient& t) noexcept;
+    };
+
     double sampleRate = 48000.0;
+    int latency = 64;
+    int windowLength = 480;
+
+    // Envelope coefficients: A 0.5 ms rise, B 40 ms fall, C 15 ms rise, D 250 ms fall; gain smoothing 0.7 ms.
+    double coefA = 0.0, coefB = 0.0, coefC = 0.0, coefD = 0.0, gainCoef = 0.0;
+    SvfCoefficients splitCoeffs;
+
+    Smoother splitGlide; // ln(Hz), stepped per control block
+    int controlPos = 0;
+
+    Lr4 splitL, splitR;
+    Band bands[2]; // low, high
+    int windowCount = 0;
 };
 
 } // namespace vl::dsp
