@@ -94,8 +94,9 @@ TEST_F (ProcessorTest, GainsAreExactOnceSettledAndStartWithoutARamp)
     const auto y = render (processor, x, x, 512);
     // Prepared at the current values: no ramp, so even the first samples carry the full gain.
     const double expected = std::pow (10.0, -3.0 / 20.0);
+    const auto latency = (size_t) processor.getLatencySamples();
     for (size_t i = 1; i < 200; i += 37)
-        EXPECT_NEAR (y[0][i], x[i] * expected, 1.0e-6) << i;
+        EXPECT_NEAR (y[0][i + latency], x[i] * expected, 1.0e-6) << i;
 }
 
 TEST_F (ProcessorTest, OutputGainChangeGlidesOver20ms)
@@ -108,7 +109,8 @@ TEST_F (ProcessorTest, OutputGainChangeGlidesOver20ms)
     // One-pole with tau = 20 ms: after one time constant 63 % of the way.
     EXPECT_NEAR (y[0][960], target + (1.0 - target) * std::exp (-1.0), 2.0e-3);
     EXPECT_NEAR (y[0][47999], target, 1.0e-6);
-    EXPECT_LT (vl::test::largestStep (y[0].data(), 48000), 1.0e-3);
+    const int latency = processor.getLatencySamples(); // the ones arrive after the chain's delay
+    EXPECT_LT (vl::test::largestStep (y[0].data() + latency, 48000 - latency), 1.0e-3);
 }
 
 TEST_F (ProcessorTest, HostBlockSizeDoesNotChangeTheOutput)
@@ -136,8 +138,9 @@ TEST_F (ProcessorTest, MonoBusRunsTheStereoChainOnADuplicate)
     prepare();
     const auto x = sine (440.0, 48000.0, 2048, 0.5);
     const auto y = render (processor, x, x, 512, 1);
-    for (size_t i = 0; i < x.size(); i += 101)
-        EXPECT_NEAR (y[0][i], x[i] * std::pow (10.0, -6.0 / 20.0), 1.0e-6);
+    const auto latency = (size_t) processor.getLatencySamples();
+    for (size_t i = 0; i + latency < x.size(); i += 101)
+        EXPECT_NEAR (y[0][i + latency], x[i] * std::pow (10.0, -6.0 / 20.0), 1.0e-6);
 }
 
 TEST_F (ProcessorTest, NonFiniteInputIsSilencedAndDoesNotPoisonTheChain)

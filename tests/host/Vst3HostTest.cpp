@@ -44,6 +44,9 @@ protected:
     {
         plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
         plugin->prepareToPlay (48000.0, 512);
+        // The plug-in reports its latency while preparing; a host learns of it
+        // through a restart message, handled on the message thread.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         std::vector<float> out;
         juce::MidiBuffer midi;
         for (size_t start = 0; start < input.size(); start += 512)
