@@ -81,6 +81,18 @@ void Resonance::prepare (double newSampleRate, int)
     displayBand.assign (bins, -1);
     for (int k = 1; k < numBins; ++k)
         displayBand[(size_t) k] = displayBandOf (k * sampleRate / fftSize);
+    // Bands rise with the bin index, so each band is one run of bins (bins above
+    // band 63 count as band 64 here).
+    for (int b = 0, k = 1; b <= kDisplayBands; ++b)
+    {
+        auto bandAt = [&] (int bin) {
+            const int band = displayBand[(size_t) bin];
+            return band >= 0 || bin * sampleRate / fftSize < 20.0 ? band : kDisplayBands;
+        };
+        while (k < numBins && bandAt (k) < b)
+            ++k;
+        bandFirstBin[(size_t) b] = k;
+    }
 
     lowEdge.assign (bins, 0);
     highEdge.assign (bins, 0);
@@ -92,11 +104,13 @@ void Resonance::prepare (double newSampleRate, int)
     {
         inputRing[(size_t) c].assign (n, 0.0f);
         overlapAdd[(size_t) c].assign (n, 0.0f);
-        fftBuffer[(size_t) c].assign (2 * n, 0.0f);
+        spectrum[(size_t) c].assign (2 * bins, 0.0f);
         reductionDb[(size_t) c].assign (bins, 0.0);
         dry[(size_t) c].prepare (fftSize);
         dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
     }
+    packedTime.assign (n, {});
+    packedSpectrum.assign (n, {});
     binPower.assign (bins, 0.0);
     powerSum.assign (bins + 1, 0.0);
     smooth1.assign (bins, 0.0);
@@ -111,7 +125,7 @@ void Resonance::reset()
     {
         std::fill (inputRing[(size_t) c].begin(), inputRing[(size_t) c].end(), 0.0f);
         std::fill (overlapAdd[(size_t) c].begin(), overlapAdd[(size_t) c].end(), 0.0f);
-        std::fill (fftBuffer[(size_t) c].begin(), fftBuffer[(size_t) c].end(), 0.0f);
+        std::fill (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), 0.0f);
         std::fill (reductionDb[(size_t) c].begin(), reductionDb[(size_t) c].end(), 0.0);
         dry[(size_t) c].clear();
     }
@@ -124,6 +138,8 @@ void Resonance::reset()
 
 void Resonance::process (float* left, float* right, int numSamples)
 {
+    // Decaying tails must not turn the transforms denormal, also on the solver's worker thread.
+    const juce::ScopedNoDenormals noDenormals;
     const ResonanceSettings s = settings;
     float* const io[2] = { left, right };
 
@@ -230,19 +246,36 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
     const int n = fftSize;
     const bool midSide = s.rs_ms == 1;
 
-    // Analysis.
-    for (size_t c = 0; c < 2; ++c)
+    // Analysis. Both channels are real, so one complex transform of l + i r gives
+    // both spectra: L_k = (Z_k + conj Z_(N-k)) / 2, R_k = (Z_k - conj Z_(N-k)) / 2i.
+    // On engines without a dedicated real FFT (the framework's fallback) this halves
+    // the work of two real-only transforms; on those with one it costs about the same.
     {
-        float* buf = fftBuffer[c].data();
-        const float* in = inputRing[c].data();
+        const float* inL = inputRing[0].data();
+        const float* inR = inputRing[1].data();
+        auto* z = packedTime.data();
         for (int i = 0; i < n; ++i)
-            buf[i] = in[i] * window[(size_t) i];
-        std::fill (buf + n, buf + 2 * n, 0.0f);
-        fft->performRealOnlyForwardTransform (buf, true);
+            z[i] = { inL[i] * window[(size_t) i], inR[i] * window[(size_t) i] };
+        fft->perform (packedTime.data(), packedSpectrum.data(), false);
     }
 
-    float* spec0 = fftBuffer[0].data();
-    float* spec1 = fftBuffer[1].data();
+    float* spec0 = spectrum[0].data();
+    float* spec1 = spectrum[1].data();
+    {
+        const auto* z = packedSpectrum.data();
+        const int mask = n - 1;
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto a = z[k];
+            const auto b = std::conj (z[(n - k) & mask]);
+            const auto sum = a + b, diff = a - b;
+            spec0[2 * k] = 0.5f * sum.real();
+            spec0[2 * k + 1] = 0.5f * sum.imag();
+            spec1[2 * k] = 0.5f * diff.imag();
+            spec1[2 * k + 1] = -0.5f * diff.real();
+        }
+    }
+
     if (midSide)
         for (int i = 0; i < 2 * numBins; ++i)
         {
@@ -272,21 +305,37 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
             spec1[i] = m - sd;
         }
 
-    // Synthesis: the inverse is normalised (forward then inverse is the identity).
-    for (size_t c = 0; c < 2; ++c)
+    // Synthesis: the inverse of the packed spectrum L + iR (Hermitian halves mirrored)
+    // returns l as its real and r as its imaginary part; the framework's inverse is
+    // normalised, so forward followed by inverse is the identity.
     {
-        float* buf = fftBuffer[c].data();
-        fft->performRealOnlyInverseTransform (buf);
+        auto* z = packedTime.data();
+        for (int k = 0; k < numBins; ++k)
+            z[k] = { spec0[2 * k] - spec1[2 * k + 1], spec0[2 * k + 1] + spec1[2 * k] };
+        for (int k = numBins; k < n; ++k)
+        {
+            const int j = n - k;
+            z[k] = { spec0[2 * j] + spec1[2 * j + 1], spec1[2 * j] - spec0[2 * j + 1] };
+        }
+        fft->perform (packedTime.data(), packedSpectrum.data(), true);
+    }
 
-        float* ola = overlapAdd[c].data();
+    const auto* y = packedSpectrum.data();
+    float* olaL = overlapAdd[0].data();
+    float* olaR = overlapAdd[1].data();
+    for (float* ola : { olaL, olaR })
+    {
         std::memmove (ola, ola + hop, (size_t) (n - hop) * sizeof (float));
         std::fill (ola + (n - hop), ola + n, 0.0f);
-        for (int i = 0; i < n; ++i)
-            ola[i] += buf[i] * synthesisWindow[(size_t) i];
-
-        float* ring = inputRing[c].data();
-        std::memmove (ring, ring + hop, (size_t) (n - hop) * sizeof (float));
     }
+    for (int i = 0; i < n; ++i)
+    {
+        olaL[i] += y[i].real() * synthesisWindow[(size_t) i];
+        olaR[i] += y[i].imag() * synthesisWindow[(size_t) i];
+    }
+
+    for (auto& ring : inputRing)
+        std::memmove (ring.data(), ring.data() + hop, (size_t) (n - hop) * sizeof (float));
 }
 
 // Legend: P bin power, C running sums of P, G per-bin reduction (dB) kept
@@ -294,8 +343,8 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
 void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
 {
     const int bins = numBins;
-    float* own = fftBuffer[(size_t) (midSide ? pass : 0)].data();
-    float* other = fftBuffer[1].data();
+    float* own = spectrum[(size_t) (midSide ? pass : 0)].data();
+    float* other = spectrum[1].data();
     double* P = binPower.data();
     double* C = powerSum.data();
     double* G = reductionDb[(size_t) (midSide ? pass : 0)].data();
@@ -338,17 +387,15 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
         if (k >= weightedFirst && k <= weightedLast && wt[k] > 0.0f && P[k] > floorPower)
         {
             const int lo = lowE[k], hi = highE[k];
-            const double mean = (C[hi + 1] - C[lo]) / (double) (hi - lo + 1);
-            if (mean > 0.0)
+            const double sum = C[hi + 1] - C[lo];
+            const double count = (double) (hi - lo + 1);
+            // excess = 10 log10 (P / mean) - T with mean = sum / count; compared in the
+            // linear domain first, so only bins above the threshold divide and take a log.
+            if (sum > 0.0 && P[k] * count > thresholdRatio * sum)
             {
-                // excess = 10 log10 (P / mean) - T, compared in the linear domain
-                // first so that only bins above the threshold take a logarithm.
-                const double ratio = P[k] / mean;
-                if (ratio > thresholdRatio)
-                {
-                    const double excess = ratio >= fullDepthRatio ? depth : 10.0 * std::log10 (ratio) - threshold;
-                    v = std::min (excess, depth) * wt[k];
-                }
+                const double ratio = P[k] / (sum / count);
+                const double excess = ratio >= fullDepthRatio ? depth : 10.0 * std::log10 (ratio) - threshold;
+                v = std::min (excess, depth) * wt[k];
             }
         }
         double g = v + (G[k] - v) * (v > G[k] ? attack : release);
@@ -359,10 +406,13 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
     smoothAcrossBins (smooth1.data(), smooth2.data(), bins);
     const double* S2 = smooth2.data();
 
-    const int* band = displayBand.data();
-    for (int k = 1; k < bins; ++k)
-        if (band[k] >= 0)
-            bandMax[band[k]] = std::max (bandMax[band[k]], (float) S2[k]);
+    for (int b = 0; b < kDisplayBands; ++b)
+    {
+        double m = bandMax[b];
+        for (int k = bandFirstBin[(size_t) b]; k < bandFirstBin[(size_t) b + 1]; ++k)
+            m = std::max (m, S2[k]);
+        bandMax[b] = (float) m;
+    }
 
     // g = 10^(-S2/20); bins without reduction keep gain 1 exactly.
     constexpr double dbToLn = -kLn10 / 20.0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <complex>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,7 @@ private:
     std::vector<float> window;          // sqrt of the periodic Hann window
     std::vector<float> synthesisWindow; // window * 2H/N
     std::vector<int> displayBand;       // per bin, -1 for none
+    std::array<int, kDisplayBands + 1> bandFirstBin {}; // band b holds bins [first[b], first[b + 1])
 
     // Neighbourhoods and frequency weights, valid for the values below.
     std::vector<int> lowEdge, highEdge;
@@ -79,13 +81,14 @@ private:
 
     FrameParams frame;
 
-    // Signal state per channel.
-    std::array<std::vector<float>, 2> inputRing, overlapAdd, fftBuffer;
+    // Signal state per channel; spectrum holds bins 0 .. N/2 as interleaved re, im.
+    std::array<std::vector<float>, 2> inputRing, overlapAdd, spectrum;
     std::array<std::vector<double>, 2> reductionDb; // G, per bin
     std::array<DelayLine, 2> dry;
     int hopPosition = 0;
 
     // Scratch.
+    std::vector<std::complex<float>> packedTime, packedSpectrum; // both channels as re + i im, N each
     std::vector<double> binPower, powerSum, smooth1, smooth2;
     std::array<std::vector<float>, 2> dryScratch;
 
