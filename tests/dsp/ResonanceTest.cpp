@@ -187,6 +187,27 @@ TEST (Resonance, PullsDownASteadyToneInNoiseOnlyInsideItsRange)
     }
 }
 
+TEST (Resonance, LeavesBroadbandNoiseAlmostUntouchedAtDefaultSettings)
+{
+    // With the default 5 dB threshold only a few per cent of noise bins stand out of
+    // their neighbourhood in any frame, and only briefly; noise has no resonance to remove.
+    for (double fs : kTestRates)
+    {
+        auto rs = makeResonance (fs, ResonanceSettings {});
+        const int latency = rs->getLatency();
+        const int len = (int) (0.5 * fs) + latency;
+        const Stereo in { vl::test::whiteNoise (len, 0.3, 31), vl::test::whiteNoise (len, 0.3, 32) };
+        Stereo out = in;
+        render (*rs, out);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const double change = vl::test::rmsDb (out[c].data() + latency, len - latency) - vl::test::rmsDb (in[c].data(), len - latency);
+            EXPECT_LT (change, 1.0e-3) << fs << ": the module only ever cuts";
+            EXPECT_GT (change, -0.1) << fs;
+        }
+    }
+}
+
 TEST (Resonance, DeltaIsTheDelayedInputMinusTheOutput)
 {
     for (double fs : { 48000.0, 96000.0 })
