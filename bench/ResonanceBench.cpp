@@ -14,6 +14,7 @@ namespace
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
+constexpr double kTwoPi = 6.283185307179586476925;
 
 // One second of a music-like stereo test signal: noise with a few ringing tones.
 struct TestSignal
@@ -30,8 +31,8 @@ struct TestSignal
         for (int i = 0; i < n; ++i)
         {
             const double t = i / kRate;
-            const double tones = 0.2 * std::sin (2.0 * M_PI * 310.0 * t) + 0.1 * std::sin (2.0 * M_PI * 2650.0 * t)
-                                 + 0.05 * std::sin (2.0 * M_PI * 7100.0 * t);
+            const double tones = 0.2 * std::sin (kTwoPi * 310.0 * t) + 0.1 * std::sin (kTwoPi * 2650.0 * t)
+                                 + 0.05 * std::sin (kTwoPi * 7100.0 * t);
             left[(size_t) i] = (float) (tones + noise (rng));
             right[(size_t) i] = (float) (0.8 * tones + noise (rng));
         }
