@@ -1,16 +1,434 @@
 #include "dsp/Resonance.h"
 
+#include "dsp/Filters.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace vl::dsp
 {
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586476925;
+constexpr double kLn10 = 2.302585092994045684018;
+
+// A reduction below this (a gain error under 2e-10) is stored as 0, so released
+// bins skip the exponential and never decay into denormals.
+constexpr double kNegligibleDb = 1.0e-9;
+
+// A relative change in sharpness or range below this keeps the neighbourhoods.
+constexpr double kNeighbourhoodTolerance = 1.0e-9;
+
+int fftOrderFor (double sampleRate) noexcept
+{
+    return sampleRate <= 50000.0 ? 10 : (sampleRate <= 100000.0 ? 11 : 12);
+}
+
+// [0.25 0.5 0.25] across bins, the edges repeated.
+void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
+{
+    if (numBins == 1)
+    {
+        out[0] = in[0];
+        return;
+    }
+    out[0] = 0.75 * in[0] + 0.25 * in[1];
+    for (int k = 1; k < numBins - 1; ++k)
+        out[k] = 0.25 * (in[k - 1] + in[k + 1]) + 0.5 * in[k];
+    out[numBins - 1] = 0.25 * in[numBins - 2] + 0.75 * in[numBins - 1];
+}
+} // namespace
+
+Resonance::Resonance() = default;
+Resonance::~Resonance() = default;
+
+int Resonance::displayBandOf (double freqHz) noexcept
+{
+    if (! (freqHz >= 20.0))
+        return -1;
+    const int band = (int) std::floor (6.0 * std::log2 (freqHz / 20.0));
+    return band < kDisplayBands ? band : -1;
+}
 
 void Resonance::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    fftOrder = fftOrderFor (sampleRate);
+    fftSize = 1 << fftOrder;
+    hop = fftSize / 4;
+    numBins = fftSize / 2 + 1;
+    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+
+    const auto n = (size_t) fftSize;
+    const auto bins = (size_t) numBins;
+
+    // Square root of the periodic Hann window for analysis and synthesis; four
+    // of its squares at 75 % overlap sum to 2, hence the synthesis scale 2H/N.
+    window.assign (n, 0.0f);
+    synthesisWindow.assign (n, 0.0f);
+    const double synthesisScale = 2.0 * hop / fftSize;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = std::sqrt (0.5 - 0.5 * std::cos (kTwoPi * (double) i / fftSize));
+        window[i] = (float) w;
+        synthesisWindow[i] = (float) (w * synthesisScale);
+    }
+
+    displayBand.assign (bins, -1);
+    for (int k = 1; k < numBins; ++k)
+        displayBand[(size_t) k] = displayBandOf (k * sampleRate / fftSize);
+    // Bands rise with the bin index, so each band is one run of bins (bins above
+    // band 63 count as band 64 here).
+    for (int b = 0, k = 1; b <= kDisplayBands; ++b)
+    {
+        auto bandAt = [&] (int bin) {
+            const int band = displayBand[(size_t) bin];
+            return band >= 0 || bin * sampleRate / fftSize < 20.0 ? band : kDisplayBands;
+        };
+        while (k < numBins && bandAt (k) < b)
+            ++k;
+        bandFirstBin[(size_t) b] = k;
+    }
+
+    lowEdge.assign (bins, 0);
+    highEdge.assign (bins, 0);
+    weight.assign (bins, 0.0f);
+    neighbourhoodsValid = false;
+    frame = FrameParams {};
+
+    for (int c = 0; c < 2; ++c)
+    {
+        inputRing[(size_t) c].assign (n, 0.0f);
+        overlapAdd[(size_t) c].assign (n, 0.0f);
+        spectrum[(size_t) c].assign (2 * bins, 0.0f);
+        reductionDb[(size_t) c].assign (bins, 0.0);
+        dry[(size_t) c].prepare (fftSize);
+        dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
+    }
+    packedTime.assign (n, {});
+    packedSpectrum.assign (n, {});
+    binPower.assign (bins, 0.0);
+    powerSum.assign (bins + 1, 0.0);
+    smooth1.assign (bins, 0.0);
+    smooth2.assign (bins, 0.0);
+
     reset();
 }
 
-void Resonance::reset() {}
+void Resonance::reset()
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (inputRing[(size_t) c].begin(), inputRing[(size_t) c].end(), 0.0f);
+        std::fill (overlapAdd[(size_t) c].begin(), overlapAdd[(size_t) c].end(), 0.0f);
+        std::fill (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), 0.0f);
+        std::fill (reductionDb[(size_t) c].begin(), reductionDb[(size_t) c].end(), 0.0);
+        dry[(size_t) c].clear();
+    }
+    for (auto& band : regionReductionDb)
+        band.store (0.0f, std::memory_order_relaxed);
+    largestReductionDb = 0.0f;
+    readout.store (0.0f, std::memory_order_relaxed);
+    hopPosition = 0;
+}
 
-void Resonance::process (float*, float*, int) {}
+void Resonance::process (float* left, float* right, int numSamples)
+{
+    // Decaying tails must not turn the transforms denormal, also on the solver's worker thread.
+    const juce::ScopedNoDenormals noDenormals;
+    const ResonanceSettings s = settings;
+    float* const io[2] = { left, right };
+
+    // Per sample only ring moves: the input goes into the ring's last hop, the
+    // output comes from the front of the overlap-add buffer, and a frame runs
+    // whenever a hop is complete.
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int m = std::min (numSamples - done, hop - hopPosition);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            float* x = io[c] + done;
+            std::memcpy (inputRing[c].data() + (fftSize - hop + hopPosition), x, (size_t) m * sizeof (float));
+            float* d = dryScratch[c].data();
+            dry[c].process (x, d, m);
+            const float* y = overlapAdd[c].data() + hopPosition;
+            if (s.delta)
+                for (int i = 0; i < m; ++i)
+                    x[i] = d[i] - y[i];
+            else
+                std::memcpy (x, y, (size_t) m * sizeof (float));
+        }
+        hopPosition += m;
+        done += m;
+        if (hopPosition == hop)
+        {
+            runFrame (s);
+            hopPosition = 0;
+        }
+    }
+
+    readout.store (-largestReductionDb, std::memory_order_relaxed);
+}
+
+void Resonance::updateFrameParams (const ResonanceSettings& s) noexcept
+{
+    if (s.rs_depth == frame.depthIn && s.rs_sel == frame.selIn && s.rs_speed == frame.speedIn)
+        return;
+
+    frame.depthIn = s.rs_depth;
+    frame.selIn = s.rs_sel;
+    frame.speedIn = s.rs_speed;
+
+    frame.depthDb = std::clamp ((double) s.rs_depth, 0.0, 24.0);
+    frame.thresholdDb = std::clamp ((double) s.rs_sel / 100.0, 0.0, 1.0) * 8.0 + 1.0;
+    frame.thresholdRatio = std::pow (10.0, frame.thresholdDb / 10.0);
+    frame.fullDepthRatio = std::pow (10.0, (frame.thresholdDb + frame.depthDb) / 10.0);
+
+    const double sp = std::clamp ((double) s.rs_speed / 100.0, 0.0, 1.0);
+    const double attackS = 0.06 * std::pow (0.05, sp);    // 60 ms .. 3 ms
+    const double releaseS = 0.6 * std::pow (0.0667, sp);  // 600 ms .. 40 ms
+    const double frameRate = sampleRate / hop;
+    frame.attackCoef = onePoleCoefficient (attackS, frameRate);
+    frame.releaseCoef = onePoleCoefficient (releaseS, frameRate);
+}
+
+void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
+{
+    sharpFor = s.rs_sharp;
+    loFor = s.rs_lo;
+    hiFor = s.rs_hi;
+    neighbourhoodsValid = true;
+
+    const int half = fftSize / 2;
+    const double e = std::clamp ((double) s.rs_sharp / 100.0, 0.0, 1.0);
+    const double r = std::pow (2.0, (1.0 - 0.85 * e) / 2.0); // sqrt 2 .. 2^0.075 each side
+
+    // The lower edge never rises above 0.9 of the upper one; both kept above 0 Hz for the logs.
+    const double hi = std::max ((double) s.rs_hi, 1.0e-3);
+    const double lo = std::max (std::min (0.9 * hi, (double) s.rs_lo), 1.0e-3);
+
+    lowEdge[0] = highEdge[0] = 0;
+    weight[0] = 0.0f;
+    weightedFirst = numBins;
+    weightedLast = 0;
+    for (int i = 1; i <= half; ++i)
+    {
+        lowEdge[(size_t) i] = std::clamp (std::min (i - 1, (int) std::floor (i / r)), 1, half);
+        highEdge[(size_t) i] = std::clamp (std::max (i + 1, (int) std::ceil (i * r)), 1, half);
+
+        // 1 inside [lo, hi], fading to 0 over a third of an octave outside.
+        const double f = i * sampleRate / fftSize;
+        const double w = std::clamp (3.0 * std::log2 (f / lo) + 1.0, 0.0, 1.0)
+                         * std::clamp (3.0 * std::log2 (hi / f) + 1.0, 0.0, 1.0);
+        weight[(size_t) i] = (float) w;
+        if (w > 0.0)
+        {
+            weightedFirst = std::min (weightedFirst, i);
+            weightedLast = i;
+        }
+    }
+}
+
+void Resonance::runFrame (const ResonanceSettings& s) noexcept
+{
+    if (! neighbourhoodsValid
+        || std::abs ((double) s.rs_sharp - sharpFor) > kNeighbourhoodTolerance
+        || std::abs ((double) s.rs_lo - loFor) > kNeighbourhoodTolerance
+        || std::abs ((double) s.rs_hi - hiFor) > kNeighbourhoodTolerance)
+        updateNeighbourhoods (s);
+    updateFrameParams (s);
+
+    const int n = fftSize;
+    const bool midSide = s.rs_ms == 1;
+
+    // Analysis. Both channels are real, so one complex transform of l + i r gives
+    // both spectra: L_k = (Z_k + conj Z_(N-k)) / 2, R_k = (Z_k - conj Z_(N-k)) / 2i.
+    // On engines without a dedicated real FFT (the framework's fallback) this halves
+    // the work of two real-only transforms; on those with one it costs about the same.
+    {
+        const float* inL = inputRing[0].data();
+        const float* inR = inputRing[1].data();
+        auto* z = packedTime.data();
+        for (int i = 0; i < n; ++i)
+            z[i] = { inL[i] * window[(size_t) i], inR[i] * window[(size_t) i] };
+        fft->perform (packedTime.data(), packedSpectrum.data(), false);
+    }
+
+    float* spec0 = spectrum[0].data();
+    float* spec1 = spectrum[1].data();
+    {
+        const auto* z = packedSpectrum.data();
+        const int mask = n - 1;
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto a = z[k];
+            const auto b = std::conj (z[(n - k) & mask]);
+            const auto sum = a + b, diff = a - b;
+            spec0[2 * k] = 0.5f * sum.real();
+            spec0[2 * k + 1] = 0.5f * sum.imag();
+            spec1[2 * k] = 0.5f * diff.imag();
+            spec1[2 * k + 1] = -0.5f * diff.real();
+        }
+    }
+
+    if (midSide)
+        for (int i = 0; i < 2 * numBins; ++i)
+        {
+            const float l = spec0[i], r = spec1[i];
+            spec0[i] = 0.5f * (l + r);
+            spec1[i] = 0.5f * (l - r);
+        }
+
+    float bandMax[kDisplayBands] = {};
+    detectAndApply (0, midSide, bandMax);
+    if (midSide)
+        detectAndApply (1, midSide, bandMax);
+
+    float largest = 0.0f;
+    for (int b = 0; b < kDisplayBands; ++b)
+    {
+        regionReductionDb[(size_t) b].store (bandMax[b], std::memory_order_relaxed);
+        largest = std::max (largest, bandMax[b]);
+    }
+    largestReductionDb = largest;
+
+    if (midSide)
+        for (int i = 0; i < 2 * numBins; ++i)
+        {
+            const float m = spec0[i], sd = spec1[i];
+            spec0[i] = m + sd;
+            spec1[i] = m - sd;
+        }
+
+    // Synthesis: the inverse of the packed spectrum L + iR (Hermitian halves mirrored)
+    // returns l as its real and r as its imaginary part; the framework's inverse is
+    // normalised, so forward followed by inverse is the identity.
+    {
+        auto* z = packedTime.data();
+        for (int k = 0; k < numBins; ++k)
+            z[k] = { spec0[2 * k] - spec1[2 * k + 1], spec0[2 * k + 1] + spec1[2 * k] };
+        for (int k = numBins; k < n; ++k)
+        {
+            const int j = n - k;
+            z[k] = { spec0[2 * j] + spec1[2 * j + 1], spec1[2 * j] - spec0[2 * j + 1] };
+        }
+        fft->perform (packedTime.data(), packedSpectrum.data(), true);
+    }
+
+    const auto* y = packedSpectrum.data();
+    float* olaL = overlapAdd[0].data();
+    float* olaR = overlapAdd[1].data();
+    for (float* ola : { olaL, olaR })
+    {
+        std::memmove (ola, ola + hop, (size_t) (n - hop) * sizeof (float));
+        std::fill (ola + (n - hop), ola + n, 0.0f);
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        olaL[i] += y[i].real() * synthesisWindow[(size_t) i];
+        olaR[i] += y[i].imag() * synthesisWindow[(size_t) i];
+    }
+
+    for (auto& ring : inputRing)
+        std::memmove (ring.data(), ring.data() + hop, (size_t) (n - hop) * sizeof (float));
+}
+
+// Legend: P bin power, C running sums of P, G per-bin reduction (dB) kept
+// between frames, S1/S2 the twice-smoothed reduction that is applied.
+void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
+{
+    const int bins = numBins;
+    float* own = spectrum[(size_t) (midSide ? pass : 0)].data();
+    float* other = spectrum[1].data();
+    double* P = binPower.data();
+    double* C = powerSum.data();
+    double* G = reductionDb[(size_t) (midSide ? pass : 0)].data();
+
+    if (midSide)
+        for (int k = 0; k < bins; ++k)
+        {
+            const double re = own[2 * k], im = own[2 * k + 1];
+            P[k] = re * re + im * im;
+        }
+    else
+        for (int k = 0; k < bins; ++k)
+        {
+            const double re0 = own[2 * k], im0 = own[2 * k + 1];
+            const double re1 = other[2 * k], im1 = other[2 * k + 1];
+            P[k] = 0.5 * ((re0 * re0 + im0 * im0) + (re1 * re1 + im1 * im1));
+        }
+
+    C[0] = 0.0;
+    for (int k = 0; k < bins; ++k)
+        C[k + 1] = C[k] + P[k];
+
+    double largestPower = 0.0;
+    for (int k = weightedFirst; k <= weightedLast; ++k)
+        if (weight[(size_t) k] > 0.0f)
+            largestPower = std::max (largestPower, P[k]);
+    const double floorPower = 1.0e-7 * largestPower;
+
+    const double depth = frame.depthDb, threshold = frame.thresholdDb;
+    const double thresholdRatio = frame.thresholdRatio, fullDepthRatio = frame.fullDepthRatio;
+    const double attack = frame.attackCoef, release = frame.releaseCoef;
+    const int* lowE = lowEdge.data();
+    const int* highE = highEdge.data();
+    const float* wt = weight.data();
+
+    G[0] = 0.0;
+    for (int k = 1; k < bins; ++k)
+    {
+        double v = 0.0;
+        if (k >= weightedFirst && k <= weightedLast && wt[k] > 0.0f && P[k] > floorPower)
+        {
+            const int lo = lowE[k], hi = highE[k];
+            const double sum = C[hi + 1] - C[lo];
+            const double count = (double) (hi - lo + 1);
+            // excess = 10 log10 (P / mean) - T with mean = sum / count; compared in the
+            // linear domain first, so only bins above the threshold divide and take a log.
+            if (sum > 0.0 && P[k] * count > thresholdRatio * sum)
+            {
+                const double ratio = P[k] / (sum / count);
+                const double excess = ratio >= fullDepthRatio ? depth : 10.0 * std::log10 (ratio) - threshold;
+                v = std::min (excess, depth) * wt[k];
+            }
+        }
+        double g = v + (G[k] - v) * (v > G[k] ? attack : release);
+        G[k] = g < kNegligibleDb ? 0.0 : g;
+    }
+
+    smoothAcrossBins (G, smooth1.data(), bins);
+    smoothAcrossBins (smooth1.data(), smooth2.data(), bins);
+    const double* S2 = smooth2.data();
+
+    for (int b = 0; b < kDisplayBands; ++b)
+    {
+        double m = bandMax[b];
+        for (int k = bandFirstBin[(size_t) b]; k < bandFirstBin[(size_t) b + 1]; ++k)
+            m = std::max (m, S2[k]);
+        bandMax[b] = (float) m;
+    }
+
+    // g = 10^(-S2/20); bins without reduction keep gain 1 exactly.
+    constexpr double dbToLn = -kLn10 / 20.0;
+    for (int k = 0; k < bins; ++k)
+    {
+        if (S2[k] <= 0.0)
+            continue;
+        const auto g = (float) std::exp (S2[k] * dbToLn);
+        own[2 * k] *= g;
+        own[2 * k + 1] *= g;
+        if (! midSide)
+        {
+            other[2 * k] *= g;
+            other[2 * k + 1] *= g;
+        }
+    }
+}
 
 } // namespace vl::dsp

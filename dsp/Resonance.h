@@ -1,23 +1,98 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+
+#include <array>
+#include <atomic>
+#include <complex>
+#include <memory>
+#include <vector>
+
+namespace juce::dsp
+{
+class FFT;
+}
 
 namespace vl::dsp
 {
 
-// Passes audio through unchanged until its processing lands.
+// Resonance suppressor: a short-time Fourier transform (root-Hann window, 75 %
+// overlap) in which every bin that stands out of its neighbourhood's mean power
+// by more than a threshold is pulled down by the excess, up to a depth, with
+// attack and release per frame. Latency: one FFT length.
 class Resonance final : public Module
 {
 public:
+    static constexpr int kDisplayBands = 64; // sixth-octave bands from 20 Hz
+
+    Resonance();
+    ~Resonance() override;
+
     ResonanceSettings settings;
 
+    // Largest reduction (dB, >= 0) of each display band in the latest frame.
+    // Band k covers 20 * 2^(k/6) to 20 * 2^((k+1)/6) Hz. Written by process().
+    std::array<std::atomic<float>, kDisplayBands> regionReductionDb {};
+
+    // Display band (0..63) that holds freqHz, or -1 outside 20 Hz .. band 63.
+    static int displayBandOf (double freqHz) noexcept;
+
+    // Allocates; message or worker thread.
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    // The FFT length: 1024 up to 50 kHz, 2048 up to 100 kHz, else 4096.
+    int getLatency() const override { return fftSize; }
+    // No allocation, no lock; any n.
     void process (float* left, float* right, int numSamples) override;
 
 private:
+    // Per-frame values derived from the settings (recomputed only when they move).
+    struct FrameParams
+    {
+        float depthIn = -1.0f, selIn = -1.0f, speedIn = -1.0f; // what they were derived from
+        double depthDb = 0.0, thresholdDb = 1.0;
+        double thresholdRatio = 1.0, fullDepthRatio = 1.0; // 10^(T/10), 10^((T + depth)/10)
+        double attackCoef = 0.0, releaseCoef = 0.0;
+    };
+
+    void updateFrameParams (const ResonanceSettings& s) noexcept;
+    void updateNeighbourhoods (const ResonanceSettings& s) noexcept;
+    void runFrame (const ResonanceSettings& s) noexcept;
+    void detectAndApply (int pass, bool midSide, float* bandMax) noexcept;
+
     double sampleRate = 48000.0;
+    int fftOrder = 10, fftSize = 1024, hop = 256, numBins = 513;
+    std::unique_ptr<juce::dsp::FFT> fft;
+
+    // Tables built in prepare.
+    std::vector<float> window;          // sqrt of the periodic Hann window
+    std::vector<float> synthesisWindow; // window * 2H/N
+    std::vector<int> displayBand;       // per bin, -1 for none
+    std::array<int, kDisplayBands + 1> bandFirstBin {}; // band b holds bins [first[b], first[b + 1])
+
+    // Neighbourhoods and frequency weights, valid for the values below.
+    std::vector<int> lowEdge, highEdge;
+    std::vector<float> weight;
+    int weightedFirst = 1, weightedLast = 0; // bins with weight > 0 lie in [first, last]
+    bool neighbourhoodsValid = false;
+    float sharpFor = 0.0f, loFor = 0.0f, hiFor = 0.0f;
+
+    FrameParams frame;
+
+    // Signal state per channel; spectrum holds bins 0 .. N/2 as interleaved re, im.
+    std::array<std::vector<float>, 2> inputRing, overlapAdd, spectrum;
+    std::array<std::vector<double>, 2> reductionDb; // G, per bin
+    std::array<DelayLine, 2> dry;
+    int hopPosition = 0;
+
+    // Scratch.
+    std::vector<std::complex<float>> packedTime, packedSpectrum; // both channels as re + i im, N each
+    std::vector<double> binPower, powerSum, smooth1, smooth2;
+    std::array<std::vector<float>, 2> dryScratch;
+
+    float largestReductionDb = 0.0f;
 };
 
 } // namespace vl::dsp

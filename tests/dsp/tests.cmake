@@ -2,4 +2,5 @@
 target_sources(vorlane_tests PRIVATE
     dsp/DelayLineTest.cpp
     dsp/StereoTest.cpp
-    dsp/TransientTest.cpp)
+    dsp/TransientTest.cpp
+    dsp/ResonanceTest.cpp)
