@@ -1,4 +1,5 @@
 # Tests of the chain modules and shared filters.
 target_sources(vorlane_tests PRIVATE
     dsp/DelayLineTest.cpp
-    dsp/BusCompTest.cpp)
+    dsp/BusCompTest.cpp
+    dsp/MultibandTest.cpp)
