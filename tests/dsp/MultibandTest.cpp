@@ -137,10 +137,10 @@ TEST (MultibandResponse, UnityRatiosAndGainsAreFlatForAnyCrossovers)
         {
             SCOPED_TRACE (testing::Message() << c.name << " at " << fs);
             const auto h = impulseResponse (neutral (c.x1, c.x2), fs, c.x1 < 20.0f ? 1.0 : 0.3);
-            // The sum is an all-pass in exact arithmetic; 1e-4 dB covers the
+            // The sum is an all-pass in exact arithmetic; 1e-5 dB covers the
             // float rounding of the output samples.
             for (double f : testFrequencies (fs))
-                EXPECT_NEAR (responseDb (h, f, fs), 0.0, 1.0e-4) << f << " Hz";
+                EXPECT_NEAR (responseDb (h, f, fs), 0.0, 1.0e-5) << f << " Hz";
         }
 }
 
@@ -158,7 +158,7 @@ TEST (MultibandResponse, BandGainsFollowTheLinkwitzRileyModel)
                 Complex sum = 0.0;
                 for (int b = 0; b < 3; ++b)
                     sum += bands[(size_t) b] * fromDb (gains[b]);
-                // Same float rounding as above, on gains up to 2x.
+                // The crossover glide stops within 1e-5 (ln Hz) of its target: up to 1e-4 dB.
                 EXPECT_NEAR (responseDb (h, f, fs), toDb (std::abs (sum)), 2.0e-4) << f << " Hz";
             }
         }
