@@ -1,16 +1,199 @@
 #include "dsp/Multiband.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vl::dsp
 {
+
+namespace
+{
+constexpr double kDbToNeper = 0.11512925464970228;      // ln(10) / 20
+constexpr double kBandRmsMs[] = { 15.0, 5.0, 2.0 };    // detector averaging: longer where periods are longer
+constexpr double kKneeDb = 6.0;
+constexpr double kCrossoverTolerance = 1.0e-5;          // ln(Hz): a 0.001 % move is settled
+constexpr double kChangeTolerance = 1.0e-9;
+constexpr double kWindowSeconds = 0.03;
+constexpr double kAverageWeight = 0.01;                 // per window, about 3 s to follow a change
+
+const MultibandBandSettings& bandSettings (const MultibandSettings& s, int band) noexcept
+{
+    return band == 0 ? s.low : (band == 1 ? s.mid : s.high);
+}
+
+// Crossover 1 never closer than an octave below crossover 2; 1 Hz keeps the logarithm finite.
+double crossover1Ln (const MultibandSettings& s) noexcept
+{
+    return std::log (std::max (1.0, std::min (0.5 * (double) s.mb_x2, (double) s.mb_x1)));
+}
+
+double crossover2Ln (const MultibandSettings& s) noexcept
+{
+    return std::log (std::max (1.0, (double) s.mb_x2));
+}
+} // namespace
 
 void Multiband::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    x1Ln.setCoefficient (controlGlideCoefficient (sampleRate));
+    x2Ln.setCoefficient (controlGlideCoefficient (sampleRate));
+    for (auto& b : bands)
+        b.gainDb.setCoefficient (sampleGlideCoefficient (sampleRate));
     reset();
 }
 
-void Multiband::reset() {}
+void Multiband::designCrossovers() noexcept
+{
+    x1Coef = lr4Coefficients (std::exp (x1Ln.current), sampleRate);
+    x2Coef = lr4Coefficients (std::exp (x2Ln.current), sampleRate);
+}
 
-void Multiband::process (float*, float*, int) {}
+void Multiband::reset()
+{
+    for (auto& c : channels)
+        c.reset();
+
+    x1Ln.snapTo (crossover1Ln (settings));
+    x2Ln.snapTo (crossover2Ln (settings));
+    designCrossovers();
+    controlSamplesLeft = 0;
+
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        auto& band = bands[(size_t) b];
+        band.envelope.reset();
+        band.lastAttackMs = band.lastReleaseMs = -1.0;
+        band.gainDb.snapTo (bandSettings (settings, b).g);
+        band.windowReduction = band.windowSquare = band.windowSum = 0.0;
+        bandReductionDb[(size_t) b].store (0.0f, std::memory_order_relaxed);
+        bandPeakDb[(size_t) b].store (-100.0f, std::memory_order_relaxed);
+        bandAverageDb[(size_t) b].store (0.0f, std::memory_order_relaxed);
+    }
+    windowCount = 0;
+    readout.store (0.0f, std::memory_order_relaxed);
+}
+
+float Multiband::averageReduction (int band) const noexcept
+{
+    if (band < 0 || band >= kNumBands || sampleCount <= 0)
+        return 0.0f;
+    return (float) (reductionSum[(size_t) band] / (double) sampleCount);
+}
+
+void Multiband::process (float* left, float* right, int numSamples)
+{
+    if (numSamples <= 0)
+    {
+        float largest = 0.0f;
+        for (const auto& r : bandReductionDb)
+            largest = std::max (largest, r.load (std::memory_order_relaxed));
+        readout.store (-largest, std::memory_order_relaxed);
+        return;
+    }
+
+    const MultibandSettings s = settings;
+
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const auto& bs = bandSettings (s, b);
+        auto& band = bands[(size_t) b];
+        if (std::abs (bs.att - band.lastAttackMs) > kChangeTolerance || std::abs (bs.rel - band.lastReleaseMs) > kChangeTolerance)
+        {
+            band.envelope.setTimes (sampleRate, bs.att, bs.rel, false, kBandRmsMs[b]);
+            band.lastAttackMs = bs.att;
+            band.lastReleaseMs = bs.rel;
+        }
+        band.envelope.threshold = bs.thr;
+        band.envelope.setRatio (bs.rat);
+        band.envelope.knee = kKneeDb;
+        band.gainDb.setTarget (bs.g);
+    }
+    x1Ln.setTarget (crossover1Ln (s));
+    x2Ln.setTarget (crossover2Ln (s));
+
+    // Hot state in locals, written back after the loop.
+    auto ch = channels;
+    auto bd = bands;
+    auto sums = reductionSum;
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        // Control blocks run on across calls, so the call length never changes the output.
+        if (controlSamplesLeft == 0)
+        {
+            if (std::abs (x1Ln.current - x1Ln.target) >= kCrossoverTolerance
+                || std::abs (x2Ln.current - x2Ln.target) >= kCrossoverTolerance)
+            {
+                x1Ln.step();
+                x2Ln.step();
+                designCrossovers();
+            }
+            controlSamplesLeft = kControlBlock;
+        }
+        const int end = i + std::min (numSamples - i, controlSamplesLeft);
+        controlSamplesLeft -= end - i;
+        const SvfCoefficients c1 = x1Coef, c2 = x2Coef;
+
+        for (; i < end; ++i)
+        {
+            const double x[2] = { left[i], right[i] };
+            double band[kNumBands][2];
+            for (int c = 0; c < 2; ++c)
+            {
+                auto& chan = ch[(size_t) c];
+                double lo1, hi1;
+                chan.split1.split (c1, x[c], lo1, hi1);
+                chan.split2.split (c2, hi1, band[1][c], band[2][c]);
+                band[0][c] = chan.lowAllPass.process (c2, lo1);
+            }
+
+            double outL = 0.0, outR = 0.0;
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                auto& st = bd[(size_t) b];
+                const double l = band[b][0], r = band[b][1];
+                const double reduction = st.envelope.process (l, r);
+                const double gain = std::exp ((st.gainDb.step() - reduction) * kDbToNeper);
+                outL += l * gain;
+                outR += r * gain;
+
+                sums[(size_t) b] += reduction;
+                st.windowSum += reduction;
+                st.windowReduction = std::max (st.windowReduction, reduction);
+                st.windowSquare = std::max (st.windowSquare, std::max (l * l, r * r));
+            }
+            left[i] = (float) outL;
+            right[i] = (float) outR;
+        }
+    }
+
+    channels = ch;
+    bands = bd;
+    reductionSum = sums;
+    sampleCount += numSamples;
+
+    // Readout windows close on call boundaries, after at least 30 ms.
+    windowCount += numSamples;
+    if (windowCount >= (int) (kWindowSeconds * sampleRate))
+    {
+        double largest = 0.0;
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            auto& st = bands[(size_t) b];
+            const auto k = (size_t) b;
+            bandReductionDb[k].store ((float) st.windowReduction, std::memory_order_relaxed);
+            bandPeakDb[k].store ((float) (10.0 * std::log10 (std::max (1.0e-24, st.windowSquare))), std::memory_order_relaxed);
+            const double old = bandAverageDb[k].load (std::memory_order_relaxed);
+            const double mean = st.windowSum / std::max (windowCount, 1);
+            bandAverageDb[k].store ((float) (old + kAverageWeight * (mean - old)), std::memory_order_relaxed);
+            largest = std::max (largest, st.windowReduction);
+            st.windowReduction = st.windowSquare = st.windowSum = 0.0;
+        }
+        readout.store ((float) -largest, std::memory_order_relaxed);
+        windowCount = 0;
+    }
+}
 
 } // namespace vl::dsp

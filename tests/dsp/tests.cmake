@@ -3,4 +3,6 @@ target_sources(vorlane_tests PRIVATE
     dsp/DelayLineTest.cpp
     dsp/StereoTest.cpp
     dsp/TransientTest.cpp
-    dsp/ResonanceTest.cpp)
+    dsp/ResonanceTest.cpp
+    dsp/BusCompTest.cpp
+    dsp/MultibandTest.cpp)
