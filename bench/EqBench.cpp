@@ -17,21 +17,23 @@ struct NoiseBlock
 {
     std::vector<float> left, right;
 
-    NoiseBlock() : left (kBlock), right (kBlock)
+    NoiseBlock ()
+        : left (kBlock)
+        , right (kBlock)
     {
         std::mt19937 rng (7);
         std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
         for (int i = 0; i < kBlock; ++i)
         {
-            left[(size_t) i] = dist (rng);
-            right[(size_t) i] = dist (rng);
+            left[(size_t)i] = dist (rng);
+            right[(size_t)i] = dist (rng);
         }
     }
 };
 
 // A typical mastering EQ: 24 dB/oct high-pass, both shelves, three bells (one
 // on the mid), 12 dB/oct low-pass; settled, so no redesigns.
-vl::dsp::EqSettings typicalEq()
+vl::dsp::EqSettings typicalEq ()
 {
     vl::dsp::EqSettings s;
     s.eq_hp_on = true;
@@ -53,7 +55,7 @@ vl::dsp::EqSettings typicalEq()
 void BM_Eq (benchmark::State& state)
 {
     vl::dsp::Eq eq;
-    eq.settings = typicalEq();
+    eq.settings = typicalEq ();
     eq.prepare (kRate, kBlock);
     NoiseBlock input;
     std::vector<float> left (kBlock), right (kBlock);
@@ -61,10 +63,10 @@ void BM_Eq (benchmark::State& state)
     {
         left = input.left;
         right = input.right;
-        eq.process (left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize (left.data());
+        eq.process (left.data (), right.data (), kBlock);
+        benchmark::DoNotOptimize (left.data ());
     }
-    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.SetItemsProcessed (state.iterations () * kBlock);
 }
 BENCHMARK (BM_Eq);
 
@@ -72,23 +74,23 @@ BENCHMARK (BM_Eq);
 void BM_EqAutomated (benchmark::State& state)
 {
     vl::dsp::Eq eq;
-    eq.settings = typicalEq();
+    eq.settings = typicalEq ();
     eq.prepare (kRate, kBlock);
     NoiseBlock input;
     std::vector<float> left (kBlock), right (kBlock);
     int blockCount = 0;
     for (auto _ : state)
     {
-        const float phase = (float) (blockCount++ % 200) / 200.0f;
+        const float phase = (float)(blockCount++ % 200) / 200.0f;
         eq.settings.eq_b1_f = 200.0f + 600.0f * phase;
         eq.settings.eq_hs_g = -3.0f + 6.0f * phase;
         eq.settings.eq_hp_f = 20.0f + 60.0f * phase;
         left = input.left;
         right = input.right;
-        eq.process (left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize (left.data());
+        eq.process (left.data (), right.data (), kBlock);
+        benchmark::DoNotOptimize (left.data ());
     }
-    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.SetItemsProcessed (state.iterations () * kBlock);
 }
 BENCHMARK (BM_EqAutomated);
 
@@ -117,10 +119,10 @@ void BM_DynEq (benchmark::State& state)
     {
         left = input.left;
         right = input.right;
-        eq.process (left.data(), right.data(), kBlock);
-        benchmark::DoNotOptimize (left.data());
+        eq.process (left.data (), right.data (), kBlock);
+        benchmark::DoNotOptimize (left.data ());
     }
-    state.SetItemsProcessed (state.iterations() * kBlock);
+    state.SetItemsProcessed (state.iterations () * kBlock);
 }
 BENCHMARK (BM_DynEq);
 

@@ -14,7 +14,12 @@ constexpr double kOffGainDb = 0.01;
 // Shelf detectors: second-order Butterworth at the band frequency.
 constexpr double kDetectorQ = 0.7071;
 
-enum Channel { stereo = 0, mid = 1, side = 2 };
+enum Channel
+{
+    stereo = 0,
+    mid = 1,
+    side = 2
+};
 
 double levelDb (double ms) noexcept
 {
@@ -30,15 +35,18 @@ double targetGainDb (double level, double thresholdDb, double rangeDb) noexcept
     return rangeDb < 0.0 ? std::max (-0.75 * over, rangeDb) : std::min (0.75 * over, rangeDb);
 }
 
-int clampMode (int mode) noexcept { return std::clamp (mode, 0, 2); }
+int clampMode (int mode) noexcept
+{
+    return std::clamp (mode, 0, 2);
+}
 } // namespace
 
-void DynEq::Band::clearSignal() noexcept
+void DynEq::Band::clearSignal () noexcept
 {
     for (auto& s : gainState)
-        s.reset();
+        s.reset ();
     for (auto& s : detectorState)
-        s.reset();
+        s.reset ();
     ms = 0.0;
     gainDb = 0.0;
 }
@@ -46,17 +54,17 @@ void DynEq::Band::clearSignal() noexcept
 void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
 {
     const int type = std::clamp (s.type, 0, 2);
-    if (std::abs ((double) s.f - lastFreq) <= 1.0e-9 && std::abs ((double) s.q - lastQ) <= 1.0e-9 && type == lastType)
+    if (std::abs ((double)s.f - lastFreq) <= 1.0e-9 && std::abs ((double)s.q - lastQ) <= 1.0e-9 && type == lastType)
         return;
     lastFreq = s.f;
     lastQ = s.q;
     lastType = type;
 
-    const double h = std::clamp ((double) s.f, kMinFreqHz, kMaxFreqRatio * fs);
+    const double h = std::clamp ((double)s.f, kMinFreqHz, kMaxFreqRatio * fs);
     switch (type)
     {
         case dynBell:
-            gainFilter = bandPassMatched (h, std::max ((double) s.q, 0.01), fs);
+            gainFilter = bandPassMatched (h, std::max ((double)s.q, 0.01), fs);
             hasDetectorFilter = false;
             break;
         case dynLowShelf:
@@ -132,15 +140,15 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
 void DynEq::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    reset();
+    reset ();
 }
 
-void DynEq::reset()
+void DynEq::reset ()
 {
-    for (size_t i = 0; i < bands.size(); ++i)
+    for (size_t i = 0; i < bands.size (); ++i)
     {
         Band& band = bands[i];
-        band.clearSignal();
+        band.clearSignal ();
         band.active = false;
         band.lastFreq = band.lastQ = -1.0;
         band.lastType = -1;
@@ -155,16 +163,16 @@ void DynEq::process (float* left, float* right, int numSamples)
         const DynEqSettings s = settings;
 
         bool anyActive = false;
-        for (size_t b = 0; b < bands.size(); ++b)
+        for (size_t b = 0; b < bands.size (); ++b)
         {
             Band& band = bands[b];
             const DynEqBandSettings& bs = s.bands[b];
-            if (bs.on && ! band.active)
+            if (bs.on && !band.active)
             {
                 band.active = true;
-                band.clearSignal();
+                band.clearSignal ();
             }
-            if (! band.active)
+            if (!band.active)
                 continue;
             anyActive = true;
             band.design (bs, sampleRate);
@@ -177,31 +185,31 @@ void DynEq::process (float* left, float* right, int numSamples)
             for (int done = 0; done < numSamples;)
             {
                 const int length = std::min (numSamples - done, kScratchSize);
-                double* x0 = scratchLeft.data();
-                double* x1 = scratchRight.data();
+                double* x0 = scratchLeft.data ();
+                double* x1 = scratchRight.data ();
                 std::copy (left + done, left + done + length, x0);
                 std::copy (right + done, right + done + length, x1);
-                for (size_t b = 0; b < bands.size(); ++b)
+                for (size_t b = 0; b < bands.size (); ++b)
                     if (bands[b].active)
                         bands[b].run (s.bands[b], x0, x1, length);
                 for (int i = 0; i < length; ++i)
                 {
-                    left[done + i] = (float) x0[i];
-                    right[done + i] = (float) x1[i];
+                    left[done + i] = (float)x0[i];
+                    right[done + i] = (float)x1[i];
                 }
                 done += length;
             }
         }
 
-        for (size_t b = 0; b < bands.size(); ++b)
+        for (size_t b = 0; b < bands.size (); ++b)
         {
             Band& band = bands[b];
-            if (band.active && ! s.bands[b].on && std::abs (band.gainDb) < kOffGainDb)
+            if (band.active && !s.bands[b].on && std::abs (band.gainDb) < kOffGainDb)
             {
                 band.active = false;
                 band.gainDb = 0.0;
             }
-            bandGainDb[b].store (band.active ? (float) band.gainDb : 0.0f, std::memory_order_relaxed);
+            bandGainDb[b].store (band.active ? (float)band.gainDb : 0.0f, std::memory_order_relaxed);
         }
     }
 
@@ -216,11 +224,11 @@ void DynEq::process (float* left, float* right, int numSamples)
 }
 
 std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand, double fs, const float* left,
-                                         const float* right, int numSamples, int decimation)
+    const float* right, int numSamples, int decimation)
 {
     const int step = std::max (1, decimation);
     std::vector<float> trace;
-    trace.reserve ((size_t) (std::max (0, numSamples) / step));
+    trace.reserve ((size_t)(std::max (0, numSamples) / step));
 
     Band band;
     band.design (settingsOfBand, fs);
@@ -236,7 +244,7 @@ std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand
         largest = std::max (largest, band.ms);
         if (++count == step)
         {
-            trace.push_back ((float) levelDb (largest));
+            trace.push_back ((float)levelDb (largest));
             largest = 0.0;
             count = 0;
         }

@@ -25,7 +25,7 @@ public:
     // readout: the band gain with the largest magnitude, dB, signed.
 
     void prepare (double sampleRate, int maxBlockSize) override;
-    void reset() override;
+    void reset () override;
     // Audio thread; no allocation. Any numSamples >= 0.
     void process (float* left, float* right, int numSamples) override;
 
@@ -33,7 +33,7 @@ public:
     // runs it: one value per `decimation` samples, the largest reading in that
     // step. Pure; allocates the result (worker thread).
     static std::vector<float> detectorTrace (const DynEqBandSettings& band, double sampleRate, const float* left,
-                                             const float* right, int numSamples, int decimation);
+        const float* right, int numSamples, int decimation);
 
     // Design limits of the band frequency.
     static constexpr double kMinFreqHz = 10.0;
@@ -54,7 +54,7 @@ private:
         double lastFreq = -1.0, lastQ = -1.0;
         int lastType = -1;
 
-        void clearSignal() noexcept;
+        void clearSignal () noexcept;
         void design (const DynEqBandSettings& s, double fs) noexcept;
         double detect (int mode, double l, double r, double& b0, double& b1) noexcept;
         void run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept;

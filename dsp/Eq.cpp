@@ -47,26 +47,44 @@ int designCut (Biquad* sections, int slope, bool highPass, double freqHz, double
         case 0:
             sections[0] = highPass ? highPass1Matched (freqHz, fs) : lowPass1Matched (freqHz, fs);
             return 1;
-        case 1: qs = kButterworth2; count = 1; break;
-        case 2: qs = kButterworth4; count = 2; break;
-        default: qs = kButterworth8; count = 4; break;
+        case 1:
+            qs = kButterworth2;
+            count = 1;
+            break;
+        case 2:
+            qs = kButterworth4;
+            count = 2;
+            break;
+        default:
+            qs = kButterworth8;
+            count = 4;
+            break;
     }
     for (int i = 0; i < count; ++i)
         sections[i] = highPass ? highPass2Matched (freqHz, qs[i], fs) : lowPass2Matched (freqHz, qs[i], fs);
     return count;
 }
 
-int clampSlope (int slope) noexcept { return std::clamp (slope, 0, 3); }
+int clampSlope (int slope) noexcept
+{
+    return std::clamp (slope, 0, 3);
+}
 
-double logFreqOf (float freqHz) noexcept { return std::log (std::max ((double) freqHz, kMinFreqHz)); }
-double logQOf (float q) noexcept { return std::log (std::max ((double) q, kMinQ)); }
+double logFreqOf (float freqHz) noexcept
+{
+    return std::log (std::max ((double)freqHz, kMinFreqHz));
+}
+double logQOf (float q) noexcept
+{
+    return std::log (std::max ((double)q, kMinQ));
+}
 } // namespace
 
-void Eq::CutFilter::clearStates() noexcept
+void Eq::CutFilter::clearStates () noexcept
 {
     for (auto& section : state)
         for (auto& s : section)
-            s.reset();
+            s.reset ();
 }
 
 void Eq::prepare (double newSampleRate, int)
@@ -86,21 +104,21 @@ void Eq::prepare (double newSampleRate, int)
         cut->logFreq.setCoefficient (glide);
         cut->amount.setCoefficient (fade);
     }
-    reset();
+    reset ();
 }
 
-void Eq::reset()
+void Eq::reset ()
 {
     for (auto& band : bands)
     {
-        band.state[0].reset();
-        band.state[1].reset();
+        band.state[0].reset ();
+        band.state[1].reset ();
         band.active = false;
         band.lastLogFreq = band.lastGainDb = band.lastLogQ = -1.0e9;
     }
     for (auto* cut : { &highPass, &lowPass })
     {
-        cut->clearStates();
+        cut->clearStates ();
         cut->active = false;
         cut->lastLogFreq = -1.0e9;
         cut->slope = -1;
@@ -127,9 +145,9 @@ void Eq::snapToTargets (const std::array<BandTarget, kNumBands>& t, const CutTar
 {
     for (int i = 0; i < kNumBands; ++i)
     {
-        bands[(size_t) i].logFreq.snapTo (t[(size_t) i].logFreq);
-        bands[(size_t) i].gainDb.snapTo (t[(size_t) i].gainDb);
-        bands[(size_t) i].logQ.snapTo (t[(size_t) i].logQ);
+        bands[(size_t)i].logFreq.snapTo (t[(size_t)i].logFreq);
+        bands[(size_t)i].gainDb.snapTo (t[(size_t)i].gainDb);
+        bands[(size_t)i].logQ.snapTo (t[(size_t)i].logQ);
     }
     highPass.logFreq.snapTo (hp.logFreq);
     highPass.amount.snapTo (hp.on ? 1.0 : 0.0);
@@ -143,14 +161,14 @@ void Eq::updateCut (CutFilter& cut, const CutTarget& target, bool isHighPass) no
 {
     cut.logFreq.setTarget (target.logFreq);
     cut.amount.setTarget (target.on ? 1.0 : 0.0);
-    cut.logFreq.step();
+    cut.logFreq.step ();
     cut.previousAmount = cut.amount.current;
-    cut.amount.step();
+    cut.amount.step ();
 
-    if (! target.on && cut.amount.current < kAmountOff)
+    if (!target.on && cut.amount.current < kAmountOff)
     {
         if (cut.active)
-            cut.clearStates();
+            cut.clearStates ();
         cut.active = false;
         cut.amount.current = 0.0;
         cut.previousAmount = 0.0;
@@ -158,11 +176,11 @@ void Eq::updateCut (CutFilter& cut, const CutTarget& target, bool isHighPass) no
     }
 
     bool activated = false;
-    if (! cut.active)
+    if (!cut.active)
     {
         cut.active = true;
         activated = true;
-        cut.clearStates();
+        cut.clearStates ();
         cut.logFreq.current = cut.logFreq.target;
     }
 
@@ -170,43 +188,44 @@ void Eq::updateCut (CutFilter& cut, const CutTarget& target, bool isHighPass) no
     if (target.slope != cut.slope)
     {
         cut.slope = target.slope;
-        cut.clearStates();
+        cut.clearStates ();
         design = true;
     }
     if (design)
     {
         cut.lastLogFreq = cut.logFreq.current;
-        cut.numSections = designCut (cut.sections.data(), cut.slope, isHighPass, std::exp (cut.logFreq.current), sampleRate);
+        cut.numSections
+            = designCut (cut.sections.data (), cut.slope, isHighPass, std::exp (cut.logFreq.current), sampleRate);
     }
 }
 
 void Eq::updateBand (int index, const BandTarget& target) noexcept
 {
-    ToneBand& band = bands[(size_t) index];
+    ToneBand& band = bands[(size_t)index];
     band.logFreq.setTarget (target.logFreq);
     band.gainDb.setTarget (target.gainDb);
     band.logQ.setTarget (target.logQ);
     band.mode = target.mode;
-    band.logFreq.step();
-    band.gainDb.step();
-    band.logQ.step();
+    band.logFreq.step ();
+    band.gainDb.step ();
+    band.logQ.step ();
 
     if (std::abs (band.gainDb.target) <= kGainToleranceDb && std::abs (band.gainDb.current) <= kGainToleranceDb)
     {
         if (band.active)
         {
-            band.state[0].reset();
-            band.state[1].reset();
+            band.state[0].reset ();
+            band.state[1].reset ();
         }
         band.active = false;
         band.gainDb.current = 0.0;
         return;
     }
-    if (! band.active)
+    if (!band.active)
     {
         band.active = true;
-        band.state[0].reset();
-        band.state[1].reset();
+        band.state[0].reset ();
+        band.state[1].reset ();
         band.lastLogFreq = band.lastGainDb = band.lastLogQ = -1.0e9;
     }
 
@@ -217,8 +236,8 @@ void Eq::updateBand (int index, const BandTarget& target) noexcept
         band.lastGainDb = band.gainDb.current;
         band.lastLogFreq = band.logFreq.current;
         band.lastLogQ = band.logQ.current;
-        band.coeffs = designToneBand (index, std::exp (band.logFreq.current), band.gainDb.current,
-                                      std::exp (band.logQ.current), sampleRate);
+        band.coeffs = designToneBand (
+            index, std::exp (band.logFreq.current), band.gainDb.current, std::exp (band.logQ.current), sampleRate);
     }
 }
 
@@ -226,7 +245,7 @@ void Eq::process (float* left, float* right, int numSamples)
 {
     if (numSamples <= 0)
     {
-        writeReadout();
+        writeReadout ();
         return;
     }
 
@@ -234,7 +253,7 @@ void Eq::process (float* left, float* right, int numSamples)
     CutTarget hpTarget, lpTarget;
     readTargets (bandTargets, hpTarget, lpTarget);
 
-    if (! initialised)
+    if (!initialised)
     {
         snapToTargets (bandTargets, hpTarget, lpTarget);
         initialised = true;
@@ -252,8 +271,8 @@ void Eq::process (float* left, float* right, int numSamples)
             useMidSide = false;
             for (int i = 0; i < kNumBands; ++i)
             {
-                updateBand (i, bandTargets[(size_t) i]);
-                const ToneBand& band = bands[(size_t) i];
+                updateBand (i, bandTargets[(size_t)i]);
+                const ToneBand& band = bands[(size_t)i];
                 useMidSide = useMidSide || (band.active && band.mode != stereo);
             }
         }
@@ -263,7 +282,7 @@ void Eq::process (float* left, float* right, int numSamples)
         done += length;
     }
 
-    writeReadout();
+    writeReadout ();
 }
 
 void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
@@ -271,7 +290,7 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     bool anyActive = highPass.active || lowPass.active;
     for (const auto& band : bands)
         anyActive = anyActive || band.active;
-    if (! anyActive)
+    if (!anyActive)
         return; // flat: the signal passes bit for bit
 
     double x0[kControlBlock], x1[kControlBlock];
@@ -300,7 +319,7 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
 
     for (auto& band : bands)
     {
-        if (! band.active)
+        if (!band.active)
             continue;
         if (band.mode != side)
         {
@@ -322,16 +341,16 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = (float) (x0[i] + x1[i]);
-            right[i] = (float) (x0[i] - x1[i]);
+            left[i] = (float)(x0[i] + x1[i]);
+            right[i] = (float)(x0[i] - x1[i]);
         }
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            left[i] = (float) x0[i];
-            right[i] = (float) x1[i];
+            left[i] = (float)x0[i];
+            right[i] = (float)x1[i];
         }
     }
 }
@@ -351,11 +370,11 @@ void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcep
 
         for (int k = 0; k < cut.numSections; ++k)
         {
-            BiquadState s = cut.state[(size_t) k][(size_t) ch];
-            const Biquad& h = cut.sections[(size_t) k];
+            BiquadState s = cut.state[(size_t)k][(size_t)ch];
+            const Biquad& h = cut.sections[(size_t)k];
             for (int i = 0; i < numSamples; ++i)
                 x[i] = s.process (h, x[i]);
-            cut.state[(size_t) k][(size_t) ch] = s;
+            cut.state[(size_t)k][(size_t)ch] = s;
         }
 
         if (fading)
@@ -364,20 +383,20 @@ void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcep
             // stepping at its start, so switching a cut filter makes no zipper.
             for (int i = 0; i < numSamples; ++i)
             {
-                const double a = a0 + (a1 - a0) * (double) (groupPosition + i + 1) / kControlBlock;
+                const double a = a0 + (a1 - a0) * (double)(groupPosition + i + 1) / kControlBlock;
                 x[i] = (x[i] - dry[i]) * a + dry[i];
             }
         }
     }
 }
 
-void Eq::writeReadout() noexcept
+void Eq::writeReadout () noexcept
 {
     double largest = 0.0;
     for (const auto& band : bands)
         if (band.active)
             largest = std::max (largest, std::abs (band.gainDb.current));
-    readout.store ((float) largest, std::memory_order_relaxed);
+    readout.store ((float)largest, std::memory_order_relaxed);
 }
 
 double Eq::responseDb (const EqSettings& s, double freqHz, double fs) noexcept
@@ -391,10 +410,8 @@ double Eq::responseDb (const EqSettings& s, double freqHz, double fs) noexcept
         int ms;
     };
     const BandValues values[kNumBands] = { { s.eq_ls_f, s.eq_ls_g, s.eq_ls_q, s.eq_ls_ms },
-                                           { s.eq_b1_f, s.eq_b1_g, s.eq_b1_q, s.eq_b1_ms },
-                                           { s.eq_b2_f, s.eq_b2_g, s.eq_b2_q, s.eq_b2_ms },
-                                           { s.eq_b3_f, s.eq_b3_g, s.eq_b3_q, s.eq_b3_ms },
-                                           { s.eq_hs_f, s.eq_hs_g, s.eq_hs_q, s.eq_hs_ms } };
+        { s.eq_b1_f, s.eq_b1_g, s.eq_b1_q, s.eq_b1_ms }, { s.eq_b2_f, s.eq_b2_g, s.eq_b2_q, s.eq_b2_ms },
+        { s.eq_b3_f, s.eq_b3_g, s.eq_b3_q, s.eq_b3_ms }, { s.eq_hs_f, s.eq_hs_g, s.eq_hs_q, s.eq_hs_ms } };
     double db = 0.0;
     for (int i = 0; i < kNumBands; ++i)
     {

@@ -21,7 +21,7 @@ public:
     // readout: largest absolute current gain of the five tone bands, dB (>= 0).
 
     void prepare (double sampleRate, int maxBlockSize) override;
-    void reset() override;
+    void reset () override;
     // Audio thread; no allocation. Any numSamples >= 0.
     void process (float* left, float* right, int numSamples) override;
 
@@ -33,7 +33,12 @@ private:
     static constexpr int kNumBands = 5; // low shelf, bells 1-3, high shelf
     static constexpr int kMaxSections = 4;
 
-    enum Channel { stereo = 0, mid = 1, side = 2 };
+    enum Channel
+    {
+        stereo = 0,
+        mid = 1,
+        side = 2
+    };
 
     struct BandTarget
     {
@@ -69,16 +74,17 @@ private:
         double lastLogFreq = -1.0e9;
         bool active = false;
 
-        void clearStates() noexcept;
+        void clearStates () noexcept;
     };
 
     void readTargets (std::array<BandTarget, kNumBands>& bandTargets, CutTarget& hp, CutTarget& lp) const noexcept;
-    void snapToTargets (const std::array<BandTarget, kNumBands>& bandTargets, const CutTarget& hp, const CutTarget& lp) noexcept;
+    void snapToTargets (
+        const std::array<BandTarget, kNumBands>& bandTargets, const CutTarget& hp, const CutTarget& lp) noexcept;
     void updateCut (CutFilter& cut, const CutTarget& target, bool highPass) noexcept;
     void updateBand (int index, const BandTarget& target) noexcept;
     void runGroupSegment (float* left, float* right, int numSamples) noexcept;
     void runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
-    void writeReadout() noexcept;
+    void writeReadout () noexcept;
 
     std::array<ToneBand, kNumBands> bands;
     CutFilter highPass, lowPass;

@@ -18,9 +18,17 @@ TEST (CompEnvelope, GainComputerNumbers)
         double knee, level, reduction;
     };
     const Case cases[] = {
-        { 0.0, -30.0, 0.0 },  { 0.0, -20.0, 0.0 },      { 0.0, -19.0, 0.75 },    { 0.0, -10.0, 7.5 },
-        { 12.0, -26.0, 0.0 }, { 12.0, -20.0, 1.125 },   { 12.0, -17.0, 2.53125 }, { 12.0, -14.0, 4.5 },
-        { 12.0, -10.0, 7.5 }, { 12.0, -27.0, 0.0 },     { 6.0, -20.0, 0.5625 },
+        { 0.0, -30.0, 0.0 },
+        { 0.0, -20.0, 0.0 },
+        { 0.0, -19.0, 0.75 },
+        { 0.0, -10.0, 7.5 },
+        { 12.0, -26.0, 0.0 },
+        { 12.0, -20.0, 1.125 },
+        { 12.0, -17.0, 2.53125 },
+        { 12.0, -14.0, 4.5 },
+        { 12.0, -10.0, 7.5 },
+        { 12.0, -27.0, 0.0 },
+        { 6.0, -20.0, 0.5625 },
     };
     CompEnvelope env;
     env.threshold = -20.0;
@@ -47,8 +55,10 @@ TEST (CompEnvelope, KneeJoinsTheLinesContinuously)
     for (double knee : { 3.0, 12.0 })
         for (double edge : { -knee / 2, knee / 2 })
         {
-            const double inside = CompEnvelope::gainReduction (-20.0 + edge - 1.0e-9 * (edge > 0 ? 1 : -1), -20.0, 0.6, knee);
-            const double outside = CompEnvelope::gainReduction (-20.0 + edge + 1.0e-9 * (edge > 0 ? 1 : -1), -20.0, 0.6, knee);
+            const double inside
+                = CompEnvelope::gainReduction (-20.0 + edge - 1.0e-9 * (edge > 0 ? 1 : -1), -20.0, 0.6, knee);
+            const double outside
+                = CompEnvelope::gainReduction (-20.0 + edge + 1.0e-9 * (edge > 0 ? 1 : -1), -20.0, 0.6, knee);
             EXPECT_NEAR (inside, outside, 1.0e-8);
         }
 }
@@ -67,7 +77,7 @@ TEST (CompEnvelope, SteadySineReading)
             env.setRatio (3.0);
             env.setTimes (fs, 5.0, 100.0, false, 10.0);
             double reduction = 0.0, minLevel = 1.0e9, maxLevel = -1.0e9;
-            const int n = (int) fs; // 1 s: many time constants
+            const int n = (int)fs; // 1 s: many time constants
             for (int i = 0; i < n; ++i)
             {
                 const double x = amplitude * std::sin (2 * kPi * 997.0 * i / fs);

@@ -24,35 +24,38 @@ struct Stereo
 
 Stereo run (DynEq& eq, Stereo signal, int block, const std::function<void (int position)>& onCall = {})
 {
-    const int n = (int) signal.left.size();
+    const int n = (int)signal.left.size ();
     for (int pos = 0; pos < n; pos += block)
     {
         if (onCall)
             onCall (pos);
-        eq.process (signal.left.data() + pos, signal.right.data() + pos, std::min (block, n - pos));
+        eq.process (signal.left.data () + pos, signal.right.data () + pos, std::min (block, n - pos));
     }
     return signal;
 }
 
-Stereo dualMono (const std::vector<float>& x) { return { x, x }; }
+Stereo dualMono (const std::vector<float>& x)
+{
+    return { x, x };
+}
 
 DynEqBandSettings bell (double freqHz, double thresholdDb, double rangeDb)
 {
     DynEqBandSettings b;
     b.on = true;
     b.type = vl::dsp::dynBell;
-    b.f = (float) freqHz;
+    b.f = (float)freqHz;
     b.q = 1.5f;
-    b.thr = (float) thresholdDb;
-    b.rng = (float) rangeDb;
+    b.thr = (float)thresholdDb;
+    b.rng = (float)rangeDb;
     return b;
 }
 
 // Level of the tone in the last `seconds` of a channel, dB re `reference`.
 double toneDb (const std::vector<float>& x, double freqHz, double fs, double seconds, double reference)
 {
-    const int length = (int) (seconds * fs);
-    return toDb (toneAmplitude (x.data() + x.size() - (size_t) length, length, freqHz, fs) / reference);
+    const int length = (int)(seconds * fs);
+    return toDb (toneAmplitude (x.data () + x.size () - (size_t)length, length, freqHz, fs) / reference);
 }
 
 // A steady bell-band level of -10 dB against threshold -30 dB would ask for
@@ -67,9 +70,9 @@ TEST (DynEq, SettlesAtTheRange)
             DynEq eq;
             eq.settings.bands[1] = bell (f, -30.0, range);
             eq.prepare (fs, 512);
-            const Stereo out = run (eq, dualMono (sine (f, fs, (int) (0.6 * fs), amplitude)), 512);
-            EXPECT_NEAR (eq.bandGainDb[1].load(), range, 0.01) << fs;
-            EXPECT_NEAR (eq.readout.load(), range, 0.01) << fs;
+            const Stereo out = run (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
+            EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << fs;
+            EXPECT_NEAR (eq.readout.load (), range, 0.01) << fs;
             EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << fs;
             EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << fs;
         }
@@ -86,8 +89,13 @@ TEST (DynEq, KneeNumbers)
         double overDb, rangeDb, expectedDb;
     };
     const Case cases[] = {
-        { -3.0, -6.0, 0.0 },  { -6.0, -6.0, 0.0 },     { 0.0, -6.0, -0.5625 }, { 0.0, 6.0, 0.5625 },
-        { 3.0, -6.0, -2.25 }, { 10.0, -18.0, -7.5 },   { 10.0, 0.0, 0.0 },
+        { -3.0, -6.0, 0.0 },
+        { -6.0, -6.0, 0.0 },
+        { 0.0, -6.0, -0.5625 },
+        { 0.0, 6.0, 0.5625 },
+        { 3.0, -6.0, -2.25 },
+        { 10.0, -18.0, -7.5 },
+        { 10.0, 0.0, 0.0 },
     };
     for (double fs : kTestRates)
         for (const auto& c : cases)
@@ -98,8 +106,8 @@ TEST (DynEq, KneeNumbers)
             DynEq eq;
             eq.settings.bands[0] = b;
             eq.prepare (fs, 512);
-            run (eq, dualMono (sine (f, fs, (int) (1.0 * fs), amplitude)), 512);
-            EXPECT_NEAR (eq.bandGainDb[0].load(), c.expectedDb, 0.01) << "over " << c.overDb << " at " << fs;
+            run (eq, dualMono (sine (f, fs, (int)(1.0 * fs), amplitude)), 512);
+            EXPECT_NEAR (eq.bandGainDb[0].load (), c.expectedDb, 0.01) << "over " << c.overDb << " at " << fs;
         }
 }
 
@@ -160,8 +168,8 @@ TEST (DynEq, ShelfBandsShapeAsFirstOrderShelves)
             DynEq eq;
             eq.settings.bands[2] = b;
             eq.prepare (fs, 512);
-            const Stereo out = run (eq, dualMono (sine (tone, fs, (int) (0.6 * fs), 0.5)), 512);
-            ASSERT_NEAR (eq.bandGainDb[2].load(), -6.0, 0.01);
+            const Stereo out = run (eq, dualMono (sine (tone, fs, (int)(0.6 * fs), 0.5)), 512);
+            ASSERT_NEAR (eq.bandGainDb[2].load (), -6.0, 0.01);
 
             const std::complex<double> jw (0.0, tone / corner);
             const std::complex<double> filter = type == 1 ? 1.0 / (1.0 + jw) : jw / (1.0 + jw);
@@ -182,33 +190,34 @@ TEST (DynEq, ReleasesToZeroWhenSwitchedOff)
         const double f = 1000.0, releaseMs = 120.0;
         DynEq eq;
         eq.settings.bands[0] = bell (f, -30.0, -3.0);
-        eq.settings.bands[0].rel = (float) releaseMs;
+        eq.settings.bands[0].rel = (float)releaseMs;
         eq.prepare (fs, 512);
-        const int ms = (int) (fs / 1000.0);
-        const Stereo in = dualMono (sine (f, fs, (int) (2.0 * fs), fromDb (-10.0)));
-        const int off = (int) (0.5 * fs) / ms * ms;
+        const int ms = (int)(fs / 1000.0);
+        const Stereo in = dualMono (sine (f, fs, (int)(2.0 * fs), fromDb (-10.0)));
+        const int off = (int)(0.5 * fs) / ms * ms;
 
         std::vector<float> gainAfterOff;
         Stereo out = in;
-        for (int pos = 0; pos < (int) in.left.size(); pos += ms)
+        for (int pos = 0; pos < (int)in.left.size (); pos += ms)
         {
             if (pos == off)
             {
-                EXPECT_NEAR (eq.bandGainDb[0].load(), -3.0, 0.01);
+                EXPECT_NEAR (eq.bandGainDb[0].load (), -3.0, 0.01);
                 eq.settings.bands[0].on = false;
             }
-            eq.process (out.left.data() + pos, out.right.data() + pos, ms);
+            eq.process (out.left.data () + pos, out.right.data () + pos, ms);
             if (pos >= off)
-                gainAfterOff.push_back (eq.bandGainDb[0].load());
+                gainAfterOff.push_back (eq.bandGainDb[0].load ());
         }
         // One release time after the switch: -3/e dB.
-        EXPECT_NEAR (gainAfterOff[(size_t) releaseMs - 1], -3.0 * std::exp (-1.0), 0.01) << fs;
+        EXPECT_NEAR (gainAfterOff[(size_t)releaseMs - 1], -3.0 * std::exp (-1.0), 0.01) << fs;
         // Below 0.01 dB after ln (300) = 5.7 release times, then it reads 0.
-        const auto zero = std::find (gainAfterOff.begin(), gainAfterOff.end(), 0.0f) - gainAfterOff.begin();
-        EXPECT_NEAR ((double) zero, releaseMs * std::log (300.0), 3.0) << fs;
-        EXPECT_EQ (eq.readout.load(), 0.0f);
-        const size_t stopped = (size_t) off + (size_t) (zero + 1) * (size_t) ms;
-        EXPECT_TRUE (std::equal (out.left.begin() + (long) stopped, out.left.end(), in.left.begin() + (long) stopped)) << fs;
+        const auto zero = std::find (gainAfterOff.begin (), gainAfterOff.end (), 0.0f) - gainAfterOff.begin ();
+        EXPECT_NEAR ((double)zero, releaseMs * std::log (300.0), 3.0) << fs;
+        EXPECT_EQ (eq.readout.load (), 0.0f);
+        const size_t stopped = (size_t)off + (size_t)(zero + 1) * (size_t)ms;
+        EXPECT_TRUE (std::equal (out.left.begin () + (long)stopped, out.left.end (), in.left.begin () + (long)stopped))
+            << fs;
     }
 }
 
@@ -225,7 +234,8 @@ TEST (DynEq, DesignFrequencyClamps)
     for (const auto& c : cases)
         for (int type = 0; type < 3; ++type)
         {
-            const auto render = [&] (double f) {
+            const auto render = [&] (double f)
+            {
                 DynEq eq;
                 eq.settings.bands[0] = bell (f, -50.0, -9.0);
                 eq.settings.bands[0].type = type;
@@ -247,19 +257,21 @@ TEST (DynEq, DetectorTraceGivesOneValuePerStep)
         int n, step;
         size_t values;
     };
-    const Case cases[] = { { 48000, 480, 100 }, { 48479, 480, 100 }, { 48000, 1, 48000 }, { 10, 0, 10 }, { 10, 20, 0 }, { 0, 480, 0 } };
+    const Case cases[] = { { 48000, 480, 100 }, { 48479, 480, 100 }, { 48000, 1, 48000 }, { 10, 0, 10 }, { 10, 20, 0 },
+        { 0, 480, 0 } };
     for (const auto& c : cases)
-        EXPECT_EQ (DynEq::detectorTrace (b, 48000.0, x.data(), x.data(), c.n, c.step).size(), c.values) << c.n << " / " << c.step;
+        EXPECT_EQ (DynEq::detectorTrace (b, 48000.0, x.data (), x.data (), c.n, c.step).size (), c.values)
+            << c.n << " / " << c.step;
 
     // Settled values read the band's level: the sine at the bell's centre is
     // -20 dB; each value is the step's largest mean square, so the detector's
     // ripple (2.5 ms over 1 kHz, about 3 %) may lift it by up to 0.15 dB.
     for (double fs : kTestRates)
     {
-        const auto s = sine (1000.0, fs, (int) fs, 0.1);
-        const auto trace = DynEq::detectorTrace (b, fs, s.data(), s.data(), (int) fs, (int) (0.01 * fs));
-        ASSERT_EQ (trace.size(), 100u);
-        for (size_t i = 10; i < trace.size(); ++i)
+        const auto s = sine (1000.0, fs, (int)fs, 0.1);
+        const auto trace = DynEq::detectorTrace (b, fs, s.data (), s.data (), (int)fs, (int)(0.01 * fs));
+        ASSERT_EQ (trace.size (), 100u);
+        for (size_t i = 10; i < trace.size (); ++i)
         {
             EXPECT_GE (trace[i], -20.0f);
             EXPECT_LE (trace[i], -19.8f);
@@ -274,14 +286,14 @@ TEST (DynEq, DetectorTraceGivesOneValuePerStep)
     auto negated = x;
     for (auto& v : negated)
         v = -v;
-    for (float v : DynEq::detectorTrace (midBand, 48000.0, x.data(), negated.data(), 48000, 480))
+    for (float v : DynEq::detectorTrace (midBand, 48000.0, x.data (), negated.data (), 48000, 480))
         EXPECT_EQ (v, -240.0f);
 
     DynEqBandSettings shelf = b;
     shelf.type = vl::dsp::dynLowShelf;
     shelf.f = 500.0f;
-    const auto trace = DynEq::detectorTrace (shelf, 48000.0, x.data(), x.data(), 48000, 480);
-    EXPECT_NEAR (trace.back(), -20.0 - 10.0 * std::log10 (17.0), 0.2);
+    const auto trace = DynEq::detectorTrace (shelf, 48000.0, x.data (), x.data (), 48000, 480);
+    EXPECT_NEAR (trace.back (), -20.0 - 10.0 * std::log10 (17.0), 0.2);
 }
 
 TEST (DynEq, ReadoutIsTheStrongestBandSigned)
@@ -291,14 +303,14 @@ TEST (DynEq, ReadoutIsTheStrongestBandSigned)
     eq.settings.bands[3] = bell (1000.0, -30.0, -3.0);
     eq.prepare (48000.0, 512);
     run (eq, dualMono (sine (1000.0, 48000.0, 24000, 0.3)), 512);
-    EXPECT_NEAR (eq.bandGainDb[0].load(), 2.0, 0.01);
-    EXPECT_NEAR (eq.bandGainDb[3].load(), -3.0, 0.01);
-    EXPECT_EQ (eq.bandGainDb[1].load(), 0.0f);
-    EXPECT_EQ (eq.readout.load(), eq.bandGainDb[3].load());
+    EXPECT_NEAR (eq.bandGainDb[0].load (), 2.0, 0.01);
+    EXPECT_NEAR (eq.bandGainDb[3].load (), -3.0, 0.01);
+    EXPECT_EQ (eq.bandGainDb[1].load (), 0.0f);
+    EXPECT_EQ (eq.readout.load (), eq.bandGainDb[3].load ());
 }
 
 // Four bands of every type and channel, all acting on noise.
-vl::dsp::DynEqSettings busySettings()
+vl::dsp::DynEqSettings busySettings ()
 {
     vl::dsp::DynEqSettings s;
     s.bands[0] = bell (80.0, -40.0, -4.0);
@@ -313,16 +325,20 @@ vl::dsp::DynEqSettings busySettings()
     return s;
 }
 
-Stereo noiseStereo (int n) { return { whiteNoise (n, 0.5, 21), whiteNoise (n, 0.5, 22) }; }
+Stereo noiseStereo (int n)
+{
+    return { whiteNoise (n, 0.5, 21), whiteNoise (n, 0.5, 22) };
+}
 
 TEST (DynEq, ZeroLengthCallChangesNothing)
 {
     DynEq a, b;
-    a.settings = b.settings = busySettings();
+    a.settings = b.settings = busySettings ();
     a.prepare (48000.0, 512);
     b.prepare (48000.0, 512);
     const Stereo in = noiseStereo (4096);
-    const Stereo head { { in.left.begin(), in.left.begin() + 1000 }, { in.right.begin(), in.right.begin() + 1000 } };
+    const Stereo head { { in.left.begin (), in.left.begin () + 1000 },
+        { in.right.begin (), in.right.begin () + 1000 } };
     run (a, head, 500);
     run (b, head, 500);
 
@@ -333,7 +349,7 @@ TEST (DynEq, ZeroLengthCallChangesNothing)
     EXPECT_EQ (l[2], 0.3f);
     EXPECT_EQ (r[0], -0.1f);
 
-    const Stereo rest { { in.left.begin() + 1000, in.left.end() }, { in.right.begin() + 1000, in.right.end() } };
+    const Stereo rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
     EXPECT_EQ (run (a, rest, 512).left, run (b, rest, 512).left);
 }
 
@@ -343,13 +359,13 @@ TEST (DynEq, ResetStartsFromCleanState)
     {
         const Stereo in = noiseStereo (4096);
         DynEq used;
-        used.settings = busySettings();
+        used.settings = busySettings ();
         used.prepare (fs, 512);
         run (used, in, 512);
         used.settings.bands[2].f = 5000.0f;
-        used.reset();
+        used.reset ();
         for (const auto& g : used.bandGainDb)
-            EXPECT_EQ (g.load(), 0.0f);
+            EXPECT_EQ (g.load (), 0.0f);
 
         DynEq fresh;
         fresh.settings = used.settings;
@@ -363,9 +379,10 @@ TEST (DynEq, ResetStartsFromCleanState)
 TEST (DynEq, CallLengthDoesNotChangeOutput)
 {
     const Stereo in = noiseStereo (12000);
-    const auto render = [&] (int block) {
+    const auto render = [&] (int block)
+    {
         DynEq eq;
-        eq.settings = busySettings();
+        eq.settings = busySettings ();
         eq.prepare (96000.0, 512);
         return run (eq, in, block);
     };
@@ -381,7 +398,7 @@ TEST (DynEq, CallLengthDoesNotChangeOutput)
 TEST (DynEq, ProcessDoesNotAllocate)
 {
     DynEq eq;
-    eq.settings = busySettings();
+    eq.settings = busySettings ();
     eq.prepare (48000.0, 512);
     Stereo in = noiseStereo (8192);
     ScopedAllocationCounter counter;
@@ -392,11 +409,11 @@ TEST (DynEq, ProcessDoesNotAllocate)
             eq.settings.bands[0].type = vl::dsp::dynHighShelf;
             eq.settings.bands[1].on = false;
         }
-        eq.process (in.left.data() + pos, in.right.data() + pos, 512);
+        eq.process (in.left.data () + pos, in.right.data () + pos, 512);
     }
-    eq.process (in.left.data(), in.right.data(), 4096); // longer than a block
-    eq.process (in.left.data(), in.right.data(), 0);
-    EXPECT_EQ (counter.allocations(), 0u);
+    eq.process (in.left.data (), in.right.data (), 4096); // longer than a block
+    eq.process (in.left.data (), in.right.data (), 0);
+    EXPECT_EQ (counter.allocations (), 0u);
 }
 
 } // namespace

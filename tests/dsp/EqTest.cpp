@@ -27,17 +27,20 @@ struct Stereo
 // change the settings before the call that starts at sample `position`.
 Stereo run (Eq& eq, Stereo signal, int block, const std::function<void (int position)>& onCall = {})
 {
-    const int n = (int) signal.left.size();
+    const int n = (int)signal.left.size ();
     for (int pos = 0; pos < n; pos += block)
     {
         if (onCall)
             onCall (pos);
-        eq.process (signal.left.data() + pos, signal.right.data() + pos, std::min (block, n - pos));
+        eq.process (signal.left.data () + pos, signal.right.data () + pos, std::min (block, n - pos));
     }
     return signal;
 }
 
-Stereo dualMono (const std::vector<float>& x) { return { x, x }; }
+Stereo dualMono (const std::vector<float>& x)
+{
+    return { x, x };
+}
 
 Stereo noiseStereo (int n)
 {
@@ -45,7 +48,7 @@ Stereo noiseStereo (int n)
 }
 
 // Several bands in use: the case most tests share.
-EqSettings busySettings()
+EqSettings busySettings ()
 {
     EqSettings s;
     s.eq_hp_on = true;
@@ -81,7 +84,7 @@ TEST (Eq, FlatIsBitExact)
         const Stereo out = run (eq, in, 512);
         EXPECT_EQ (out.left, in.left);
         EXPECT_EQ (out.right, in.right);
-        EXPECT_EQ (eq.readout.load(), 0.0f);
+        EXPECT_EQ (eq.readout.load (), 0.0f);
     }
 }
 
@@ -115,7 +118,7 @@ TEST (Eq, ResponseDbAgreesWithProcessedSines)
     for (double fs : kTestRates)
         for (int slope = 0; slope < 4; ++slope)
         {
-            EqSettings s = busySettings();
+            EqSettings s = busySettings ();
             s.eq_hp_sl = slope;
             s.eq_lp_sl = 3 - slope;
             for (double f : probes)
@@ -124,9 +127,9 @@ TEST (Eq, ResponseDbAgreesWithProcessedSines)
                 eq.settings = s;
                 eq.prepare (fs, 512);
                 // Mono input: the mid listener of responseDb; the Side bell is not heard.
-                const int settle = (int) (0.15 * fs), length = (int) (0.1 * fs);
+                const int settle = (int)(0.15 * fs), length = (int)(0.1 * fs);
                 const Stereo out = run (eq, dualMono (sine (f, fs, settle + length, 0.25)), 512);
-                const double measured = toDb (toneAmplitude (out.left.data() + settle, length, f, fs) / 0.25);
+                const double measured = toDb (toneAmplitude (out.left.data () + settle, length, f, fs) / 0.25);
                 // 0.02 dB: the single-bin measurement over whole periods and float output.
                 EXPECT_NEAR (measured, Eq::responseDb (s, f, fs), 0.02) << f << " Hz at " << fs << " slope " << slope;
                 EXPECT_EQ (out.left, out.right);
@@ -200,7 +203,7 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     const Stereo in = noiseStereo (4096);
     const Stereo out = run (eq, in, 512);
     double sideError = 0.0, midChange = 0.0;
-    for (size_t i = 0; i < in.left.size(); ++i)
+    for (size_t i = 0; i < in.left.size (); ++i)
     {
         sideError = std::max (sideError, std::abs ((out.left[i] - out.right[i]) - (in.left[i] - in.right[i])) / 2.0);
         midChange = std::max (midChange, std::abs ((out.left[i] + out.right[i]) - (in.left[i] + in.right[i])) / 2.0);
@@ -223,18 +226,65 @@ TEST (Eq, AutomationGlidesWithoutClicks)
         double peakGainDb = -100.0; // the most the tone is raised while gliding, if more than at either end
     };
     const Case cases[] = {
-        { "bell 0 to +12", 1000.0, [] (EqSettings& s) { s.eq_b2_g = 0.0f; }, [] (EqSettings& s) { s.eq_b2_g = 12.0f; } },
-        { "bell +12 to -12", 1000.0, [] (EqSettings& s) { s.eq_b2_g = 12.0f; }, [] (EqSettings& s) { s.eq_b2_g = -12.0f; } },
-        { "low shelf 0 to +12", 60.0, [] (EqSettings& s) { s.eq_ls_g = 0.0f; }, [] (EqSettings& s) { s.eq_ls_g = 12.0f; } },
-        { "high shelf -12 to +12", 9000.0, [] (EqSettings& s) { s.eq_hs_g = -12.0f; }, [] (EqSettings& s) { s.eq_hs_g = 12.0f; } },
-        { "bell sweep 300 to 3000", 1000.0, [] (EqSettings& s) { s.eq_b1_g = 12.0f; s.eq_b1_q = 4.0f; s.eq_b1_f = 300.0f; },
-          [] (EqSettings& s) { s.eq_b1_g = 12.0f; s.eq_b1_q = 4.0f; s.eq_b1_f = 3000.0f; }, 12.0 },
-        { "mid bell on", 1000.0, [] (EqSettings& s) { s.eq_b2_ms = 1; }, [] (EqSettings& s) { s.eq_b2_ms = 1; s.eq_b2_g = -12.0f; } },
-        { "high-pass 20 to 400", 100.0, [] (EqSettings& s) { s.eq_hp_on = true; s.eq_hp_f = 20.0f; s.eq_hp_sl = 3; },
-          [] (EqSettings& s) { s.eq_hp_on = true; s.eq_hp_f = 400.0f; s.eq_hp_sl = 3; } },
-        { "high-pass switched on", 50.0, [] (EqSettings& s) { s.eq_hp_f = 400.0f; }, [] (EqSettings& s) { s.eq_hp_on = true; s.eq_hp_f = 400.0f; } },
-        { "low-pass switched off", 15000.0, [] (EqSettings& s) { s.eq_lp_on = true; s.eq_lp_f = 2000.0f; s.eq_lp_sl = 2; },
-          [] (EqSettings& s) { s.eq_lp_f = 2000.0f; s.eq_lp_sl = 2; } },
+        { "bell 0 to +12", 1000.0, [] (EqSettings& s) { s.eq_b2_g = 0.0f; },
+            [] (EqSettings& s) { s.eq_b2_g = 12.0f; } },
+        { "bell +12 to -12", 1000.0, [] (EqSettings& s) { s.eq_b2_g = 12.0f; },
+            [] (EqSettings& s) { s.eq_b2_g = -12.0f; } },
+        { "low shelf 0 to +12", 60.0, [] (EqSettings& s) { s.eq_ls_g = 0.0f; },
+            [] (EqSettings& s) { s.eq_ls_g = 12.0f; } },
+        { "high shelf -12 to +12", 9000.0, [] (EqSettings& s) { s.eq_hs_g = -12.0f; },
+            [] (EqSettings& s) { s.eq_hs_g = 12.0f; } },
+        { "bell sweep 300 to 3000", 1000.0,
+            [] (EqSettings& s)
+            {
+                s.eq_b1_g = 12.0f;
+                s.eq_b1_q = 4.0f;
+                s.eq_b1_f = 300.0f;
+            },
+            [] (EqSettings& s)
+            {
+                s.eq_b1_g = 12.0f;
+                s.eq_b1_q = 4.0f;
+                s.eq_b1_f = 3000.0f;
+            },
+            12.0 },
+        { "mid bell on", 1000.0, [] (EqSettings& s) { s.eq_b2_ms = 1; },
+            [] (EqSettings& s)
+            {
+                s.eq_b2_ms = 1;
+                s.eq_b2_g = -12.0f;
+            } },
+        { "high-pass 20 to 400", 100.0,
+            [] (EqSettings& s)
+            {
+                s.eq_hp_on = true;
+                s.eq_hp_f = 20.0f;
+                s.eq_hp_sl = 3;
+            },
+            [] (EqSettings& s)
+            {
+                s.eq_hp_on = true;
+                s.eq_hp_f = 400.0f;
+                s.eq_hp_sl = 3;
+            } },
+        { "high-pass switched on", 50.0, [] (EqSettings& s) { s.eq_hp_f = 400.0f; },
+            [] (EqSettings& s)
+            {
+                s.eq_hp_on = true;
+                s.eq_hp_f = 400.0f;
+            } },
+        { "low-pass switched off", 15000.0,
+            [] (EqSettings& s)
+            {
+                s.eq_lp_on = true;
+                s.eq_lp_f = 2000.0f;
+                s.eq_lp_sl = 2;
+            },
+            [] (EqSettings& s)
+            {
+                s.eq_lp_f = 2000.0f;
+                s.eq_lp_sl = 2;
+            } },
     };
 
     for (const auto& c : cases)
@@ -244,20 +294,26 @@ TEST (Eq, AutomationGlidesWithoutClicks)
             c.before (before);
             c.after (after);
             const double amplitude = 0.25;
-            const double largerDb = std::max ({ Eq::responseDb (before, c.toneHz, fs), Eq::responseDb (after, c.toneHz, fs), c.peakGainDb });
+            const double largerDb = std::max (
+                { Eq::responseDb (before, c.toneHz, fs), Eq::responseDb (after, c.toneHz, fs), c.peakGainDb });
             const double larger = amplitude * fromDb (largerDb);
             const double ownStep = 2.0 * larger * std::sin (kPi * c.toneHz / fs);
 
             Eq eq;
             eq.settings = before;
             eq.prepare (fs, 512);
-            const int n = (int) (0.6 * fs), change = (int) (0.2 * fs) / 512 * 512;
+            const int n = (int)(0.6 * fs), change = (int)(0.2 * fs) / 512 * 512;
             Stereo in = dualMono (sine (c.toneHz, fs, n, amplitude));
             if (c.name == std::string ("mid bell on"))
                 for (auto& v : in.right)
                     v *= 0.5f; // some side as well, so the conversion itself is exercised
-            const Stereo out = run (eq, in, 512, [&] (int pos) { if (pos == change) eq.settings = after; });
-            EXPECT_LE (largestStep (out.left.data(), n), 1.05 * ownStep) << c.name << " at " << fs;
+            const Stereo out = run (eq, in, 512,
+                [&] (int pos)
+                {
+                    if (pos == change)
+                        eq.settings = after;
+                });
+            EXPECT_LE (largestStep (out.left.data (), n), 1.05 * ownStep) << c.name << " at " << fs;
         }
 }
 
@@ -270,15 +326,20 @@ TEST (Eq, GainGlideTimeConstant)
         const double f = 1000.0;
         Eq eq;
         eq.prepare (fs, 512);
-        const int change = 4096, n = change + (int) (0.2 * fs);
-        const Stereo out = run (eq, dualMono (sine (f, fs, n, 0.25)), 512, [&] (int pos) { if (pos == change) eq.settings.eq_b2_g = 12.0f; });
+        const int change = 4096, n = change + (int)(0.2 * fs);
+        const Stereo out = run (eq, dualMono (sine (f, fs, n, 0.25)), 512,
+            [&] (int pos)
+            {
+                if (pos == change)
+                    eq.settings.eq_b2_g = 12.0f;
+            });
         // 2 ms window centred 30 ms after the change (the bell's own settling
         // at Q 0.8 is a fraction of a millisecond).
-        const int centre = change + (int) (0.03 * fs), half = (int) (0.001 * fs);
-        const double db = toDb (toneAmplitude (out.left.data() + centre - half, 2 * half, f, fs) / 0.25);
+        const int centre = change + (int)(0.03 * fs), half = (int)(0.001 * fs);
+        const double db = toDb (toneAmplitude (out.left.data () + centre - half, 2 * half, f, fs) / 0.25);
         EXPECT_NEAR (db, 12.0 * (1.0 - std::exp (-1.0)), 0.6) << fs;
         // Half a control block after the change nothing has moved yet beyond one glide step.
-        EXPECT_NEAR (toDb (toneAmplitude (out.left.data() + change - 2 * half, 2 * half, f, fs) / 0.25), 0.0, 0.01);
+        EXPECT_NEAR (toDb (toneAmplitude (out.left.data () + change - 2 * half, 2 * half, f, fs) / 0.25), 0.0, 0.01);
     }
 }
 
@@ -290,19 +351,21 @@ TEST (Eq, BandGlidingToZeroSwitchesOffAndPassesBitExact)
     eq.prepare (48000.0, 512);
     const Stereo in = noiseStereo (48000);
     const int change = 4096;
-    const Stereo out = run (eq, in, 512, [&] (int pos) {
-        if (pos == change)
+    const Stereo out = run (eq, in, 512,
+        [&] (int pos)
         {
-            eq.settings.eq_b1_g = 0.0f;
-            eq.settings.eq_hp_on = false;
-        }
-    });
+            if (pos == change)
+            {
+                eq.settings.eq_b1_g = 0.0f;
+                eq.settings.eq_hp_on = false;
+            }
+        });
     // Gain from 6 dB to 1e-4 dB takes ln (6e4) = 11 time constants, 330 ms;
     // the last 0.5 s must be untouched.
     const int tail = 24000;
-    EXPECT_TRUE (std::equal (out.left.end() - tail, out.left.end(), in.left.end() - tail));
-    EXPECT_TRUE (std::equal (out.right.end() - tail, out.right.end(), in.right.end() - tail));
-    EXPECT_EQ (eq.readout.load(), 0.0f);
+    EXPECT_TRUE (std::equal (out.left.end () - tail, out.left.end (), in.left.end () - tail));
+    EXPECT_TRUE (std::equal (out.right.end () - tail, out.right.end (), in.right.end () - tail));
+    EXPECT_EQ (eq.readout.load (), 0.0f);
 }
 
 // A slope change restarts the high-pass from cleared states: from that control
@@ -319,15 +382,20 @@ TEST (Eq, SlopeChangeClearsStates)
         changed.settings.eq_hp_f = 120.0f;
         changed.settings.eq_hp_sl = 1;
         changed.prepare (fs, 512);
-        const Stereo out = run (changed, in, 512, [&] (int pos) { if (pos == change) changed.settings.eq_hp_sl = 3; });
+        const Stereo out = run (changed, in, 512,
+            [&] (int pos)
+            {
+                if (pos == change)
+                    changed.settings.eq_hp_sl = 3;
+            });
 
         Eq fresh;
         fresh.settings = changed.settings;
         fresh.prepare (fs, 512);
-        Stereo rest { { in.left.begin() + change, in.left.end() }, { in.right.begin() + change, in.right.end() } };
+        Stereo rest { { in.left.begin () + change, in.left.end () }, { in.right.begin () + change, in.right.end () } };
         const Stereo expected = run (fresh, rest, 512);
-        EXPECT_TRUE (std::equal (expected.left.begin(), expected.left.end(), out.left.begin() + change)) << fs;
-        EXPECT_TRUE (std::equal (expected.right.begin(), expected.right.end(), out.right.begin() + change)) << fs;
+        EXPECT_TRUE (std::equal (expected.left.begin (), expected.left.end (), out.left.begin () + change)) << fs;
+        EXPECT_TRUE (std::equal (expected.right.begin (), expected.right.end (), out.right.begin () + change)) << fs;
     }
 }
 
@@ -348,11 +416,17 @@ TEST (Eq, CutFrequencyChangeGlides)
         Eq eq;
         eq.settings = s;
         eq.prepare (fs, 512);
-        const int change = (int) (0.2 * fs) / 512 * 512, n = change + (int) (0.5 * fs);
-        const Stereo out = run (eq, dualMono (sine (tone, fs, n, 0.25)), 512, [&] (int pos) { if (pos == change) eq.settings = moved; });
-        const auto levelAt = [&] (double seconds) {
-            const int start = change + (int) (seconds * fs), length = (int) (fs / tone) * 2;
-            return toDb (toneAmplitude (out.left.data() + start, length, tone, fs) / 0.25);
+        const int change = (int)(0.2 * fs) / 512 * 512, n = change + (int)(0.5 * fs);
+        const Stereo out = run (eq, dualMono (sine (tone, fs, n, 0.25)), 512,
+            [&] (int pos)
+            {
+                if (pos == change)
+                    eq.settings = moved;
+            });
+        const auto levelAt = [&] (double seconds)
+        {
+            const int start = change + (int)(seconds * fs), length = (int)(fs / tone) * 2;
+            return toDb (toneAmplitude (out.left.data () + start, length, tone, fs) / 0.25);
         };
         const double oldDb = Eq::responseDb (s, tone, fs), newDb = Eq::responseDb (moved, tone, fs);
         ASSERT_LT (newDb, oldDb - 10.0);
@@ -367,30 +441,31 @@ TEST (Eq, CutFrequencyChangeGlides)
 TEST (Eq, ReadoutIsLargestCurrentBandGain)
 {
     Eq eq;
-    eq.settings = busySettings();
+    eq.settings = busySettings ();
     eq.settings.eq_b1_g = -7.0f;
     eq.prepare (48000.0, 512);
     Stereo in = noiseStereo (512);
-    eq.process (in.left.data(), in.right.data(), 512);
-    EXPECT_FLOAT_EQ (eq.readout.load(), 7.0f);
+    eq.process (in.left.data (), in.right.data (), 512);
+    EXPECT_FLOAT_EQ (eq.readout.load (), 7.0f);
 }
 
 TEST (Eq, ZeroLengthCallChangesNothing)
 {
     Eq a, b;
-    a.settings = b.settings = busySettings();
+    a.settings = b.settings = busySettings ();
     a.prepare (48000.0, 512);
     b.prepare (48000.0, 512);
     Stereo in = noiseStereo (4096);
-    Stereo first = run (a, { { in.left.begin(), in.left.begin() + 1000 }, { in.right.begin(), in.right.begin() + 1000 } }, 500);
-    run (b, { { in.left.begin(), in.left.begin() + 1000 }, { in.right.begin(), in.right.begin() + 1000 } }, 500);
+    Stereo first = run (
+        a, { { in.left.begin (), in.left.begin () + 1000 }, { in.right.begin (), in.right.begin () + 1000 } }, 500);
+    run (b, { { in.left.begin (), in.left.begin () + 1000 }, { in.right.begin (), in.right.begin () + 1000 } }, 500);
 
     float l[4] = { 0.1f, 0.2f, 0.3f, 0.4f }, r[4] = { -0.1f, -0.2f, -0.3f, -0.4f };
     a.process (l, r, 0);
     EXPECT_EQ (l[0], 0.1f);
     EXPECT_EQ (r[3], -0.4f);
 
-    const Stereo rest { { in.left.begin() + 1000, in.left.end() }, { in.right.begin() + 1000, in.right.end() } };
+    const Stereo rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
     EXPECT_EQ (run (a, rest, 512).left, run (b, rest, 512).left);
 }
 
@@ -402,11 +477,11 @@ TEST (Eq, ResetStartsAtTheSetValuesWithoutGlide)
         Eq used;
         used.prepare (fs, 512);
         run (used, in, 512); // flat
-        used.settings = busySettings();
-        used.reset();
+        used.settings = busySettings ();
+        used.reset ();
 
         Eq fresh;
-        fresh.settings = busySettings();
+        fresh.settings = busySettings ();
         fresh.prepare (fs, 512);
         const Stereo a = run (used, in, 512), b = run (fresh, in, 512);
         EXPECT_EQ (a.left, b.left);
@@ -417,17 +492,20 @@ TEST (Eq, ResetStartsAtTheSetValuesWithoutGlide)
 TEST (Eq, CallLengthDoesNotChangeOutput)
 {
     const Stereo in = noiseStereo (12000);
-    const auto render = [&] (int block) {
+    const auto render = [&] (int block)
+    {
         Eq eq;
         eq.prepare (44100.0, 512);
         // A change at sample 1024 sets glides, a slope change and a fade going.
-        return run (eq, in, block, [&] (int pos) {
-            if (pos >= 1024 && eq.settings.eq_lp_on == false)
+        return run (eq, in, block,
+            [&] (int pos)
             {
-                eq.settings = busySettings();
-                eq.settings.eq_hp_on = false;
-            }
-        });
+                if (pos >= 1024 && eq.settings.eq_lp_on == false)
+                {
+                    eq.settings = busySettings ();
+                    eq.settings.eq_hp_on = false;
+                }
+            });
     };
     // Every length here has a call starting exactly at 1024.
     const Stereo reference = render (512);
@@ -439,9 +517,10 @@ TEST (Eq, CallLengthDoesNotChangeOutput)
     }
     // Lengths that do not divide 1024: the change lands on a later call, so
     // compare with settings fixed from the start.
-    const auto steady = [&] (int block) {
+    const auto steady = [&] (int block)
+    {
         Eq eq;
-        eq.settings = busySettings();
+        eq.settings = busySettings ();
         eq.prepare (44100.0, 512);
         return run (eq, in, block);
     };
@@ -453,7 +532,7 @@ TEST (Eq, CallLengthDoesNotChangeOutput)
 TEST (Eq, ProcessDoesNotAllocate)
 {
     Eq eq;
-    eq.settings = busySettings();
+    eq.settings = busySettings ();
     eq.prepare (48000.0, 512);
     Stereo in = noiseStereo (4096);
     ScopedAllocationCounter counter;
@@ -465,11 +544,11 @@ TEST (Eq, ProcessDoesNotAllocate)
             eq.settings.eq_b1_f = 900.0f;
             eq.settings.eq_lp_on = false;
         }
-        eq.process (in.left.data() + pos, in.right.data() + pos, 512);
+        eq.process (in.left.data () + pos, in.right.data () + pos, 512);
     }
-    eq.process (in.left.data(), in.right.data(), 0);
-    (void) Eq::responseDb (eq.settings, 1000.0, 48000.0);
-    EXPECT_EQ (counter.allocations(), 0u);
+    eq.process (in.left.data (), in.right.data (), 0);
+    (void)Eq::responseDb (eq.settings, 1000.0, 48000.0);
+    EXPECT_EQ (counter.allocations (), 0u);
 }
 
 } // namespace

@@ -17,7 +17,10 @@ using vl::test::kTestRates;
 
 constexpr double kPi = 3.14159265358979323846;
 
-double powerDb (double power) { return 10.0 * std::log10 (std::max (1.0e-30, power)); }
+double powerDb (double power)
+{
+    return 10.0 * std::log10 (std::max (1.0e-30, power));
+}
 
 // Textbook analog power |N(jW)|^2 / |D(jW)|^2 at normalised frequency W.
 double analogPower (double n0, double n1, double n2, double d0, double d1, double d2, double W)
@@ -61,25 +64,31 @@ struct DesignCase
     double tightDb, looseDb;
 };
 
-const std::vector<DesignCase>& designCases()
+const std::vector<DesignCase>& designCases ()
 {
     static const std::vector<double> bellQs { 0.2, 0.5, 0.8, 2.0, 8.0 }, shelfQs { 0.3, 0.6, 1.0, 1.5 };
     static const std::vector<double> butterworthQs { 0.5098, 0.5412, 0.7071, 1.3066, 2.5629 };
     static const std::vector<double> gains { -12.0, -3.0, 1.0, 6.0, 12.0 }, noGain { 0.0 }, noQ { 1.0 };
     static const std::vector<DesignCase> cases {
-        { "peak", [] (double f, double g, double q, double fs) { return peakMatched (f, g, q, fs); }, bellPower, bellQs, gains, 0.35, 2.3 },
-        { "lowShelf", [] (double f, double g, double q, double fs) { return lowShelfMatched (f, g, q, fs); }, lowShelfPower, shelfQs, gains, 0.55, 1.5 },
-        { "highShelf", [] (double f, double g, double q, double fs) { return highShelfMatched (f, g, q, fs); }, highShelfPower, shelfQs, gains, 0.55, 1.5 },
+        { "peak", [] (double f, double g, double q, double fs) { return peakMatched (f, g, q, fs); }, bellPower, bellQs,
+            gains, 0.35, 2.3 },
+        { "lowShelf", [] (double f, double g, double q, double fs) { return lowShelfMatched (f, g, q, fs); },
+            lowShelfPower, shelfQs, gains, 0.55, 1.5 },
+        { "highShelf", [] (double f, double g, double q, double fs) { return highShelfMatched (f, g, q, fs); },
+            highShelfPower, shelfQs, gains, 0.55, 1.5 },
         { "lowPass2", [] (double f, double, double q, double fs) { return lowPass2Matched (f, q, fs); },
-          [] (double, double q, double W) { return analogPower (1, 0, 0, 1, 1 / q, 1, W); }, butterworthQs, noGain, 0.1, 1.5 },
+            [] (double, double q, double W) { return analogPower (1, 0, 0, 1, 1 / q, 1, W); }, butterworthQs, noGain,
+            0.1, 1.5 },
         { "highPass2", [] (double f, double, double q, double fs) { return highPass2Matched (f, q, fs); },
-          [] (double, double q, double W) { return analogPower (0, 0, 1, 1, 1 / q, 1, W); }, butterworthQs, noGain, 0.1, 4.5 },
+            [] (double, double q, double W) { return analogPower (0, 0, 1, 1, 1 / q, 1, W); }, butterworthQs, noGain,
+            0.1, 4.5 },
         { "bandPass", [] (double f, double, double q, double fs) { return bandPassMatched (f, q, fs); },
-          [] (double, double q, double W) { return analogPower (0, 1 / q, 0, 1, 1 / q, 1, W); }, bellQs, noGain, 0.6, 4.2 },
+            [] (double, double q, double W) { return analogPower (0, 1 / q, 0, 1, 1 / q, 1, W); }, bellQs, noGain, 0.6,
+            4.2 },
         { "lowPass1", [] (double f, double, double, double fs) { return lowPass1Matched (f, fs); },
-          [] (double, double, double W) { return 1 / (1 + W * W); }, noQ, noGain, 0.45, 1.1 },
+            [] (double, double, double W) { return 1 / (1 + W * W); }, noQ, noGain, 0.45, 1.1 },
         { "highPass1", [] (double f, double, double, double fs) { return highPass1Matched (f, fs); },
-          [] (double, double, double W) { return W * W / (1 + W * W); }, noQ, noGain, 0.4, 1.5 },
+            [] (double, double, double W) { return W * W / (1 + W * W); }, noQ, noGain, 0.4, 1.5 },
     };
     return cases;
 }
@@ -94,7 +103,7 @@ const std::vector<DesignCase>& designCases()
 // wrong prototype, Q mapping or pole placement misses by several dB.
 TEST (Filters, MatchesAnalogPrototype)
 {
-    for (const auto& c : designCases())
+    for (const auto& c : designCases ())
     {
         for (double fs : kTestRates)
         {
@@ -126,7 +135,7 @@ TEST (Filters, MatchesAnalogPrototype)
 // frequencies cancel about 8 digits in the numerator fit, hence 1e-6).
 TEST (Filters, ExactAtTheMatchPoints)
 {
-    for (const auto& c : designCases())
+    for (const auto& c : designCases ())
     {
         const bool secondOrder = std::string (c.name).find ('1') == std::string::npos;
         const bool fixedNumerator = std::string (c.name) == "highPass2"; // matched at the corner only
@@ -138,8 +147,9 @@ TEST (Filters, ExactAtTheMatchPoints)
                         const Biquad h = c.design (f, g, q, fs);
                         const double wc = 2 * kPi * f / fs;
                         std::vector<double> points { wc };
-                        if (! fixedNumerator)
-                            points = secondOrder ? std::vector<double> { 1.0e-9, wc, kPi } : std::vector<double> { 1.0e-9, kPi };
+                        if (!fixedNumerator)
+                            points = secondOrder ? std::vector<double> { 1.0e-9, wc, kPi }
+                                                 : std::vector<double> { 1.0e-9, kPi };
                         for (double w : points)
                         {
                             const double expected = c.analog (g, q, w / wc);
@@ -200,7 +210,7 @@ TEST (Filters, ClampedAndStableNearNyquist)
     EXPECT_NEAR (above.a1, atClamp.a1, 1.0e-9);
     EXPECT_NEAR (above.a2, atClamp.a2, 1.0e-9);
 
-    for (const auto& c : designCases())
+    for (const auto& c : designCases ())
         for (double fs : kTestRates)
             for (double f : { 0.45 * fs, 0.49 * fs, 0.6 * fs })
                 for (double g : c.gains)
@@ -227,15 +237,15 @@ TEST (Filters, ClampedAndStableNearNyquist)
 // Steady-state amplitude of a sine through a per-sample process.
 double sineGain (double freqHz, double fs, const std::function<double (double)>& tick)
 {
-    const int settle = (int) fs / 2, measure = (int) fs / 4;
-    std::vector<float> out ((size_t) measure);
+    const int settle = (int)fs / 2, measure = (int)fs / 4;
+    std::vector<float> out ((size_t)measure);
     for (int i = 0; i < settle + measure; ++i)
     {
         const double y = tick (std::sin (2 * kPi * freqHz * i / fs));
         if (i >= settle)
-            out[(size_t) (i - settle)] = (float) y;
+            out[(size_t)(i - settle)] = (float)y;
     }
-    return vl::test::toneAmplitude (out.data(), measure, freqHz, fs);
+    return vl::test::toneAmplitude (out.data (), measure, freqHz, fs);
 }
 
 TEST (Filters, SvfCoefficientsClampAndMatchCorner)
@@ -285,12 +295,25 @@ TEST (Filters, Lr4SumIsSingleSectionAllPass)
             for (double f : { fc / 4, fc, std::min (4 * fc, 0.2 * fs) })
             {
                 Lr4 sumSplit;
-                EXPECT_NEAR (sineGain (f, fs, [&] (double x) { double l, h; sumSplit.split (c, x, l, h); return l + h; }), 1.0, 1.0e-4)
+                EXPECT_NEAR (sineGain (f, fs,
+                                 [&] (double x)
+                                 {
+                                     double l, h;
+                                     sumSplit.split (c, x, l, h);
+                                     return l + h;
+                                 }),
+                    1.0, 1.0e-4)
                     << f << " at " << fs;
             }
             Lr4 lowSplit;
-            EXPECT_NEAR (vl::test::toDb (sineGain (fc, fs, [&] (double x) { double l, h; lowSplit.split (c, x, l, h); return l; })),
-                         -6.0206, 0.01);
+            EXPECT_NEAR (vl::test::toDb (sineGain (fc, fs,
+                             [&] (double x)
+                             {
+                                 double l, h;
+                                 lowSplit.split (c, x, l, h);
+                                 return l;
+                             })),
+                -6.0206, 0.01);
         }
 }
 
