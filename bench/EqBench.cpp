@@ -95,7 +95,8 @@ void BM_EqAutomated (benchmark::State& state)
 BENCHMARK (BM_EqAutomated);
 
 // Four active bands as LISTEN builds them: a low shelf on boomy bass, a mid
-// bell on low mids, a bell on harshness and a high shelf, all acting.
+// bell on low mids, a bell on harshness and a high shelf. Argument: threshold
+// in dB; -40 keeps every band acting, -5 keeps them all below their knees.
 void BM_DynEq (benchmark::State& state)
 {
     vl::dsp::DynEq eq;
@@ -103,7 +104,7 @@ void BM_DynEq (benchmark::State& state)
     for (auto& band : b)
     {
         band.on = true;
-        band.thr = -40.0f;
+        band.thr = (float)state.range (0);
     }
     b[0].type = vl::dsp::dynLowShelf;
     b[0].f = 90.0f;
@@ -124,6 +125,6 @@ void BM_DynEq (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations () * kBlock);
 }
-BENCHMARK (BM_DynEq);
+BENCHMARK (BM_DynEq)->Arg (-40)->Arg (-5);
 
 } // namespace

@@ -104,6 +104,9 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
     const int mode = clampMode (s.ms);
     const bool cutting = s.rng < 0.0f;
     const double thresholdDb = s.thr, rangeDb = s.rng;
+    // Up to the knee's lower edge the target is 0 dB: there the mean square is
+    // compared directly (2 ms <= 10^((thr - 3) / 10)) and no logarithm is taken.
+    const double kneeStartMs = 0.5 * std::pow (10.0, (thresholdDb - 3.0) / 10.0);
     double m = ms, g = gainDb;
 
     for (int i = 0; i < numSamples; ++i)
@@ -113,13 +116,13 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
         const double detector = detect (mode, l, r, b0, b1);
         m += (detector - m) * msCoef;
 
-        const double target = s.on ? targetGainDb (levelDb (m), thresholdDb, rangeDb) : 0.0;
+        const double target = s.on && m > kneeStartMs ? targetGainDb (levelDb (m), thresholdDb, rangeDb) : 0.0;
         // Attack while the gain moves away from 0 dB, release otherwise.
         const bool attack = cutting ? target < g : target > g;
         const double c = attack ? attCoef : relCoef;
         g = (1.0 - c) * target + c * g;
 
-        const double k = std::exp (g * kLn10Over20) - 1.0;
+        const double k = g == 0.0 ? 0.0 : std::exp (g * kLn10Over20) - 1.0;
         if (mode == stereo)
         {
             x0[i] = l + k * b0;
