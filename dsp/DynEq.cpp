@@ -1,16 +1,258 @@
 #include "dsp/DynEq.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vl::dsp
 {
+
+namespace
+{
+constexpr double kLn10Over20 = 2.302585092994045684 / 20.0;
+// A band switched off stops once its gain has released to within this of 0 dB.
+constexpr double kOffGainDb = 0.01;
+// Shelf detectors: second-order Butterworth at the band frequency.
+constexpr double kDetectorQ = 0.7071;
+
+enum Channel
+{
+    stereo = 0,
+    mid = 1,
+    side = 2
+};
+
+double levelDb (double ms) noexcept
+{
+    // Twice the mean square, so a sine of peak amplitude 1 reads 0 dB.
+    return 10.0 * std::log10 (std::max (1.0e-24, 2.0 * ms));
+}
+
+// Soft knee 6 dB wide, then three quarters of the excess, limited by the range.
+double targetGainDb (double level, double thresholdDb, double rangeDb) noexcept
+{
+    const double x = level - thresholdDb;
+    const double over = x <= -3.0 ? 0.0 : x < 3.0 ? (x + 3.0) * (x + 3.0) / 12.0 : x;
+    return rangeDb < 0.0 ? std::max (-0.75 * over, rangeDb) : std::min (0.75 * over, rangeDb);
+}
+
+int clampMode (int mode) noexcept
+{
+    return std::clamp (mode, 0, 2);
+}
+} // namespace
+
+void DynEq::Band::clearSignal () noexcept
+{
+    for (auto& s : gainState)
+        s.reset ();
+    for (auto& s : detectorState)
+        s.reset ();
+    ms = 0.0;
+    gainDb = 0.0;
+}
+
+void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
+{
+    const int type = std::clamp (s.type, 0, 2);
+    if (std::abs ((double)s.f - lastFreq) <= 1.0e-9 && std::abs ((double)s.q - lastQ) <= 1.0e-9 && type == lastType)
+        return;
+    lastFreq = s.f;
+    lastQ = s.q;
+    lastType = type;
+
+    const double h = std::clamp ((double)s.f, kMinFreqHz, kMaxFreqRatio * fs);
+    switch (type)
+    {
+        case dynBell:
+            gainFilter = bandPassMatched (h, std::max ((double)s.q, 0.01), fs);
+            hasDetectorFilter = false;
+            break;
+        case dynLowShelf:
+            gainFilter = lowPass1Matched (h, fs);
+            detectorFilter = lowPass2Matched (h, kDetectorQ, fs);
+            hasDetectorFilter = true;
+            break;
+        default:
+            gainFilter = highPass1Matched (h, fs);
+            detectorFilter = highPass2Matched (h, kDetectorQ, fs);
+            hasDetectorFilter = true;
+            break;
+    }
+    // About two and a half periods of the band frequency, 1 ms to 30 ms.
+    msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
+}
+
+double DynEq::Band::detect (int mode, double l, double r, double& b0, double& b1) noexcept
+{
+    if (mode == stereo)
+    {
+        b0 = gainState[0].process (gainFilter, l);
+        b1 = gainState[1].process (gainFilter, r);
+        const double d0 = hasDetectorFilter ? detectorState[0].process (detectorFilter, l) : b0;
+        const double d1 = hasDetectorFilter ? detectorState[1].process (detectorFilter, r) : b1;
+        return std::max (d0 * d0, d1 * d1);
+    }
+    const double v = mode == mid ? (l + r) * 0.5 : (l - r) * 0.5;
+    b0 = gainState[0].process (gainFilter, v);
+    b1 = 0.0;
+    const double d = hasDetectorFilter ? detectorState[0].process (detectorFilter, v) : b0;
+    return d * d;
+}
+
+void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept
+{
+    const int mode = clampMode (s.ms);
+    const bool cutting = s.rng < 0.0f;
+    const double thresholdDb = s.thr, rangeDb = s.rng;
+    // Up to the knee's lower edge the target is 0 dB: there the mean square is
+    // compared directly (2 ms <= 10^((thr - 3) / 10)) and no logarithm is taken.
+    const double kneeStartMs = 0.5 * std::pow (10.0, (thresholdDb - 3.0) / 10.0);
+    double m = ms, g = gainDb;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double l = x0[i], r = x1[i];
+        double b0, b1;
+        const double detector = detect (mode, l, r, b0, b1);
+        m += (detector - m) * msCoef;
+
+        const double target = s.on && m > kneeStartMs ? targetGainDb (levelDb (m), thresholdDb, rangeDb) : 0.0;
+        // Attack while the gain moves away from 0 dB, release otherwise.
+        const bool attack = cutting ? target < g : target > g;
+        const double c = attack ? attCoef : relCoef;
+        g = (1.0 - c) * target + c * g;
+
+        const double k = g == 0.0 ? 0.0 : std::exp (g * kLn10Over20) - 1.0;
+        if (mode == stereo)
+        {
+            x0[i] = l + k * b0;
+            x1[i] = r + k * b1;
+        }
+        else
+        {
+            const double midValue = mode == mid ? (l + r) * 0.5 + k * b0 : (l + r) * 0.5;
+            const double sideValue = mode == side ? (l - r) * 0.5 + k * b0 : (l - r) * 0.5;
+            x0[i] = midValue + sideValue;
+            x1[i] = midValue - sideValue;
+        }
+    }
+    ms = m;
+    gainDb = g;
+}
 
 void DynEq::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
-    reset();
+    reset ();
 }
 
-void DynEq::reset() {}
+void DynEq::reset ()
+{
+    for (size_t i = 0; i < bands.size (); ++i)
+    {
+        Band& band = bands[i];
+        band.clearSignal ();
+        band.active = false;
+        band.lastFreq = band.lastQ = -1.0;
+        band.lastType = -1;
+        bandGainDb[i].store (0.0f, std::memory_order_relaxed);
+    }
+}
 
-void DynEq::process (float*, float*, int) {}
+void DynEq::process (float* left, float* right, int numSamples)
+{
+    if (numSamples > 0)
+    {
+        const DynEqSettings s = settings;
+
+        bool anyActive = false;
+        for (size_t b = 0; b < bands.size (); ++b)
+        {
+            Band& band = bands[b];
+            const DynEqBandSettings& bs = s.bands[b];
+            if (bs.on && !band.active)
+            {
+                band.active = true;
+                band.clearSignal ();
+            }
+            if (!band.active)
+                continue;
+            anyActive = true;
+            band.design (bs, sampleRate);
+            band.attCoef = onePoleCoefficient (bs.att / 1000.0, sampleRate);
+            band.relCoef = onePoleCoefficient (bs.rel / 1000.0, sampleRate);
+        }
+
+        if (anyActive)
+        {
+            for (int done = 0; done < numSamples;)
+            {
+                const int length = std::min (numSamples - done, kScratchSize);
+                double* x0 = scratchLeft.data ();
+                double* x1 = scratchRight.data ();
+                std::copy (left + done, left + done + length, x0);
+                std::copy (right + done, right + done + length, x1);
+                for (size_t b = 0; b < bands.size (); ++b)
+                    if (bands[b].active)
+                        bands[b].run (s.bands[b], x0, x1, length);
+                for (int i = 0; i < length; ++i)
+                {
+                    left[done + i] = (float)x0[i];
+                    right[done + i] = (float)x1[i];
+                }
+                done += length;
+            }
+        }
+
+        for (size_t b = 0; b < bands.size (); ++b)
+        {
+            Band& band = bands[b];
+            if (band.active && !s.bands[b].on && std::abs (band.gainDb) < kOffGainDb)
+            {
+                band.active = false;
+                band.gainDb = 0.0;
+            }
+            bandGainDb[b].store (band.active ? (float)band.gainDb : 0.0f, std::memory_order_relaxed);
+        }
+    }
+
+    float strongest = 0.0f;
+    for (const auto& g : bandGainDb)
+    {
+        const float v = g.load (std::memory_order_relaxed);
+        if (std::abs (v) > std::abs (strongest))
+            strongest = v;
+    }
+    readout.store (strongest, std::memory_order_relaxed);
+}
+
+std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand, double fs, const float* left,
+    const float* right, int numSamples, int decimation)
+{
+    const int step = std::max (1, decimation);
+    std::vector<float> trace;
+    trace.reserve ((size_t)(std::max (0, numSamples) / step));
+
+    Band band;
+    band.design (settingsOfBand, fs);
+    const int mode = clampMode (settingsOfBand.ms);
+
+    double largest = 0.0;
+    int count = 0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double b0, b1;
+        const double detector = band.detect (mode, left[i], right[i], b0, b1);
+        band.ms += (detector - band.ms) * band.msCoef;
+        largest = std::max (largest, band.ms);
+        if (++count == step)
+        {
+            trace.push_back ((float)levelDb (largest));
+            largest = 0.0;
+            count = 0;
+        }
+    }
+    return trace;
+}
 
 } // namespace vl::dsp

@@ -1,22 +1,67 @@
 #pragma once
 
+#include "dsp/Filters.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+
+#include <array>
+#include <atomic>
+#include <vector>
 
 namespace vl::dsp
 {
 
-// Passes audio through unchanged until its processing lands.
+// Four dynamic bands in series (bell or first-order shelf) whose gain moves
+// between 0 dB and the band's range only while the band's own level is over its
+// threshold. Stereo, mid or side per band; no latency.
 class DynEq final : public Module
 {
 public:
     DynEqSettings settings;
 
+    // Current gain of each band in dB, 0 while a band is inactive (editor reads).
+    std::array<std::atomic<float>, 4> bandGainDb {};
+
+    // readout: the band gain with the largest magnitude, dB, signed.
+
     void prepare (double sampleRate, int maxBlockSize) override;
-    void reset() override;
+    void reset () override;
+    // Audio thread; no allocation. Any numSamples >= 0.
     void process (float* left, float* right, int numSamples) override;
 
+    // The band's detector level in dB over the input, from zero state, as process
+    // runs it: one value per `decimation` samples, the largest reading in that
+    // step. Pure; allocates the result (worker thread).
+    static std::vector<float> detectorTrace (const DynEqBandSettings& band, double sampleRate, const float* left,
+        const float* right, int numSamples, int decimation);
+
+    // Design limits of the band frequency.
+    static constexpr double kMinFreqHz = 10.0;
+    static constexpr double kMaxFreqRatio = 0.45; // of the sample rate
+
 private:
+    static constexpr int kNumBands = 4;
+    static constexpr int kScratchSize = 512;
+
+    struct Band
+    {
+        Biquad gainFilter, detectorFilter;
+        std::array<BiquadState, 2> gainState, detectorState;
+        bool hasDetectorFilter = false;
+        double ms = 0.0, gainDb = 0.0;
+        double msCoef = 0.0, attCoef = 0.0, relCoef = 0.0;
+        bool active = false;
+        double lastFreq = -1.0, lastQ = -1.0;
+        int lastType = -1;
+
+        void clearSignal () noexcept;
+        void design (const DynEqBandSettings& s, double fs) noexcept;
+        double detect (int mode, double l, double r, double& b0, double& b1) noexcept;
+        void run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept;
+    };
+
+    std::array<Band, kNumBands> bands;
+    std::array<double, kScratchSize> scratchLeft {}, scratchRight {};
     double sampleRate = 48000.0;
 };
 

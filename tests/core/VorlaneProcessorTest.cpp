@@ -106,10 +106,12 @@ TEST_F (ProcessorTest, OutputGainChangeGlidesOver20ms)
     std::vector<float> ones (48000, 1.0f);
     const auto y = render (processor, ones, ones, 512);
     const double target = std::pow (10.0, -6.0 / 20.0);
-    // One-pole with tau = 20 ms: after one time constant 63 % of the way.
-    EXPECT_NEAR (y[0][960], target + (1.0 - target) * std::exp (-1.0), 2.0e-3);
+    // One-pole with tau = 20 ms (960 samples) from the change on; the ones arrive
+    // after the chain's delay.
+    const int latency = processor.getLatencySamples();
+    const int k = latency + 960;
+    EXPECT_NEAR (y[0][(size_t) k], target + (1.0 - target) * std::exp (-k / 960.0), 2.0e-3);
     EXPECT_NEAR (y[0][47999], target, 1.0e-6);
-    const int latency = processor.getLatencySamples(); // the ones arrive after the chain's delay
     EXPECT_LT (vl::test::largestStep (y[0].data() + latency, 48000 - latency), 1.0e-3);
 }
 

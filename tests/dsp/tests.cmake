@@ -5,4 +5,8 @@ target_sources(vorlane_tests PRIVATE
     dsp/TransientTest.cpp
     dsp/ResonanceTest.cpp
     dsp/BusCompTest.cpp
-    dsp/MultibandTest.cpp)
+    dsp/MultibandTest.cpp
+    dsp/FiltersTest.cpp
+    dsp/CompEnvelopeTest.cpp
+    dsp/EqTest.cpp
+    dsp/DynEqTest.cpp)

@@ -1,0 +1,419 @@
+#include "dsp/DynEq.h"
+#include "support/AllocationCounter.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <vector>
+
+namespace
+{
+
+using vl::dsp::DynEq;
+using vl::dsp::DynEqBandSettings;
+using namespace vl::test;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo run (DynEq& eq, Stereo signal, int block, const std::function<void (int position)>& onCall = {})
+{
+    const int n = (int)signal.left.size ();
+    for (int pos = 0; pos < n; pos += block)
+    {
+        if (onCall)
+            onCall (pos);
+        eq.process (signal.left.data () + pos, signal.right.data () + pos, std::min (block, n - pos));
+    }
+    return signal;
+}
+
+Stereo dualMono (const std::vector<float>& x)
+{
+    return { x, x };
+}
+
+DynEqBandSettings bell (double freqHz, double thresholdDb, double rangeDb)
+{
+    DynEqBandSettings b;
+    b.on = true;
+    b.type = vl::dsp::dynBell;
+    b.f = (float)freqHz;
+    b.q = 1.5f;
+    b.thr = (float)thresholdDb;
+    b.rng = (float)rangeDb;
+    return b;
+}
+
+// Level of the tone in the last `seconds` of a channel, dB re `reference`.
+double toneDb (const std::vector<float>& x, double freqHz, double fs, double seconds, double reference)
+{
+    const int length = (int)(seconds * fs);
+    return toDb (toneAmplitude (x.data () + x.size () - (size_t)length, length, freqHz, fs) / reference);
+}
+
+// A steady bell-band level of -10 dB against threshold -30 dB would ask for
+// 0.75 * 20 = 15 dB; the range holds it at 3 dB, for cuts and boosts, and the
+// bell's centre moves by exactly that gain.
+TEST (DynEq, SettlesAtTheRange)
+{
+    for (double fs : kTestRates)
+        for (double range : { -3.0, 4.0 })
+        {
+            const double f = 1000.0, amplitude = fromDb (-10.0);
+            DynEq eq;
+            eq.settings.bands[1] = bell (f, -30.0, range);
+            eq.prepare (fs, 512);
+            const Stereo out = run (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
+            EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << fs;
+            EXPECT_NEAR (eq.readout.load (), range, 0.01) << fs;
+            EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << fs;
+            EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << fs;
+        }
+}
+
+// The soft knee, 6 dB wide: nothing 3 dB below the threshold, 0.75 * 9/12 at it,
+// the straight line from 3 dB above. An 8 kHz tone keeps the detector's ripple
+// under 0.05 dB (1 ms mean square); equal attack and release average it
+// without bias, so the settled gain is the law's value to 0.01 dB.
+TEST (DynEq, KneeNumbers)
+{
+    struct Case
+    {
+        double overDb, rangeDb, expectedDb;
+    };
+    const Case cases[] = {
+        { -3.0, -6.0, 0.0 },
+        { -6.0, -6.0, 0.0 },
+        { 0.0, -6.0, -0.5625 },
+        { 0.0, 6.0, 0.5625 },
+        { 3.0, -6.0, -2.25 },
+        { 10.0, -18.0, -7.5 },
+        { 10.0, 0.0, 0.0 },
+    };
+    for (double fs : kTestRates)
+        for (const auto& c : cases)
+        {
+            const double f = 8000.0, amplitude = 0.1;
+            DynEqBandSettings b = bell (f, toDb (amplitude) - c.overDb, c.rangeDb);
+            b.att = b.rel = 100.0f;
+            DynEq eq;
+            eq.settings.bands[0] = b;
+            eq.prepare (fs, 512);
+            run (eq, dualMono (sine (f, fs, (int)(1.0 * fs), amplitude)), 512);
+            EXPECT_NEAR (eq.bandGainDb[0].load (), c.expectedDb, 0.01) << "over " << c.overDb << " at " << fs;
+        }
+}
+
+// Mid bands never touch a pure side signal (L = -R) and Side bands never touch
+// a mono one, however loud, for every band type.
+TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
+{
+    for (double fs : kTestRates)
+        for (int type = 0; type < 3; ++type)
+            for (int mode : { 1, 2 })
+            {
+                DynEq eq;
+                for (auto& b : eq.settings.bands)
+                {
+                    b = bell (type == 1 ? 100.0 : 2000.0, -60.0, -18.0);
+                    b.type = type;
+                    b.ms = mode;
+                }
+                eq.settings.bands[3].rng = 12.0f;
+                eq.prepare (fs, 512);
+                const auto x = whiteNoise (8192, 0.9, 4);
+                Stereo in { x, x };
+                if (mode == 1)
+                    for (auto& v : in.right)
+                        v = -v;
+                const Stereo out = run (eq, in, 512);
+                EXPECT_EQ (out.left, in.left) << "type " << type << " mode " << mode << " at " << fs;
+                EXPECT_EQ (out.right, in.right) << "type " << type << " mode " << mode << " at " << fs;
+            }
+
+    // Control: the same loud side signal through a Side band is cut. (0.05 dB:
+    // the matched band-pass is 0.02 rad off zero phase at 500 Hz, which keeps
+    // the parallel cut 0.02 dB short of the range.)
+    DynEq side;
+    side.settings.bands[0] = bell (500.0, -60.0, -12.0);
+    side.settings.bands[0].ms = 2;
+    side.prepare (48000.0, 512);
+    const auto x = sine (500.0, 48000.0, 24000, 0.5);
+    Stereo in { x, x };
+    for (auto& v : in.right)
+        v = -v;
+    const Stereo out = run (side, in, 512);
+    EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
+    EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
+}
+
+// A low shelf band is a first-order shelf: gain G far below the corner,
+// 1 + (G - 1) / (1 + j f/fc) in general (analog first-order low-pass).
+TEST (DynEq, ShelfBandsShapeAsFirstOrderShelves)
+{
+    for (double fs : kTestRates)
+        for (int type : { 1, 2 })
+        {
+            const double corner = type == 1 ? 200.0 : 2000.0;
+            const double tone = type == 1 ? 100.0 : 4000.0;
+            DynEqBandSettings b = bell (corner, -40.0, -6.0);
+            b.type = type;
+            DynEq eq;
+            eq.settings.bands[2] = b;
+            eq.prepare (fs, 512);
+            const Stereo out = run (eq, dualMono (sine (tone, fs, (int)(0.6 * fs), 0.5)), 512);
+            ASSERT_NEAR (eq.bandGainDb[2].load (), -6.0, 0.01);
+
+            const std::complex<double> jw (0.0, tone / corner);
+            const std::complex<double> filter = type == 1 ? 1.0 / (1.0 + jw) : jw / (1.0 + jw);
+            const double expectedDb = toDb (std::abs (1.0 + (fromDb (-6.0) - 1.0) * filter));
+            // 0.08 dB: the matched first-order sections differ from the analog ones
+            // in magnitude and phase; in this sum by 0.07 dB at 4 kHz at 44.1 kHz.
+            EXPECT_NEAR (toneDb (out.left, tone, fs, 0.1, 0.5), expectedDb, 0.08) << "type " << type << " at " << fs;
+        }
+}
+
+// Switched off while cutting 3 dB, the gain releases exponentially with the
+// release time at every rate, then the band stops: 0 dB shown and the signal
+// passes bit for bit.
+TEST (DynEq, ReleasesToZeroWhenSwitchedOff)
+{
+    for (double fs : kTestRates)
+    {
+        const double f = 1000.0, releaseMs = 120.0;
+        DynEq eq;
+        eq.settings.bands[0] = bell (f, -30.0, -3.0);
+        eq.settings.bands[0].rel = (float)releaseMs;
+        eq.prepare (fs, 512);
+        const int ms = (int)(fs / 1000.0);
+        const Stereo in = dualMono (sine (f, fs, (int)(2.0 * fs), fromDb (-10.0)));
+        const int off = (int)(0.5 * fs) / ms * ms;
+
+        std::vector<float> gainAfterOff;
+        Stereo out = in;
+        for (int pos = 0; pos < (int)in.left.size (); pos += ms)
+        {
+            if (pos == off)
+            {
+                EXPECT_NEAR (eq.bandGainDb[0].load (), -3.0, 0.01);
+                eq.settings.bands[0].on = false;
+            }
+            eq.process (out.left.data () + pos, out.right.data () + pos, ms);
+            if (pos >= off)
+                gainAfterOff.push_back (eq.bandGainDb[0].load ());
+        }
+        // One release time after the switch: -3/e dB.
+        EXPECT_NEAR (gainAfterOff[(size_t)releaseMs - 1], -3.0 * std::exp (-1.0), 0.01) << fs;
+        // Below 0.01 dB after ln (300) = 5.7 release times, then it reads 0.
+        const auto zero = std::find (gainAfterOff.begin (), gainAfterOff.end (), 0.0f) - gainAfterOff.begin ();
+        EXPECT_NEAR ((double)zero, releaseMs * std::log (300.0), 3.0) << fs;
+        EXPECT_EQ (eq.readout.load (), 0.0f);
+        const size_t stopped = (size_t)off + (size_t)(zero + 1) * (size_t)ms;
+        EXPECT_TRUE (std::equal (out.left.begin () + (long)stopped, out.left.end (), in.left.begin () + (long)stopped))
+            << fs;
+    }
+}
+
+// Frequencies are used clamped to [10 Hz, 0.45 fs]: a 5 Hz band is the 10 Hz
+// band and a 30 kHz band at 48 kHz is the 21.6 kHz band, sample for sample.
+TEST (DynEq, DesignFrequencyClamps)
+{
+    struct Case
+    {
+        double fs, outside, clamp;
+    };
+    const Case cases[] = { { 48000.0, 5.0, 10.0 }, { 48000.0, 30000.0, 21600.0 }, { 44100.0, 40000.0, 19845.0 } };
+    const Stereo in { whiteNoise (8192, 0.8, 8), whiteNoise (8192, 0.8, 9) };
+    for (const auto& c : cases)
+        for (int type = 0; type < 3; ++type)
+        {
+            const auto render = [&] (double f)
+            {
+                DynEq eq;
+                eq.settings.bands[0] = bell (f, -50.0, -9.0);
+                eq.settings.bands[0].type = type;
+                eq.prepare (c.fs, 512);
+                return run (eq, in, 512);
+            };
+            const Stereo a = render (c.outside), b = render (c.clamp);
+            EXPECT_EQ (a.left, b.left) << c.outside << " type " << type;
+            EXPECT_NE (a.left, in.left) << c.outside << " type " << type; // the band did act
+        }
+}
+
+TEST (DynEq, DetectorTraceGivesOneValuePerStep)
+{
+    const DynEqBandSettings b = bell (1000.0, -30.0, -3.0);
+    const auto x = sine (1000.0, 48000.0, 48479, 0.1);
+    struct Case
+    {
+        int n, step;
+        size_t values;
+    };
+    const Case cases[] = { { 48000, 480, 100 }, { 48479, 480, 100 }, { 48000, 1, 48000 }, { 10, 0, 10 }, { 10, 20, 0 },
+        { 0, 480, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (DynEq::detectorTrace (b, 48000.0, x.data (), x.data (), c.n, c.step).size (), c.values)
+            << c.n << " / " << c.step;
+
+    // Settled values read the band's level: the sine at the bell's centre is
+    // -20 dB; each value is the step's largest mean square, so the detector's
+    // ripple (2.5 ms over 1 kHz, about 3 %) may lift it by up to 0.15 dB.
+    for (double fs : kTestRates)
+    {
+        const auto s = sine (1000.0, fs, (int)fs, 0.1);
+        const auto trace = DynEq::detectorTrace (b, fs, s.data (), s.data (), (int)fs, (int)(0.01 * fs));
+        ASSERT_EQ (trace.size (), 100u);
+        for (size_t i = 10; i < trace.size (); ++i)
+        {
+            EXPECT_GE (trace[i], -20.0f);
+            EXPECT_LE (trace[i], -19.8f);
+        }
+        EXPECT_LT (trace[0], trace[10]); // rises from zero state
+    }
+
+    // A Mid detector does not hear the side; a low-shelf detector hears a tone
+    // an octave above its corner 12 dB down (second-order Butterworth).
+    DynEqBandSettings midBand = b;
+    midBand.ms = 1;
+    auto negated = x;
+    for (auto& v : negated)
+        v = -v;
+    for (float v : DynEq::detectorTrace (midBand, 48000.0, x.data (), negated.data (), 48000, 480))
+        EXPECT_EQ (v, -240.0f);
+
+    DynEqBandSettings shelf = b;
+    shelf.type = vl::dsp::dynLowShelf;
+    shelf.f = 500.0f;
+    const auto trace = DynEq::detectorTrace (shelf, 48000.0, x.data (), x.data (), 48000, 480);
+    EXPECT_NEAR (trace.back (), -20.0 - 10.0 * std::log10 (17.0), 0.2);
+}
+
+TEST (DynEq, ReadoutIsTheStrongestBandSigned)
+{
+    DynEq eq;
+    eq.settings.bands[0] = bell (1000.0, -30.0, 2.0);
+    eq.settings.bands[3] = bell (1000.0, -30.0, -3.0);
+    eq.prepare (48000.0, 512);
+    run (eq, dualMono (sine (1000.0, 48000.0, 24000, 0.3)), 512);
+    EXPECT_NEAR (eq.bandGainDb[0].load (), 2.0, 0.01);
+    EXPECT_NEAR (eq.bandGainDb[3].load (), -3.0, 0.01);
+    EXPECT_EQ (eq.bandGainDb[1].load (), 0.0f);
+    EXPECT_EQ (eq.readout.load (), eq.bandGainDb[3].load ());
+}
+
+// Four bands of every type and channel, all acting on noise.
+vl::dsp::DynEqSettings busySettings ()
+{
+    vl::dsp::DynEqSettings s;
+    s.bands[0] = bell (80.0, -40.0, -4.0);
+    s.bands[0].type = vl::dsp::dynLowShelf;
+    s.bands[1] = bell (350.0, -45.0, -3.0);
+    s.bands[1].ms = 1;
+    s.bands[2] = bell (3000.0, -50.0, 2.0);
+    s.bands[2].ms = 2;
+    s.bands[3] = bell (9000.0, -45.0, -6.0);
+    s.bands[3].type = vl::dsp::dynHighShelf;
+    s.bands[3].att = 1.0f;
+    return s;
+}
+
+Stereo noiseStereo (int n)
+{
+    return { whiteNoise (n, 0.5, 21), whiteNoise (n, 0.5, 22) };
+}
+
+TEST (DynEq, ZeroLengthCallChangesNothing)
+{
+    DynEq a, b;
+    a.settings = b.settings = busySettings ();
+    a.prepare (48000.0, 512);
+    b.prepare (48000.0, 512);
+    const Stereo in = noiseStereo (4096);
+    const Stereo head { { in.left.begin (), in.left.begin () + 1000 },
+        { in.right.begin (), in.right.begin () + 1000 } };
+    run (a, head, 500);
+    run (b, head, 500);
+
+    float l[3] = { 0.1f, 0.2f, 0.3f }, r[3] = { -0.1f, -0.2f, -0.3f };
+    a.settings.bands[1].on = false; // a change seen by no sample must not count
+    a.process (l, r, 0);
+    a.settings.bands[1].on = true;
+    EXPECT_EQ (l[2], 0.3f);
+    EXPECT_EQ (r[0], -0.1f);
+
+    const Stereo rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
+    EXPECT_EQ (run (a, rest, 512).left, run (b, rest, 512).left);
+}
+
+TEST (DynEq, ResetStartsFromCleanState)
+{
+    for (double fs : kTestRates)
+    {
+        const Stereo in = noiseStereo (4096);
+        DynEq used;
+        used.settings = busySettings ();
+        used.prepare (fs, 512);
+        run (used, in, 512);
+        used.settings.bands[2].f = 5000.0f;
+        used.reset ();
+        for (const auto& g : used.bandGainDb)
+            EXPECT_EQ (g.load (), 0.0f);
+
+        DynEq fresh;
+        fresh.settings = used.settings;
+        fresh.prepare (fs, 512);
+        const Stereo a = run (used, in, 512), b = run (fresh, in, 512);
+        EXPECT_EQ (a.left, b.left);
+        EXPECT_EQ (a.right, b.right);
+    }
+}
+
+TEST (DynEq, CallLengthDoesNotChangeOutput)
+{
+    const Stereo in = noiseStereo (12000);
+    const auto render = [&] (int block)
+    {
+        DynEq eq;
+        eq.settings = busySettings ();
+        eq.prepare (96000.0, 512);
+        return run (eq, in, block);
+    };
+    const Stereo reference = render (512);
+    for (int block : { 1, 7, 513, 4096 })
+    {
+        const Stereo other = render (block);
+        EXPECT_EQ (other.left, reference.left) << block;
+        EXPECT_EQ (other.right, reference.right) << block;
+    }
+}
+
+TEST (DynEq, ProcessDoesNotAllocate)
+{
+    DynEq eq;
+    eq.settings = busySettings ();
+    eq.prepare (48000.0, 512);
+    Stereo in = noiseStereo (8192);
+    ScopedAllocationCounter counter;
+    for (int pos = 0; pos < 8192; pos += 512)
+    {
+        if (pos == 2048)
+        {
+            eq.settings.bands[0].type = vl::dsp::dynHighShelf;
+            eq.settings.bands[1].on = false;
+        }
+        eq.process (in.left.data () + pos, in.right.data () + pos, 512);
+    }
+    eq.process (in.left.data (), in.right.data (), 4096); // longer than a block
+    eq.process (in.left.data (), in.right.data (), 0);
+    EXPECT_EQ (counter.allocations (), 0u);
+}
+
+} // namespace
