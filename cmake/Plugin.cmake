@@ -21,12 +21,11 @@ target_sources(Vorlane PRIVATE core/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Vorlane PUBLIC vorlane_engine)
 
-set(VORLANE_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Vorlane_artefacts/$<CONFIG>/VST3/Vorlane.vst3")
-
-# Linux hosts look in ~/.vst3 and ~/.lv2; the tool goes on the prefix's PATH.
+# Linux hosts look in ~/.vst3 and ~/.lv2 (of whoever runs the install); the tool
+# goes to the prefix's bin folder.
 if(UNIX AND NOT APPLE)
-    get_target_property(vorlane_vst3_dir Vorlane_VST3 LIBRARY_OUTPUT_DIRECTORY)
-    get_target_property(vorlane_lv2_dir Vorlane_LV2 LIBRARY_OUTPUT_DIRECTORY)
-    install(DIRECTORY "${vorlane_vst3_dir}/Vorlane.vst3" DESTINATION "$ENV{HOME}/.vst3" USE_SOURCE_PERMISSIONS)
-    install(DIRECTORY "${vorlane_lv2_dir}/Vorlane.lv2" DESTINATION "$ENV{HOME}/.lv2" USE_SOURCE_PERMISSIONS)
+    set(vorlane_artefacts "${CMAKE_BINARY_DIR}/Vorlane_artefacts/${CMAKE_BUILD_TYPE}")
+    install(CODE "
+        file(INSTALL \"${vorlane_artefacts}/VST3/Vorlane.vst3\" DESTINATION \"\$ENV{HOME}/.vst3\" USE_SOURCE_PERMISSIONS)
+        file(INSTALL \"${vorlane_artefacts}/LV2/Vorlane.lv2\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)")
 endif()
