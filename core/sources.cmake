@@ -3,4 +3,7 @@ target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
     core/ParamSet.cpp
     core/ModuleSettingsFromParams.cpp
-    core/ChainOrder.cpp)
+    core/ChainOrder.cpp
+    core/LoudnessMeter.cpp
+    core/TruePeakMeter.cpp
+    core/CorrelationMeter.cpp)

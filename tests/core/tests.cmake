@@ -1,3 +1,7 @@
 # Tests of the plug-in core.
 target_sources(vorlane_tests PRIVATE
-    core/ParamTableTest.cpp)
+    core/ParamTableTest.cpp
+    core/LoudnessMeterTest.cpp
+    core/TruePeakMeterTest.cpp
+    core/CorrelationMeterTest.cpp
+    core/HistoryRingTest.cpp)
