@@ -46,6 +46,52 @@ BinRange bandBins (int band, int fftSize, double fs, int bins) noexcept
     return { std::max (1, (int) std::ceil (lo * fftSize / fs)), std::min ((int) std::ceil (hi * fftSize / fs), bins) - 1 };
 }
 
+// Real forward transform of a windowed frame of N samples through an N/2-point
+// complex juce::dsp::FFT: z[n] = x[2n] + i x[2n + 1], then
+// X[k] = E[k] + exp(-2 pi i k / N) O[k] with E, O the spectra of the even and
+// odd samples recovered from Z. Output: N/2 + 1 bins as (re, im) pairs.
+class RealFft
+{
+public:
+    explicit RealFft (int size)
+        : n (size), half (size / 2), fft (orderOf (size / 2)), in ((size_t) half), out ((size_t) half), twiddle (2 * (size_t) half + 2)
+    {
+        for (int k = 0; k <= half; ++k)
+        {
+            twiddle[2 * (size_t) k] = std::cos (2.0 * juce::MathConstants<double>::pi * k / n);
+            twiddle[2 * (size_t) k + 1] = -std::sin (2.0 * juce::MathConstants<double>::pi * k / n);
+        }
+    }
+
+    void forward (const float* x, const float* window, double* spectrum)
+    {
+        for (int i = 0; i < half; ++i)
+            in[(size_t) i] = Complex (window[2 * i] * x[2 * i], window[2 * i + 1] * x[2 * i + 1]);
+        fft.perform (in.data(), out.data(), false);
+
+        const auto* z = reinterpret_cast<const float*> (out.data()); // (re, im) pairs
+        for (int k = 0; k <= half; ++k)
+        {
+            const float* a = z + 2 * (k == half ? 0 : k);
+            const float* b = z + 2 * (k == 0 ? 0 : half - k); // conjugated below
+            const double aRe = a[0], aIm = a[1], bRe = b[0], bIm = b[1];
+            const double evenRe = 0.5 * (aRe + bRe);
+            const double evenIm = 0.5 * (aIm - bIm);
+            const double oddRe = 0.5 * (aIm + bIm);
+            const double oddIm = -0.5 * (aRe - bRe);
+            const double wRe = twiddle[2 * (size_t) k], wIm = twiddle[2 * (size_t) k + 1];
+            spectrum[2 * k] = evenRe + wRe * oddRe - wIm * oddIm;
+            spectrum[2 * k + 1] = evenIm + wRe * oddIm + wIm * oddRe;
+        }
+    }
+
+private:
+    int n, half;
+    juce::dsp::FFT fft;
+    std::vector<Complex> in, out;
+    std::vector<double> twiddle; // exp(-2 pi i k / N) as (re, im)
+};
+
 double bandLo (int band) noexcept { return kBandCentres[(size_t) band] * kBandLow; }
 double bandHi (int band) noexcept { return kBandCentres[(size_t) band] * kBandHigh; }
 
@@ -106,11 +152,12 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
         loudest = std::max (loudest, e);
     }
 
-    // Two real transforms per frame: identical channels then give bit-identical
-    // spectra, so side power is exactly zero and a silent channel has none.
+    // Each channel gets its own real transform (an N/2-point complex FFT of the
+    // even and odd samples, then one split step), so identical channels give
+    // bit-identical spectra: side power exactly zero, a silent channel none.
     const auto window = hannWindow (size);
-    juce::dsp::FFT fft (orderOf (size));
-    std::vector<float> specL (2 * (size_t) size), specR (2 * (size_t) size);
+    RealFft fft (size);
+    std::vector<double> specL (2 * (size_t) bins), specR (2 * (size_t) bins), frame ((size_t) size);
     std::vector<double> mid ((size_t) bins), side ((size_t) bins), ll ((size_t) bins), rr ((size_t) bins), lr ((size_t) bins);
     int analysed = 0;
 
@@ -122,23 +169,20 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
         ++analysed;
 
         const int s = f * hop;
-        for (int i = 0; i < size; ++i)
-        {
-            specL[(size_t) i] = window[(size_t) i] * left[s + i];
-            specR[(size_t) i] = window[(size_t) i] * right[s + i];
-        }
-        fft.performRealOnlyForwardTransform (specL.data(), true);
-        fft.performRealOnlyForwardTransform (specR.data(), true);
+        fft.forward (left + s, window.data(), specL.data());
+        fft.forward (right + s, window.data(), specR.data());
 
         for (int k = 0; k < bins; ++k)
         {
-            const std::complex<double> l (specL[2 * (size_t) k], specL[2 * (size_t) k + 1]);
-            const std::complex<double> r (specR[2 * (size_t) k], specR[2 * (size_t) k + 1]);
-            mid[(size_t) k] += std::norm (0.5 * (l + r));
-            side[(size_t) k] += std::norm (0.5 * (l - r));
-            ll[(size_t) k] += std::norm (l);
-            rr[(size_t) k] += std::norm (r);
-            lr[(size_t) k] += l.real() * r.real() + l.imag() * r.imag();
+            const double lRe = specL[2 * (size_t) k], lIm = specL[2 * (size_t) k + 1];
+            const double rRe = specR[2 * (size_t) k], rIm = specR[2 * (size_t) k + 1];
+            const double sumRe = 0.5 * (lRe + rRe), sumIm = 0.5 * (lIm + rIm);
+            const double difRe = 0.5 * (lRe - rRe), difIm = 0.5 * (lIm - rIm);
+            mid[(size_t) k] += sumRe * sumRe + sumIm * sumIm;
+            side[(size_t) k] += difRe * difRe + difIm * difIm;
+            ll[(size_t) k] += lRe * lRe + lIm * lIm;
+            rr[(size_t) k] += rRe * rRe + rIm * rIm;
+            lr[(size_t) k] += lRe * rRe + lIm * rIm;
         }
     }
 

@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define VL_TRUE_PEAK_SSE2 1
+#else
+    #define VL_TRUE_PEAK_SSE2 0
+#endif
+
 namespace vl
 {
 
@@ -52,6 +59,18 @@ TruePeakMeter::TruePeakMeter() noexcept
         for (int t = 0; t < kTapsPerPhase; ++t)
             taps[(size_t) t][(size_t) p] = prototype[(size_t) (kPhases * t + p)] / sum;
     }
+
+    // Largest sum of absolute taps of any phase, with a margin far above the
+    // rounding of a 16-term dot product.
+    double bound = 0.0;
+    for (int p = 0; p < kPhases; ++p)
+    {
+        double sum = 0.0;
+        for (int t = 0; t < kTapsPerPhase; ++t)
+            sum += std::abs (taps[(size_t) t][(size_t) p]);
+        bound = std::max (bound, sum);
+    }
+    gainBound = bound * (1.0 + 1.0e-9);
 }
 
 void TruePeakMeter::reset() noexcept
@@ -64,33 +83,85 @@ void TruePeakMeter::process (const float* left, const float* right, int numSampl
     if (numSamples <= 0)
         return;
 
+    // A window whose largest input times the largest phase gain cannot beat the
+    // peak found so far needs no interpolation: `pending` counts the windows that
+    // still hold an input above that limit. A hold below the last one stored
+    // means another thread reset it, and the whole window counts again.
+    const double held = (double) peak.load (std::memory_order_relaxed);
+    if (held < lastStored)
+        pending = kTapsPerPhase;
     double chunkPeak = 0.0;
+    double limit = held / gainBound;
     int w = writeIndex;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float in[2] = { left[i], right[i] };
-        for (int ch = 0; ch < 2; ++ch)
+        auto& hl = history[0];
+        auto& hr = history[1];
+        hl[(size_t) w] = hl[(size_t) (w + kTapsPerPhase)] = (double) left[i];
+        hr[(size_t) w] = hr[(size_t) (w + kTapsPerPhase)] = (double) right[i];
+
+        if (std::max (std::abs (left[i]), std::abs (right[i])) > limit)
+            pending = kTapsPerPhase;
+        if (pending == 0)
         {
-            auto& h = history[(size_t) ch];
-            h[(size_t) w] = h[(size_t) (w + kTapsPerPhase)] = (double) in[ch];
-
-            // Newest sample (index w + 16) against tap 0.
-            const double* x = h.data() + w + kTapsPerPhase;
-            double acc[kPhases] = {};
-            for (int t = 0; t < kTapsPerPhase; ++t)
-                for (int p = 0; p < kPhases; ++p)
-                    acc[p] += taps[(size_t) t][(size_t) p] * x[-t];
-
-            for (double a : acc)
-                chunkPeak = std::max (chunkPeak, std::abs (a));
+            w = (w + 1) % kTapsPerPhase;
+            continue;
         }
+        --pending;
+
+        // Newest sample (index w + 16) against tap 0; even and odd taps summed
+        // separately, then added (the same order on every path).
+        const double* xl = hl.data() + w + kTapsPerPhase;
+        const double* xr = hr.data() + w + kTapsPerPhase;
+#if VL_TRUE_PEAK_SSE2
+        __m128d l01[2] = { _mm_setzero_pd(), _mm_setzero_pd() }, l23[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+        __m128d r01[2] = { _mm_setzero_pd(), _mm_setzero_pd() }, r23[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
+        for (int t = 0; t < kTapsPerPhase; ++t)
+        {
+            const __m128d h01 = _mm_loadu_pd (&taps[(size_t) t][0]);
+            const __m128d h23 = _mm_loadu_pd (&taps[(size_t) t][2]);
+            const __m128d xlt = _mm_set1_pd (xl[-t]);
+            const __m128d xrt = _mm_set1_pd (xr[-t]);
+            l01[t & 1] = _mm_add_pd (l01[t & 1], _mm_mul_pd (h01, xlt));
+            l23[t & 1] = _mm_add_pd (l23[t & 1], _mm_mul_pd (h23, xlt));
+            r01[t & 1] = _mm_add_pd (r01[t & 1], _mm_mul_pd (h01, xrt));
+            r23[t & 1] = _mm_add_pd (r23[t & 1], _mm_mul_pd (h23, xrt));
+        }
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        __m128d m = _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (l01[0], l01[1])),
+                                _mm_andnot_pd (signBit, _mm_add_pd (l23[0], l23[1])));
+        m = _mm_max_pd (m, _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (r01[0], r01[1])),
+                                       _mm_andnot_pd (signBit, _mm_add_pd (r23[0], r23[1]))));
+        m = _mm_max_sd (m, _mm_unpackhi_pd (m, m));
+        chunkPeak = std::max (chunkPeak, _mm_cvtsd_f64 (m));
+        limit = std::max (chunkPeak, held) / gainBound;
+#else
+        double accL[2][kPhases] = {}, accR[2][kPhases] = {};
+        for (int t = 0; t < kTapsPerPhase; ++t)
+            for (int p = 0; p < kPhases; ++p)
+            {
+                const double h = taps[(size_t) t][(size_t) p];
+                accL[t & 1][p] += h * xl[-t];
+                accR[t & 1][p] += h * xr[-t];
+            }
+        for (int p = 0; p < kPhases; ++p)
+            chunkPeak = std::max (chunkPeak, std::max (std::abs (accL[0][p] + accL[1][p]), std::abs (accR[0][p] + accR[1][p])));
+        limit = std::max (chunkPeak, held) / gainBound;
+#endif
         w = (w + 1) % kTapsPerPhase;
     }
 
     writeIndex = w;
     if (chunkPeak > (double) peak.load (std::memory_order_relaxed))
+    {
         peak.store ((float) chunkPeak, std::memory_order_relaxed);
+        lastStored = (float) chunkPeak;
+    }
+    else
+    {
+        lastStored = peak.load (std::memory_order_relaxed);
+    }
 }
 
 float TruePeakMeter::toDb (float linearPeak) noexcept

@@ -40,6 +40,11 @@ private:
     // Each channel's last 16 inputs, stored twice so a window never wraps.
     std::array<std::array<double, 2 * kTapsPerPhase>, 2> history {};
     int writeIndex = 0;
+
+    // Skipping windows that cannot raise the peak (see process()).
+    double gainBound = 1.0;
+    int pending = kTapsPerPhase;
+    float lastStored = 0.0f;
 };
 
 } // namespace vl

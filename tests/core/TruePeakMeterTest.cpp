@@ -137,6 +137,82 @@ TEST (TruePeakMeter, HoldsTheHighestInterSamplePeakOfEitherChannel)
     EXPECT_EQ (TruePeakMeter::toDb (0.0f), -240.0f);
 }
 
+// The interpolator against its definition: a 64-tap Kaiser (beta 8) sinc cut
+// into four phases of 16, each normalised to unity DC gain, newest sample
+// against tap 0, largest magnitude of any phase of either channel. Material with
+// loud and quiet passages, so windows the meter may skip are exercised, and a
+// hold reset in the middle.
+TEST (TruePeakMeter, MatchesTheInterpolatorDefinition)
+{
+    auto besselI0 = [] (double x) {
+        double sum = 1.0, term = 1.0;
+        for (int k = 1; k < 30; ++k)
+        {
+            term *= (x / 2.0) * (x / 2.0) / ((double) k * k);
+            sum += term;
+        }
+        return sum;
+    };
+    double h[4][16];
+    for (int p = 0; p < 4; ++p)
+    {
+        double sum = 0.0;
+        for (int t = 0; t < 16; ++t)
+        {
+            const int k = 4 * t + p;
+            const double x = 0.25 * (k - 31.5);
+            const double r = 2.0 * k / 63.0 - 1.0;
+            h[p][t] = std::sin (kPi * x) / (kPi * x) * besselI0 (8.0 * std::sqrt (1.0 - r * r)) / besselI0 (8.0);
+            sum += h[p][t];
+        }
+        for (auto& v : h[p])
+            v /= sum;
+    }
+
+    const int n = 20000, resetAt = 9000;
+    auto l = vl::test::whiteNoise (n, 0.05, 31);
+    auto r = vl::test::whiteNoise (n, 0.05, 32);
+    for (int i = 3000; i < 3400; ++i)
+        l[(size_t) i] *= 16.0f; // a loud burst on the left
+    for (int i = 12000; i < 12100; ++i)
+        r[(size_t) i] *= 8.0f; // a smaller one on the right, after the reset
+
+    auto reference = [&] (int from, int to) {
+        double best = 0.0;
+        for (int i = from; i < to; ++i)
+            for (int p = 0; p < 4; ++p)
+            {
+                double yl = 0.0, yr = 0.0;
+                for (int t = 0; t < 16; ++t)
+                    if (i - t >= 0)
+                    {
+                        yl += h[p][t] * l[(size_t) (i - t)];
+                        yr += h[p][t] * r[(size_t) (i - t)];
+                    }
+                best = std::max ({ best, std::abs (yl), std::abs (yr) });
+            }
+        return best;
+    };
+
+    for (int chunk : { 1, 7, 512 })
+    {
+        TruePeakMeter meter;
+        for (int pos = 0; pos < n; pos += chunk)
+        {
+            if (pos <= resetAt && pos + chunk > resetAt)
+            {
+                meter.process (l.data() + pos, r.data() + pos, resetAt - pos);
+                EXPECT_NEAR (meter.peak.load(), reference (0, resetAt), 1.0e-6) << chunk;
+                meter.reset();
+                meter.process (l.data() + resetAt, r.data() + resetAt, pos + chunk - resetAt);
+                continue;
+            }
+            meter.process (l.data() + pos, r.data() + pos, std::min (chunk, n - pos));
+        }
+        EXPECT_NEAR (meter.peak.load(), reference (resetAt, n), 1.0e-6) << chunk;
+    }
+}
+
 TEST (TruePeakMeter, CallLengthDoesNotChangeThePeakAndNothingAllocates)
 {
     auto x = vl::test::whiteNoise (20000, 0.5, 3);
