@@ -115,24 +115,30 @@ void TruePeakMeter::process (const float* left, const float* right, int numSampl
         const double* xl = hl.data() + w + kTapsPerPhase;
         const double* xr = hr.data() + w + kTapsPerPhase;
 #if VL_TRUE_PEAK_SSE2
-        __m128d l01[2] = { _mm_setzero_pd(), _mm_setzero_pd() }, l23[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
-        __m128d r01[2] = { _mm_setzero_pd(), _mm_setzero_pd() }, r23[2] = { _mm_setzero_pd(), _mm_setzero_pd() };
-        for (int t = 0; t < kTapsPerPhase; ++t)
+        __m128d l01e = _mm_setzero_pd(), l23e = _mm_setzero_pd(), l01o = _mm_setzero_pd(), l23o = _mm_setzero_pd();
+        __m128d r01e = _mm_setzero_pd(), r23e = _mm_setzero_pd(), r01o = _mm_setzero_pd(), r23o = _mm_setzero_pd();
+        for (int t = 0; t < kTapsPerPhase; t += 2)
         {
-            const __m128d h01 = _mm_loadu_pd (&taps[(size_t) t][0]);
-            const __m128d h23 = _mm_loadu_pd (&taps[(size_t) t][2]);
-            const __m128d xlt = _mm_set1_pd (xl[-t]);
-            const __m128d xrt = _mm_set1_pd (xr[-t]);
-            l01[t & 1] = _mm_add_pd (l01[t & 1], _mm_mul_pd (h01, xlt));
-            l23[t & 1] = _mm_add_pd (l23[t & 1], _mm_mul_pd (h23, xlt));
-            r01[t & 1] = _mm_add_pd (r01[t & 1], _mm_mul_pd (h01, xrt));
-            r23[t & 1] = _mm_add_pd (r23[t & 1], _mm_mul_pd (h23, xrt));
+            const __m128d h01e = _mm_loadu_pd (&taps[(size_t) t][0]);
+            const __m128d h23e = _mm_loadu_pd (&taps[(size_t) t][2]);
+            const __m128d h01o = _mm_loadu_pd (&taps[(size_t) t + 1][0]);
+            const __m128d h23o = _mm_loadu_pd (&taps[(size_t) t + 1][2]);
+            const __m128d xle = _mm_set1_pd (xl[-t]), xlo = _mm_set1_pd (xl[-t - 1]);
+            const __m128d xre = _mm_set1_pd (xr[-t]), xro = _mm_set1_pd (xr[-t - 1]);
+            l01e = _mm_add_pd (l01e, _mm_mul_pd (h01e, xle));
+            l23e = _mm_add_pd (l23e, _mm_mul_pd (h23e, xle));
+            l01o = _mm_add_pd (l01o, _mm_mul_pd (h01o, xlo));
+            l23o = _mm_add_pd (l23o, _mm_mul_pd (h23o, xlo));
+            r01e = _mm_add_pd (r01e, _mm_mul_pd (h01e, xre));
+            r23e = _mm_add_pd (r23e, _mm_mul_pd (h23e, xre));
+            r01o = _mm_add_pd (r01o, _mm_mul_pd (h01o, xro));
+            r23o = _mm_add_pd (r23o, _mm_mul_pd (h23o, xro));
         }
         const __m128d signBit = _mm_set1_pd (-0.0);
-        __m128d m = _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (l01[0], l01[1])),
-                                _mm_andnot_pd (signBit, _mm_add_pd (l23[0], l23[1])));
-        m = _mm_max_pd (m, _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (r01[0], r01[1])),
-                                       _mm_andnot_pd (signBit, _mm_add_pd (r23[0], r23[1]))));
+        __m128d m = _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (l01e, l01o)),
+                                _mm_andnot_pd (signBit, _mm_add_pd (l23e, l23o)));
+        m = _mm_max_pd (m, _mm_max_pd (_mm_andnot_pd (signBit, _mm_add_pd (r01e, r01o)),
+                                       _mm_andnot_pd (signBit, _mm_add_pd (r23e, r23o))));
         m = _mm_max_sd (m, _mm_unpackhi_pd (m, m));
         chunkPeak = std::max (chunkPeak, _mm_cvtsd_f64 (m));
         limit = std::max (chunkPeak, held) / gainBound;
