@@ -28,6 +28,15 @@ void CorrelationMeter::process (const float* left, const float* right, int numSa
         ll += (l * l - ll) * a;
         rr += (r * r - rr) * a;
     }
+    // Long silence decays the averages towards denormals, which are slow;
+    // below 1e-30 they are zero for every reading.
+    auto flushTiny = [] (double& m) {
+        if (std::abs (m) < 1.0e-30)
+            m = 0.0;
+    };
+    flushTiny (lr);
+    flushTiny (ll);
+    flushTiny (rr);
     meanLR = lr;
     meanLL = ll;
     meanRR = rr;

@@ -10,6 +10,14 @@ namespace
 {
 constexpr double kAbsoluteGate = -70.0;
 
+void flushTiny (dsp::BiquadState& s) noexcept
+{
+    if (std::abs (s.s1) < 1.0e-25)
+        s.s1 = 0.0;
+    if (std::abs (s.s2) < 1.0e-25)
+        s.s2 = 0.0;
+}
+
 // Power 10^((centre + 0.691) / 10) of each histogram bin, so the gating sums
 // work in the same units as the block powers.
 const std::array<double, LoudnessMeter::kHistogramBins>& binPowers() noexcept
@@ -122,6 +130,14 @@ void LoudnessMeter::process (const float* left, const float* right, int numSampl
             closeBlock();
             sum = 0.0;
             count = 0;
+
+            // In silence the states decay towards denormals, which are very slow
+            // to compute; 1e-25 is 500 dB down, and one block cannot decay from
+            // there into the denormal range.
+            flushTiny (sL);
+            flushTiny (sR);
+            flushTiny (hL);
+            flushTiny (hR);
         }
     }
 

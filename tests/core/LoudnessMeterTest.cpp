@@ -30,14 +30,30 @@ struct Segment
 // Phase-continuous 1 kHz sine stepping through the segments.
 std::vector<float> toneSegments (const std::vector<Segment>& segments, double fs, double freqHz = 1000.0)
 {
+    // One period as a table when it is a whole number of samples (48 at 48 kHz).
+    const double period = fs / freqHz;
+    const bool periodic = period == std::floor (period);
+    std::vector<double> table;
+    if (periodic)
+        for (int i = 0; i < (int) period; ++i)
+            table.push_back (std::sin (2.0 * kPi * i / period));
+
+    size_t total = 0;
+    for (const auto& s : segments)
+        total += (size_t) std::llround (s.seconds * fs);
     std::vector<float> out;
+    out.reserve (total);
+
     long long n = 0;
     for (const auto& s : segments)
     {
         const auto count = (long long) std::llround (s.seconds * fs);
         const double amp = s.levelDb <= kSilence ? 0.0 : std::pow (10.0, s.levelDb / 20.0);
         for (long long i = 0; i < count; ++i, ++n)
-            out.push_back ((float) (amp * std::sin (2.0 * kPi * freqHz * (double) n / fs)));
+        {
+            const double v = periodic ? table[(size_t) (n % (long long) period)] : std::sin (2.0 * kPi * freqHz * (double) n / fs);
+            out.push_back ((float) (amp * v));
+        }
     }
     return out;
 }
