@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 namespace vl
 {
@@ -95,7 +94,7 @@ private:
 double bandLo (int band) noexcept { return kBandCentres[(size_t) band] * kBandLow; }
 double bandHi (int band) noexcept { return kBandCentres[(size_t) band] * kBandHigh; }
 
-// Step 2: loudness (BS.1770 / Tech 3342) and peaks.
+// Loudness (BS.1770 / Tech 3342) and peaks.
 void measureLoudnessAndPeaks (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
 {
     constexpr int kChunk = 4096;
@@ -130,7 +129,7 @@ void measureLoudnessAndPeaks (const float* left, const float* right, int n, doub
     a.maxMomentary = maxMomentary;
 }
 
-// Steps 3-5: long-term spectrum of the frames within 30 dB of the loudest,
+// Long-term spectrum of the frames within 30 dB of the loudest,
 // stereo per band, bass-note peaks. Returns false when no frame has signal.
 bool measureLongTermSpectrum (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
 {
@@ -197,7 +196,7 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
         total[(size_t) k] = mid[(size_t) k] + side[(size_t) k];
     }
 
-    // Step 4: per band.
+    // Level, side-to-mid and correlation per third-octave band.
     for (int b = 0; b < kNumBands; ++b)
     {
         a.bandLevel[b] = (float) bandPower (total.data(), bins, size, fs, bandLo (b), bandHi (b));
@@ -217,7 +216,7 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
                                    : (float) (sumLR / std::sqrt (sumLL * sumRR));
     }
 
-    // Step 5: bass-note peaks, local maxima of the mid spectrum 28-150 Hz that
+    // Bass-note peaks: local maxima of the mid spectrum 28-150 Hz that
     // stand at least 3 dB above their +-1/4 octave surroundings.
     const double binHz = fs / size;
     auto levelDb = [&] (int k) { return powerDb (mid[(size_t) k] + 1.0e-20); };
@@ -271,7 +270,7 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
     return true;
 }
 
-// Steps 6-7: short-frame band levels and narrow-peak prominence, percentiles
+// Short-frame band levels and narrow-peak prominence, percentiles
 // over the active frames.
 void measureShortFrames (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
 {
@@ -346,7 +345,7 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
             ringLevels[(size_t) f][(size_t) b] = (float) (10.0 * std::log10 (bestRatio[(size_t) b]));
     }
 
-    // Step 7: frames within 25 dB of the 95th-percentile frame level.
+    // Active frames: within 25 dB of the 95th-percentile frame level.
     const float activeFloor = percentile (frameLevel, 95.0) - 25.0f;
     std::vector<float> levels, rings;
     for (int b = 0; b < kNumBands; ++b)
@@ -366,7 +365,7 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
     }
 }
 
-// Step 8: median crest factor of 50 ms blocks below and above 150 Hz
+// Median crest factor of 50 ms blocks below and above 150 Hz
 // (fourth-order Linkwitz-Riley split).
 void measureCrest (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
 {
@@ -420,7 +419,7 @@ void measureCrest (const float* left, const float* right, int n, double fs, Trac
     a.highCrest = median (high);
 }
 
-// Step 9: percentiles 0, 5 ... 100 % of the maxima of a 2 ms peak follower in
+// Percentiles 0, 5 ... 100 % of the maxima of a 2 ms peak follower in
 // 10 ms segments, optionally after a 100 Hz high-pass.
 void measureEnvelope (const float* left, const float* right, int n, double fs, bool highPassed, float* out)
 {
