@@ -71,6 +71,37 @@ TEST (AnalyseTrack, TransformSizesFollowTheRate)
     EXPECT_EQ (vl::longTermFftSize (44100.0), 8192);
 }
 
+// What the transform size changes: two bass notes 3 bins apart on the
+// 16384-point grid (0.28 octave apart) are two peaks with that transform, but
+// only 1.5 bins apart with the 8192-point one, where their lobes merge into one
+// broad hump that does not stand 3 dB above its surroundings. 60 kHz must take
+// the smaller transform, anything above it the larger.
+TEST (AnalyseTrack, LargerTransformsAbove60kHzResolveCloseBassNotes)
+{
+    const std::pair<double, int> cases[] = { { 60000.0, 0 }, { 60001.0, 2 }, { 96000.0, 2 } };
+    for (const auto& [fs, expectedPeaks] : cases)
+    {
+        const double binHz = fs / 16384.0;
+        const int n = (int) (4.0 * fs);
+        auto x = vl::test::whiteNoise (n, 1.0e-4, 9);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] += (float) (0.3 * std::sin (2.0 * kPi * 14.0 * binHz * i / fs) + 0.3 * std::sin (2.0 * kPi * 17.0 * binHz * i / fs + 1.0));
+        const auto a = vl::analyseTrack (capture (x, x, fs), false);
+        ASSERT_EQ (a.valid, 1);
+        EXPECT_EQ (a.bassPeakCount, expectedPeaks) << fs;
+        // Short frames: the 20 Hz band (17.8-22.4 Hz) holds no bin of a 4096-point
+        // transform at 60 kHz (bins 14.6 Hz apart) and so reads the floor; it holds
+        // bin 3 of the 8192-point one just above 60 kHz.
+        if (fs < 70000.0)
+        {
+            if (expectedPeaks == 0)
+                EXPECT_EQ (a.bandP50[0], -240.0f);
+            else
+                EXPECT_GT (a.bandP50[0], -200.0f);
+        }
+    }
+}
+
 // A full-scale 1 kHz sine in both channels, at rates on both sides of the
 // transform-size switch: 0 dBFS sample peak, the band reads 0 dB (bandPower's
 // sine calibration), correlation 1, side power exactly zero so side-to-mid is
