@@ -1,1 +1,4 @@
 # Sources of the track analysis and the genre tables.
+target_sources(vorlane_engine PRIVATE
+    analysis/TrackAnalysis.cpp
+    analysis/AnalyseTrack.cpp)

@@ -5,4 +5,7 @@ target_sources(vorlane_engine PRIVATE
     core/ModuleSettingsFromParams.cpp
     core/ChainOrder.cpp
     core/ChainRunner.cpp
-    core/VorlaneProcessor.cpp)
+    core/VorlaneProcessor.cpp
+    core/LoudnessMeter.cpp
+    core/TruePeakMeter.cpp
+    core/CorrelationMeter.cpp)

@@ -2,4 +2,8 @@
 target_sources(vorlane_tests PRIVATE
     core/ParamTableTest.cpp
     core/ChainRunnerTest.cpp
-    core/VorlaneProcessorTest.cpp)
+    core/VorlaneProcessorTest.cpp
+    core/LoudnessMeterTest.cpp
+    core/TruePeakMeterTest.cpp
+    core/CorrelationMeterTest.cpp
+    core/HistoryRingTest.cpp)

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "analysis/TrackAnalysis.h"
+#include "core/ListenRequest.h"
+
+namespace vl
+{
+
+// Turns a capture into its analysis record: loudness, peaks, third-octave
+// balance, stereo per band, bass-note peaks, short-frame statistics, narrow
+// resonances, crest factors and peak-envelope percentiles. A pure function of
+// its input; runs on the worker thread and allocates its own buffers. Captures
+// shorter than 3 s, or without signal, come back with valid = 0.
+TrackAnalysis analyseTrack (const ListenRequest& capture, bool isLearnCapture);
+
+// Transform sizes used for a sample rate: long-term spectrum and short frames.
+int longTermFftSize (double sampleRate) noexcept;
+int shortFrameFftSize (double sampleRate) noexcept;
+
+} // namespace vl

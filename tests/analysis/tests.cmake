@@ -1,0 +1,4 @@
+# Tests of the track analysis.
+target_sources(vorlane_tests PRIVATE
+    analysis/TrackAnalysisTest.cpp
+    analysis/AnalyseTrackTest.cpp)
