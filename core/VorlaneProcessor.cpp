@@ -80,6 +80,7 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
     dryLeft.prepare (chain.getTotalLatency());
     dryRight.prepare (chain.getTotalLatency());
 
+    meters.prepare (sampleRate);
     inputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("in")->load()));
     outputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("out")->load()));
 }
@@ -130,6 +131,7 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
 void VorlaneProcessor::processChunk (float* left, float* right, int n, bool realtime) noexcept
 {
     refreshLiveParams();
+    meters.feedInput (left, right, n);
 
     dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
     dryRight.process (right, scratch.getWritePointer (kDryRight), n);
@@ -147,6 +149,7 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n, bool real
 
     outputGain.target = vl::dbToGain (live.out);
     outputGain.apply (left, right, n);
+    meters.feedOutput (left, right, n);
 }
 
 void VorlaneProcessor::refreshLiveParams() noexcept

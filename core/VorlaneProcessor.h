@@ -5,6 +5,7 @@
 #include "core/GainRamp.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
+#include "core/ProcessorMeters.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
 #include "dsp/DelayLine.h"
@@ -81,6 +82,11 @@ public:
     double getHostBpm() const noexcept { return hostBpm.load(); }
     int64_t getSamplesProcessed() const noexcept { return samplesProcessed.load(); }
 
+    // Live meters; readers use their atomics from any thread.
+    const vl::ProcessorMeters& getMeters() const noexcept { return meters; }
+    // Message thread: restarts integrated loudness, range and the true-peak holds.
+    void resetMeters() noexcept { meters.reset(); }
+
     // Headline and notes for the screen; the version changes whenever they do.
     juce::String getHeadline() const;
     std::vector<vl::Note> getNotes() const;
@@ -124,6 +130,7 @@ private:
     vl::ChainRunner chain;
     std::atomic<uint64_t> requestedOrder;
 
+    vl::ProcessorMeters meters;
     vl::dsp::DelayLine dryLeft, dryRight;
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;

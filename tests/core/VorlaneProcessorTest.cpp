@@ -302,3 +302,49 @@ TEST_F (ProcessorTest, AudioThreadAllocatesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F (ProcessorTest, MetersShowInputBeforeAndOutputAfterTheGains)
+{
+    set ("in", 4.0f);
+    set ("out", -10.0f);
+    prepare();
+    // A 997 Hz sine at -20 dBFS in both channels reads -20 LUFS (both channels weigh 1).
+    const auto x = sine (997.0, 48000.0, 4 * 48000, 0.1);
+    render (processor, x, x, 512);
+    const auto& m = processor.getMeters();
+    EXPECT_NEAR (m.inputLoudness.shortTerm.load(), -20.0f, 0.1f);
+    EXPECT_NEAR (m.outputLoudness.shortTerm.load(), -26.0f, 0.1f);
+    EXPECT_NEAR (m.inputLoudness.integrated(), -20.0f, 0.1f);
+    EXPECT_NEAR (vl::TruePeakMeter::toDb (m.inputTruePeak.peak.load()), -20.0f, 0.2f);
+    EXPECT_NEAR (vl::TruePeakMeter::toDb (m.outputTruePeak.peak.load()), -26.0f, 0.2f);
+    EXPECT_NEAR (m.outputCorrelation.correlation.load(), 1.0f, 1.0e-4f);
+
+    std::vector<float> latest (4800), latestR (4800);
+    m.outputHistory.readLatest (latest.data(), latestR.data(), 4800);
+    EXPECT_NEAR (vl::test::rmsDb (latest.data(), 4800), -20.0 - 3.01 - 6.0, 0.1);
+
+    processor.resetMeters();
+    EXPECT_EQ (m.inputLoudness.integrated(), -100.0f);
+    EXPECT_EQ (m.outputTruePeak.peak.load(), 0.0f);
+    EXPECT_NEAR (m.outputLoudness.shortTerm.load(), -26.0f, 0.1f) << "short-term goes on";
+}
+
+TEST_F (ProcessorTest, MetersReadSilenceAndOppositeChannels)
+{
+    prepare();
+    const auto x = sine (500.0, 48000.0, 48000, 0.5);
+    auto minusX = x;
+    for (auto& s : minusX)
+        s = -s;
+    std::vector<float> silence (48000, 0.0f);
+    render (processor, silence, silence, 512);
+    EXPECT_EQ (processor.getMeters().outputLoudness.momentary.load(), -100.0f);
+    render (processor, x, minusX, 512);
+    EXPECT_NEAR (processor.getMeters().outputCorrelation.correlation.load(), -1.0f, 1.0e-3f);
+    EXPECT_NEAR (processor.getMeters().outputCorrelation.sideToMid.load(), -60.0f, 1.0e-3f);
+}
+
+} // namespace
