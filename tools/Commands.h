@@ -10,5 +10,6 @@ namespace vl::cli
 void renderCommand (const juce::ArgumentList& args);
 void paramsCommand (const juce::ArgumentList& args);
 void demoCommand (const juce::ArgumentList& args);
+void analyseCommand (const juce::ArgumentList& args);
 
 } // namespace vl::cli

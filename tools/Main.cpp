@@ -50,6 +50,12 @@ int main (int argc, char* argv[])
     app.addCommand (command ("params", "params", "Lists the parameters",
                              "Lists every parameter: ID, name, range, default and the default's text.",
                              vl::cli::paramsCommand));
+    app.addCommand (command ("analyse", "analyse FILE [--json] [--from SEC] [--seconds N]",
+                             "Analyses a file as LISTEN would",
+                             "Records up to N seconds (default 20, at least 6) of FILE's signal from SEC (default 0),\n"
+                             "skipping silent stretches as LISTEN does, analyses it and prints the record:\n"
+                             "readable text, or one JSON object with --json.",
+                             vl::cli::analyseCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
                              "Synthesises a short stereo track, runs it through the processor and writes\n"
                              "the input, the result and a report to DIR (default ./vorlane-demo).",

@@ -24,6 +24,8 @@ vorlane_cli_test(params ARGS params MATCHES "cl_drive +Clipper Drive")
 vorlane_cli_test(demo ARGS demo --out demo MATCHES "wrote .*demo")
 set_tests_properties(cli.demo PROPERTIES FIXTURES_SETUP demo)
 vorlane_cli_test(render ARGS render demo/demo-input.wav out.wav --set out=-6 --set mode=Self-master --order 8,7,6,5,4,3,2,1,0 DEPENDS cli.demo MATCHES "wrote .*out.wav")
+vorlane_cli_test(analyse ARGS analyse demo/demo-input.wav DEPENDS cli.demo MATCHES "integrated +-[0-9.]+ LUFS")
+vorlane_cli_test(analyse_json ARGS analyse demo/demo-input.wav --json --seconds 8 DEPENDS cli.demo MATCHES "\"lufsIntegrated\": -[0-9.]+.*\"seconds\": 8")
 vorlane_cli_test(clamped ARGS render demo/demo-input.wav out.wav --set bc_thr=-90 DEPENDS cli.demo MATCHES "outside -40 ... 0; using -40")
 
 # Failures: checked by exit code through a small CMake script, and by message.
@@ -44,3 +46,5 @@ vorlane_cli_failure(bad_block "--block needs a whole number" render demo/demo-in
 vorlane_cli_failure(unknown_option "unknown option --bogus" render demo/demo-input.wav out.wav --bogus)
 vorlane_cli_failure(missing_args "needs an input and an output" render)
 vorlane_cli_failure(unknown_command "unknown command 'frob'" frob)
+vorlane_cli_failure(analyse_too_short "Not enough signal to listen to" analyse demo/demo-input.wav --from 20)
+vorlane_cli_failure(analyse_bad_seconds "--seconds needs a number of seconds" analyse demo/demo-input.wav --seconds 3)
