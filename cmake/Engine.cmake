@@ -25,6 +25,10 @@ else()
     set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+    # FFTW runs the spectral work several times faster than JUCE's fallback FFT.
+    pkg_check_modules(VORLANE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
+    target_link_libraries(vorlane_engine PUBLIC PkgConfig::VORLANE_FFTW)
+    target_compile_definitions(vorlane_engine PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
     find_package(ZLIB REQUIRED)
     # Debian's JUCE uses the system image, zlib and codec libraries.
     target_link_libraries(vorlane_engine PUBLIC
