@@ -1,6 +1,7 @@
 #include "core/ParamSet.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vl
 {
@@ -66,6 +67,19 @@ bool ParamSet::operator== (const ParamSet& other) const noexcept
         if (get (i) != other.get (i))
             return false;
     return true;
+}
+
+uint64_t fingerprint (const ParamSet& params) noexcept
+{
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        const float value = params.get (i);
+        uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof (bits));
+        h = (h ^ bits) * 0x100000001b3ull;
+    }
+    return h;
 }
 
 } // namespace vl

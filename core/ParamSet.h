@@ -3,6 +3,8 @@
 #include "core/ParamRows.h"
 #include "core/ParamTable.h"
 
+#include <cstdint>
+
 namespace vl
 {
 
@@ -53,5 +55,9 @@ struct ParamSet
     bool operator== (const ParamSet& other) const noexcept;
     bool operator!= (const ParamSet& other) const noexcept { return ! (*this == other); }
 };
+
+// FNV-1a style hash of every field's float bit pattern in table order; tells
+// whether the current settings are still the ones a snapshot or preset loaded.
+uint64_t fingerprint (const ParamSet& params) noexcept;
 
 } // namespace vl

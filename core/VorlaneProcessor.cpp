@@ -56,7 +56,7 @@ VorlaneProcessor::~VorlaneProcessor()
 {
     stopTimer();
     signalThreadShouldExit();
-    notify();
+    workerWake.signal();
     stopThread (kWorkerStopTimeoutMs);
 }
 
@@ -81,6 +81,9 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
     dryRight.prepare (chain.getTotalLatency());
 
     meters.prepare (sampleRate);
+    capture.prepare (sampleRate);
+    if (captureState.load() == kCapturing)
+        captureState = kIdle;
     inputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("in")->load()));
     outputGain.prepare (sampleRate, kGainGlideSeconds, vl::dbToGain (parameters.getRawParameterValue ("out")->load()));
 }
@@ -138,6 +141,9 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n, bool real
 
     inputGain.target = vl::dbToGain (live.in);
     inputGain.apply (left, right, n);
+
+    if (captureState.load (std::memory_order_relaxed) == kCapturing)
+        capture.append (left, right, n);
 
     pushSettings (realtime);
 
@@ -276,10 +282,5 @@ std::vector<vl::Note> VorlaneProcessor::getNotes() const
 
 void VorlaneProcessor::timerCallback()
 {
-}
-
-void VorlaneProcessor::run()
-{
-    while (! threadShouldExit())
-        wait (-1);
+    runTimerTick();
 }

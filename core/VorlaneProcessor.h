@@ -1,11 +1,16 @@
 #pragma once
 
 #include "core/ChainOrder.h"
+#include "core/CaptureBuffer.h"
 #include "core/ChainRunner.h"
+#include "core/ChainSettings.h"
+#include "core/ListenRequest.h"
 #include "core/GainRamp.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
 #include "core/ProcessorMeters.h"
+#include "analysis/TrackAnalysis.h"
+#include "builder/BuildResult.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
 #include "dsp/DelayLine.h"
@@ -94,6 +99,40 @@ public:
 
     static constexpr int kChunkSize = vl::ChainRunner::kChunkSize;
 
+    //==============================================================================
+    // LISTEN and LEARN REF (message thread unless said otherwise).
+    enum CaptureState { kIdle = 0, kCapturing, kAnalysing, kBuilding };
+
+    // Arms the capture when idle; `fit` keeps the current chain and re-solves it.
+    void startListen (bool fit);
+    void startLearnReference();
+    // The running key pressed again: hands over 6 s or more, else cancels.
+    void finishCapture();
+    // Builds again from the stored analysis (worker), or the starting chain now.
+    void rebuild();
+    void setRecipe (int recipe, bool on);
+    void setGenre (int genre);
+    void setStyle (int style);
+    void setIntensity (int intensity);
+    void setUseRef (bool useReference);
+    // MODE changed on the face: the parameter, then a rebuild.
+    void setMode (int mode);
+    // A snapshot or preset just loaded: a later fit reuses its measured amounts.
+    void setBasis (const vl::ParamSet& params, const vl::ChainOrder& order, const vl::ChainAmounts& amounts,
+                   const juce::String& name);
+
+    int getCaptureState() const noexcept { return captureState.load(); }
+    bool isLearningReference() const noexcept { return learnRef.load(); }
+    double getCapturedSeconds() const noexcept { return capture.position() / juce::jmax (1.0, currentSampleRate.load()); }
+    bool hasAnalysis() const noexcept { return analysisValid.load(); }
+    bool hasKeptAudio() const noexcept { return audioKept.load(); }
+    vl::ChainSettings getChainSettings() const;
+    vl::TrackAnalysis getAnalysis() const;
+
+    // The 66 ms timer's work: deferred meter reset, capture hand-over, applying
+    // a finished build. Exposed for callers that run without a message loop.
+    void runTimerTick();
+
 private:
     struct ParamBinding
     {
@@ -105,6 +144,12 @@ private:
     void run() override;
 
     void refreshLiveParams() noexcept;
+    void prepareFit();
+    vl::ChainAmounts measureAmounts() const;
+    void applyBuildResult (const vl::BuildResult& result);
+    void handOverCapture();
+    void runListenJob();
+    void runBuildJob();
     void pushSettings (bool realtime) noexcept;
     void processChunk (float* left, float* right, int n, bool realtime) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
@@ -139,10 +184,34 @@ private:
     std::atomic<double> hostBpm { 120.0 };
     std::atomic<int64_t> samplesProcessed { 0 };
 
+    vl::CaptureBuffer capture;
+    std::atomic<int> captureState { kIdle };
+    std::atomic<bool> learnRef { false };
+    std::atomic<bool> listenPending { false }, buildPending { false }, resultReady { false };
+    std::atomic<bool> analysisValid { false }, audioKept { false }, fitPending { false };
+    juce::WaitableEvent workerWake;
+    juce::uint32 meterResetDeadline = 0; // message thread; 0 = none
+    vl::ChainOrder fitOrder = vl::defaultChainOrder();
+
+    // Guarded by stateLock.
     juce::CriticalSection stateLock;
     juce::String headline { "Vorlane" };
     std::vector<vl::Note> notes;
     std::atomic<int> notesVersion { 0 };
+    vl::ListenRequest request, keptAudio;
+    vl::TrackAnalysis analysis;
+    vl::ChainSettings chainSettings, fitRequest;
+    bool refLearned = false;
+    vl::BuildResult resultSlot;
+    struct Basis
+    {
+        bool valid = false;
+        vl::ParamSet params;
+        vl::ChainOrder order = vl::defaultChainOrder();
+        vl::ChainAmounts amounts;
+        juce::String name;
+        uint64_t fingerprint = 0;
+    } basis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneProcessor)
 };

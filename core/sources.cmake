@@ -6,6 +6,8 @@ target_sources(vorlane_engine PRIVATE
     core/ChainOrder.cpp
     core/ChainRunner.cpp
     core/VorlaneProcessor.cpp
+    core/VorlaneProcessorListen.cpp
+    core/CaptureBuffer.cpp
     core/LoudnessMeter.cpp
     core/TruePeakMeter.cpp
     core/CorrelationMeter.cpp)

@@ -3,6 +3,7 @@ target_sources(vorlane_tests PRIVATE
     core/ParamTableTest.cpp
     core/ChainRunnerTest.cpp
     core/VorlaneProcessorTest.cpp
+    core/ListenTest.cpp
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
     core/CorrelationMeterTest.cpp

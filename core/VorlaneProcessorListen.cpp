@@ -1,0 +1,385 @@
+// LISTEN and LEARN REF: the capture hand-over, the worker thread and applying
+// what it builds. Message thread unless a function says otherwise.
+#include "core/VorlaneProcessor.h"
+
+#include "analysis/AnalyseTrack.h"
+#include "builder/BuildChain.h"
+
+#include <numeric>
+
+namespace
+{
+constexpr double kMinimumCaptureSeconds = 6.0;
+constexpr juce::uint32 kSecondMeterResetMs = 1500;
+
+const juce::String kNotEnoughToListen = "Not enough signal to listen to. Play the main part of the track for at least 6 seconds.";
+const juce::String kNotEnoughForReference = "Not enough signal to learn a reference. Play at least 6 seconds.";
+const juce::String kRecipesWaiting = "Recipes take effect when LISTEN builds the chain.";
+} // namespace
+
+void VorlaneProcessor::startListen (bool fit)
+{
+    if (captureState.load() != kIdle)
+        return;
+    if (fit)
+        prepareFit();
+    else
+        fitPending = false;
+    learnRef = false;
+    capture.restart();
+    captureState = kCapturing;
+}
+
+void VorlaneProcessor::startLearnReference()
+{
+    if (captureState.load() != kIdle)
+        return;
+    learnRef = true;
+    capture.restart();
+    captureState = kCapturing;
+}
+
+void VorlaneProcessor::finishCapture()
+{
+    if (captureState.load() != kCapturing)
+        return;
+    if (getCapturedSeconds() >= kMinimumCaptureSeconds)
+        capture.markFull();
+    else
+        captureState = kIdle;
+}
+
+void VorlaneProcessor::rebuild()
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+        chainSettings.mode = getCurrentParamSet().mode;
+    }
+
+    if (analysisValid.load())
+    {
+        if (captureState.load() != kCapturing)
+        {
+            captureState = kBuilding;
+            buildPending = true;
+            workerWake.signal();
+        }
+        return;
+    }
+
+    vl::ChainSettings settings;
+    {
+        const juce::ScopedLock lock (stateLock);
+        settings = chainSettings;
+    }
+    settings.inputLufs = meters.inputLoudness.shortTerm.load();
+    applyBuildResult (vl::startingChain (settings));
+}
+
+void VorlaneProcessor::setRecipe (int recipe, bool on)
+{
+    if (recipe < 0 || recipe >= vl::kNumRecipes)
+        return;
+
+    int recipes = 0;
+    {
+        const juce::ScopedLock lock (stateLock);
+        auto& bits = chainSettings.recipes;
+        bits = on ? (bits | (1 << recipe)) : (bits & ~(1 << recipe));
+        // "Keep dynamics" and "Loud and dense" exclude each other.
+        if (on && recipe == vl::kKeepDynamics)
+            bits &= ~(1 << vl::kLoudAndDense);
+        if (on && recipe == vl::kLoudAndDense)
+            bits &= ~(1 << vl::kKeepDynamics);
+        recipes = bits;
+    }
+    fitPending = false;
+
+    if (analysisValid.load())
+    {
+        rebuild();
+        return;
+    }
+
+    const juce::ScopedLock lock (stateLock);
+    notes.erase (std::remove_if (notes.begin(), notes.end(),
+                                 [] (const vl::Note& n) { return n.module == -1 && n.text.startsWith ("Recipes"); }),
+                 notes.end());
+    if (recipes != 0)
+        notes.push_back ({ -1, kRecipesWaiting });
+    ++notesVersion;
+}
+
+void VorlaneProcessor::setGenre (int genre)
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+        chainSettings.genre = juce::jlimit (0, 8, genre);
+    }
+    fitPending = false;
+    rebuild();
+}
+
+void VorlaneProcessor::setStyle (int style)
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+        chainSettings.style = juce::jlimit (0, 3, style);
+    }
+    fitPending = false;
+    rebuild();
+}
+
+void VorlaneProcessor::setIntensity (int intensity)
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+        chainSettings.intensity = juce::jlimit (0, 2, intensity);
+    }
+    fitPending = false;
+    rebuild();
+}
+
+void VorlaneProcessor::setUseRef (bool useReference)
+{
+    {
+        const juce::ScopedLock lock (stateLock);
+        chainSettings.useRef = useReference && refLearned;
+    }
+    fitPending = false;
+    rebuild();
+}
+
+void VorlaneProcessor::setMode (int mode)
+{
+    setParameterPlain ("mode", (float) juce::jlimit (0, 1, mode));
+    rebuild();
+}
+
+void VorlaneProcessor::setBasis (const vl::ParamSet& params, const vl::ChainOrder& order,
+                                 const vl::ChainAmounts& amounts, const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    basis = { true, params, order, amounts, name, vl::fingerprint (params) };
+}
+
+vl::ChainSettings VorlaneProcessor::getChainSettings() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return chainSettings;
+}
+
+vl::TrackAnalysis VorlaneProcessor::getAnalysis() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return analysis;
+}
+
+void VorlaneProcessor::prepareFit()
+{
+    const auto current = getCurrentParamSet();
+    {
+        const juce::ScopedLock lock (stateLock);
+        fitRequest.hasFit = true;
+        fitRequest.fitParams = current;
+        if (basis.valid && vl::fingerprint (current) == basis.fingerprint)
+        {
+            fitRequest.fitAmounts = basis.amounts;
+            fitRequest.fitName = basis.name;
+        }
+        else
+        {
+            fitRequest.fitAmounts = measureAmounts();
+            fitRequest.fitName = "the current settings";
+        }
+    }
+    fitOrder = getChainOrder();
+    fitPending = true;
+}
+
+// What the running chain is doing now, read from the modules' readouts.
+vl::ChainAmounts VorlaneProcessor::measureAmounts() const
+{
+    const auto current = getCurrentParamSet();
+    vl::ChainAmounts amounts;
+    amounts.known = meters.inputLoudness.shortTerm.load() > -50.0f;
+
+    if (current.bc_on)
+    {
+        double sum = 0.0;
+        for (const auto& v : busComp.reductionHistory.values)
+            sum += v.load (std::memory_order_relaxed);
+        amounts.bc = (float) (sum / vl::dsp::ReadoutHistory::kSize);
+    }
+    if (current.mb_on)
+        for (size_t band = 0; band < amounts.mb.size(); ++band)
+            amounts.mb[band] = multiband.bandReductionDb[band].load (std::memory_order_relaxed);
+    return amounts;
+}
+
+void VorlaneProcessor::applyBuildResult (const vl::BuildResult& result)
+{
+    // LISTEN never changes INPUT or MODE.
+    const auto current = getCurrentParamSet();
+    auto values = result.values;
+    values.in = current.in;
+    values.mode = current.mode;
+    applyParamSet (values);
+
+    requestChainOrder (result.keepOrder && vl::isValidOrder (fitOrder) ? fitOrder : vl::defaultChainOrder());
+    fitPending = false;
+
+    // Restart the meters now and again once the switch-over has settled.
+    resetMeters();
+    meterResetDeadline = juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter() + kSecondMeterResetMs);
+
+    const juce::ScopedLock lock (stateLock);
+    basis.valid = false;
+    headline = result.headline;
+    notes = result.notes;
+    ++notesVersion;
+}
+
+void VorlaneProcessor::runTimerTick()
+{
+    if (meterResetDeadline != 0 && (juce::int32) (juce::Time::getMillisecondCounter() - meterResetDeadline) >= 0)
+    {
+        meterResetDeadline = 0;
+        resetMeters();
+    }
+
+    handOverCapture();
+
+    if (resultReady.exchange (false))
+    {
+        vl::BuildResult result;
+        {
+            const juce::ScopedLock lock (stateLock);
+            result = resultSlot;
+        }
+        applyBuildResult (result);
+        captureState = kIdle;
+    }
+}
+
+void VorlaneProcessor::handOverCapture()
+{
+    if (captureState.load() != kCapturing || ! capture.isFull())
+        return;
+
+    const auto n = (size_t) juce::jmin (capture.length(), capture.position());
+    std::vector<float> left (capture.leftSamples().begin(), capture.leftSamples().begin() + (long) n);
+    std::vector<float> right (capture.rightSamples().begin(), capture.rightSamples().begin() + (long) n);
+    {
+        const juce::ScopedLock lock (stateLock);
+        request.left = std::move (left);
+        request.right = std::move (right);
+        request.sampleRate = currentSampleRate.load();
+        request.hostBpm = (float) hostBpm.load();
+    }
+    captureState = kAnalysing;
+    listenPending = true;
+    workerWake.signal();
+}
+
+// Worker thread.
+void VorlaneProcessor::run()
+{
+    for (;;)
+    {
+        if (threadShouldExit())
+            return;
+        workerWake.wait (-1);
+        if (threadShouldExit())
+            return;
+        if (listenPending.exchange (false))
+            runListenJob();
+        if (buildPending.exchange (false))
+            runBuildJob();
+    }
+}
+
+// Worker thread: analyse the capture; LISTEN stores it, LEARN REF learns from it.
+void VorlaneProcessor::runListenJob()
+{
+    vl::ListenRequest local;
+    {
+        const juce::ScopedLock lock (stateLock);
+        local = std::move (request);
+        request = {};
+    }
+
+    const bool reference = learnRef.load();
+    const auto record = vl::analyseTrack (local, reference);
+    const bool valid = record.valid != 0;
+    {
+        const juce::ScopedLock lock (stateLock);
+        if (reference)
+        {
+            if (valid)
+            {
+                const auto learned = vl::learnReference (record);
+                chainSettings.refCurve = learned.refCurve;
+                chainSettings.useRef = true;
+                refLearned = true;
+                notes.insert (notes.begin(), { -1, learned.note });
+            }
+            else
+            {
+                notes.insert (notes.begin(), { -1, kNotEnoughForReference });
+            }
+            ++notesVersion;
+        }
+        else if (valid)
+        {
+            analysis = record;
+            keptAudio = std::move (local);
+            analysisValid = true;
+            audioKept = true;
+        }
+        else
+        {
+            notes.clear();
+            notes.push_back ({ -1, kNotEnoughToListen });
+            ++notesVersion;
+        }
+    }
+
+    if (analysisValid.load() && (! reference || valid))
+        buildPending = true;
+    else
+        captureState = kIdle;
+}
+
+// Worker thread: build from copies taken under the lock, store the result.
+void VorlaneProcessor::runBuildJob()
+{
+    captureState = kBuilding;
+
+    vl::TrackAnalysis record;
+    vl::ChainSettings settings;
+    vl::ListenRequest audio;
+    bool haveAudio = false;
+    {
+        const juce::ScopedLock lock (stateLock);
+        record = analysis;
+        settings = chainSettings;
+        if (fitPending.load())
+        {
+            settings.hasFit = true;
+            settings.fitParams = fitRequest.fitParams;
+            settings.fitAmounts = fitRequest.fitAmounts;
+            settings.fitName = fitRequest.fitName;
+        }
+        haveAudio = audioKept.load();
+        if (haveAudio)
+            audio = keptAudio;
+    }
+
+    auto result = vl::buildChain (record, haveAudio ? &audio : nullptr, settings);
+    {
+        const juce::ScopedLock lock (stateLock);
+        resultSlot = std::move (result);
+    }
+    resultReady = true;
+}
