@@ -24,7 +24,7 @@ if(WIN32)
 else()
     set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile)
+    pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
     find_package(ZLIB REQUIRED)
     # Debian's JUCE uses the system image, zlib and codec libraries.
     target_link_libraries(vorlane_engine PUBLIC

@@ -14,6 +14,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (double sampleRa
 {
     using Filter = juce::dsp::Oversampling<float>;
     auto oversampler = std::make_unique<Filter> (2);
+    oversampler->clearOversamplingStages(); // drop the pass-through stage the constructor adds
 
     const int stages = sampleRate <= 50000.0 ? 2 : 1;
     for (int n = 0; n < stages; ++n)

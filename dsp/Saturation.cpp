@@ -1,16 +1,300 @@
 #include "dsp/Saturation.h"
 
+#include "dsp/FastMath.h"
+#include "dsp/Oversampler.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace vl::dsp
 {
 
-void Saturation::prepare (double newSampleRate, int)
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Tape's curve is tanh shifted by this much, which makes it asymmetric
+// (even harmonics); the constants below undo the offset's value and slope at 0.
+constexpr double kTapeBias = 0.12;
+const double kTapeBiasTanh = std::tanh (kTapeBias);
+const double kTapeSlopeInverse = 1.0 / (1.0 - kTapeBiasTanh * kTapeBiasTanh);
+
+constexpr double kTubeSecond = 0.18; // weight of t^2: the second harmonic
+
+// Clean-below glide steps stop once the log frequency is this close to its target.
+constexpr double kCleanBelowTolerance = 1.0e-5;
+// Type and tone are compared at this tolerance before the emphasis is redesigned.
+constexpr double kToneTolerance = 1.0e-9;
+constexpr double kMinCleanBelowHz = 20.0;
+
+// First-order sections in Biquad form (b2 = a2 = 0) from the bilinear transform
+// with prewarped corner o = tan(pi fc / fs).
+Biquad firstOrder (double b0, double b1, double a1) noexcept
+{
+    Biquad h;
+    h.b0 = b0;
+    h.b1 = b1;
+    h.a1 = a1;
+    return h;
+}
+
+// The offset is taken with the same tanh as the signal, so that 0 maps to exactly 0
+// (silence stays silence, no DC from rounding).
+const double kTapeBiasTanhViaExp = tanhViaExp (kTapeBias);
+
+struct TapeCurve
+{
+    double operator() (double x) const noexcept { return (tanhViaExp (x + kTapeBias) - kTapeBiasTanhViaExp) * kTapeSlopeInverse; }
+};
+
+struct TubeCurve
+{
+    double operator() (double x) const noexcept
+    {
+        const double t = tanhViaExp (x);
+        return t + kTubeSecond * t * t;
+    }
+};
+
+struct TransformerCurve
+{
+    double operator() (double x) const noexcept
+    {
+        const double a = std::abs (x);
+        return x / std::cbrt (1.0 + a * a * a);
+    }
+};
+
+// Drives both channels of one oversampled chunk into the curve and divides the
+// drive back out; drive and mix glide once per frame. Returns the largest |k v|.
+template <typename Curve>
+double shapeFrames (float* l, float* r, int frames, Smoother& drive, Smoother& mix, Curve curve) noexcept
+{
+    double peak = 0.0;
+    for (int i = 0; i < frames; ++i)
+    {
+        const double k = 0.5 * drive.step();
+        const double m = mix.step();
+        const double invK = 1.0 / k;
+
+        const double vl = l[i], vr = r[i];
+        const double xl = k * vl, xr = k * vr;
+        peak = std::max (peak, std::max (std::abs (xl), std::abs (xr)));
+        l[i] = (float) ((curve (xl) * invK - vl) * m + vl);
+        r[i] = (float) ((curve (xr) * invK - vr) * m + vr);
+    }
+    return peak;
+}
+} // namespace
+
+Saturation::Saturation() = default;
+Saturation::~Saturation() = default;
+
+double Saturation::shape (int type, double x) noexcept
+{
+    switch (type)
+    {
+        case tape:
+            return (std::tanh (x + kTapeBias) - kTapeBiasTanh) * kTapeSlopeInverse;
+        case tube:
+        {
+            const double t = std::tanh (x);
+            return t + kTubeSecond * t * t;
+        }
+        default:
+            return x / std::cbrt (1.0 + std::abs (x) * std::abs (x) * std::abs (x));
+    }
+}
+
+void Saturation::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
+    chunk = oversamplerBlockSize (maxBlockSize);
+    oversampler = makeOversampler (sampleRate, maxBlockSize);
+    factor = (int) oversampler->getOversamplingFactor();
+    latency = oversamplerLatency (*oversampler);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        driven[ch].assign ((size_t) chunk, 0.0f);
+        lowBand[ch].assign ((size_t) chunk, 0.0f);
+        channels[(size_t) ch].low.prepare (latency);
+    }
+    trimGain.assign ((size_t) chunk, 1.0f);
+
+    drive.setCoefficient (std::exp (-1.0 / (0.03 * factor * sampleRate)));
+    mix.setCoefficient (std::exp (-1.0 / (0.02 * factor * sampleRate)));
+    trim.setCoefficient (sampleGlideCoefficient (sampleRate));
+    cleanBelow.setCoefficient (std::exp (-1.0 / (0.03 * sampleRate / chunk)));
+
+    designed = false;
     reset();
 }
 
-void Saturation::reset() {}
+void Saturation::reset()
+{
+    if (oversampler != nullptr)
+        oversampler->reset();
 
-void Saturation::process (float*, float*, int) {}
+    for (auto& c : channels)
+    {
+        c.split.reset();
+        c.tilt.reset();
+        c.emphasis.reset();
+        c.inverseEmphasis.reset();
+        c.inverseTilt.reset();
+        c.headBump.reset();
+        c.dcBlocker.reset();
+        c.low.clear();
+    }
+
+    drive.snapTo (std::pow (10.0, settings.sa_drive / 20.0));
+    mix.snapTo (settings.sa_mix / 100.0);
+    trim.snapTo (std::pow (10.0, settings.sa_trim / 20.0));
+    cleanBelow.snapTo (std::log (std::max ((double) settings.sa_x, kMinCleanBelowHz)));
+    designSplit (cleanBelow.current);
+    chunkPhase = 0;
+
+    shaperPeakDb.store (-100.0f, std::memory_order_relaxed);
+}
+
+void Saturation::designSplit (double logHz) noexcept
+{
+    split = lr4Coefficients (std::exp (logHz), sampleRate);
+}
+
+// Emphasis around the curve: a tilt (tone) and a per-type shelf drive one end of
+// the spectrum harder, their exact inverses after the curve restore the balance,
+// so only the curve's compression and harmonics remain.
+void Saturation::designEmphasis (int type, double tone) noexcept
+{
+    const double fs = sampleRate;
+
+    const double tiltHz = std::min (0.45 * fs, 800.0);
+    const double d = std::pow (10.0, 3.0 * (tone / 100.0) / 20.0);
+    const double g = std::tan (kPi * tiltHz / fs);
+    tilt = firstOrder ((d + g / d) / (g + 1.0), (g / d - d) / (g + 1.0), (g - 1.0) / (g + 1.0));
+
+    if (type == tape)
+    {
+        const double m = std::pow (10.0, 5.0 / 20.0);
+        const double o = std::tan (kPi * std::min (0.45 * fs, 3000.0) / fs);
+        emphasis = firstOrder ((o + m) / (o + 1.0), (o - m) / (o + 1.0), (o - 1.0) / (o + 1.0));
+    }
+    else if (type == transformer)
+    {
+        const double r = std::pow (10.0, 4.0 / 20.0);
+        const double o = std::tan (kPi * std::min (0.45 * fs, 120.0) / fs);
+        emphasis = firstOrder ((r * o + 1.0) / (o + 1.0), (r * o - 1.0) / (o + 1.0), (o - 1.0) / (o + 1.0));
+    }
+    else
+    {
+        emphasis = Biquad {};
+    }
+
+    inverseTilt = invertBiquad (tilt);
+    inverseEmphasis = invertBiquad (emphasis);
+    headBump = type == tape ? peakMatched (55.0, 0.8, 0.9, fs) : Biquad {};
+    dcBlocker = highPass1Matched (7.0, fs);
+
+    designedType = type;
+    designedTone = tone;
+    designed = true;
+}
+
+void Saturation::process (float* left, float* right, int numSamples)
+{
+    const auto s = settings;
+    readout.store (s.sa_drive, std::memory_order_relaxed);
+    if (numSamples <= 0 || oversampler == nullptr)
+        return;
+
+    const int type = std::clamp (s.sa_type, 0, 2);
+    if (! designed || type != designedType || std::abs ((double) s.sa_tone - designedTone) > kToneTolerance)
+        designEmphasis (type, s.sa_tone);
+
+    drive.setTarget (std::pow (10.0, s.sa_drive / 20.0));
+    mix.setTarget (s.sa_mix / 100.0);
+    trim.setTarget (std::pow (10.0, s.sa_trim / 20.0));
+    cleanBelow.setTarget (std::log (std::max ((double) s.sa_x, kMinCleanBelowHz)));
+
+    // The clean-below glide steps once per chunk of audio, counted across calls,
+    // so its time constant does not depend on the host's call length.
+    double peak = 0.0;
+    for (int offset = 0; offset < numSamples;)
+    {
+        if (chunkPhase == 0 && std::abs (cleanBelow.current - cleanBelow.target) >= kCleanBelowTolerance)
+            designSplit (cleanBelow.step());
+
+        const int n = std::min (numSamples - offset, chunk - chunkPhase);
+        peak = std::max (peak, processChunk (left + offset, right + offset, n, type));
+        chunkPhase = (chunkPhase + n) % chunk;
+        offset += n;
+    }
+
+    shaperPeakDb.store ((float) (20.0 * std::log10 (std::max (1.0e-12, peak))), std::memory_order_relaxed);
+}
+
+double Saturation::processChunk (float* left, float* right, int n, int type) noexcept
+{
+    float* io[2] = { left, right };
+
+    for (int i = 0; i < n; ++i)
+        trimGain[(size_t) i] = (float) trim.step();
+
+    // Split off the clean low band; tilt and type emphasis on the driven path.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& c = channels[(size_t) ch];
+        const float* in = io[ch];
+        float* drv = driven[ch].data();
+        float* low = lowBand[ch].data();
+        for (int i = 0; i < n; ++i)
+        {
+            double lo, hi;
+            c.split.split (split, in[i], lo, hi);
+            low[i] = (float) lo;
+            drv[i] = (float) c.emphasis.process (emphasis, c.tilt.process (tilt, hi));
+        }
+    }
+
+    float* drivenChannels[2] = { driven[0].data(), driven[1].data() };
+    juce::dsp::AudioBlock<float> block (drivenChannels, 2, (size_t) n);
+    auto up = oversampler->processSamplesUp (block);
+    float* ul = up.getChannelPointer (0);
+    float* ur = up.getChannelPointer (1);
+    const int frames = (int) up.getNumSamples();
+
+    double peak = 0.0;
+    switch (type)
+    {
+        case tape: peak = shapeFrames (ul, ur, frames, drive, mix, TapeCurve {}); break;
+        case tube: peak = shapeFrames (ul, ur, frames, drive, mix, TubeCurve {}); break;
+        default: peak = shapeFrames (ul, ur, frames, drive, mix, TransformerCurve {}); break;
+    }
+
+    oversampler->processSamplesDown (block);
+
+    // Undo the emphasis, add the head bump, trim, and put the delayed low band back.
+    const bool blockDc = type != transformer;
+    const float* gain = trimGain.data();
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& c = channels[(size_t) ch];
+        float* out = io[ch];
+        const float* drv = driven[ch].data();
+        const float* low = lowBand[ch].data();
+        for (int i = 0; i < n; ++i)
+        {
+            double u = drv[i];
+            if (blockDc)
+                u = c.dcBlocker.process (dcBlocker, u);
+            u = c.headBump.process (headBump, c.inverseTilt.process (inverseTilt, c.inverseEmphasis.process (inverseEmphasis, u)));
+            out[i] = (float) (gain[i] * u + c.low.push (low[i]));
+        }
+    }
+
+    return peak;
+}
 
 } // namespace vl::dsp

@@ -1,3 +1,5 @@
 # Tests of the chain modules and shared filters.
 target_sources(vorlane_tests PRIVATE
-    dsp/DelayLineTest.cpp)
+    dsp/DelayLineTest.cpp
+    dsp/SaturationTest.cpp
+    dsp/ClipperTest.cpp)
