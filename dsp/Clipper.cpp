@@ -40,9 +40,10 @@ void Clipper::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
     chunk = oversamplerBlockSize (maxBlockSize);
-    oversampler = makeOversampler (sampleRate, maxBlockSize);
-    factor = (int) oversampler->getOversamplingFactor();
-    latency = oversamplerLatency (*oversampler);
+    oversampler = std::make_unique<Oversampler>();
+    oversampler->prepare (sampleRate, maxBlockSize);
+    factor = oversampler->getFactor();
+    latency = oversampler->getLatency();
     windowLength = std::max (1, (int) (0.01 * sampleRate));
 
     const double c = std::exp (-1.0 / (0.02 * factor * sampleRate));
@@ -90,11 +91,9 @@ void Clipper::process (float* left, float* right, int numSamples)
     for (int offset = 0; offset < numSamples;)
     {
         const int n = std::min (numSamples - offset, chunk);
-        float* io[2] = { left + offset, right + offset };
-        juce::dsp::AudioBlock<float> block (io, 2, (size_t) n);
-        auto up = oversampler->processSamplesUp (block);
-        float* ul = up.getChannelPointer (0);
-        float* ur = up.getChannelPointer (1);
+        oversampler->processUp (left + offset, right + offset, n);
+        float* ul = oversampler->upChannel (0);
+        float* ur = oversampler->upChannel (1);
 
         for (int i = 0, frame = 0; i < n; ++i)
         {
@@ -135,7 +134,7 @@ void Clipper::process (float* left, float* right, int numSamples)
             }
         }
 
-        oversampler->processSamplesDown (block);
+        oversampler->processDown (left + offset, right + offset, n);
         offset += n;
     }
 

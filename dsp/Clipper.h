@@ -6,14 +6,10 @@
 
 #include <memory>
 
-namespace juce::dsp
-{
-template <typename SampleType>
-class Oversampling;
-}
-
 namespace vl::dsp
 {
+
+class Oversampler;
 
 // Oversampled soft clipper: transparent below a knee, above it a tanh rounding
 // that approaches the ceiling without reaching it. No makeup gain.
@@ -62,7 +58,7 @@ private:
     int windowCount = 0;
     double windowMaxRatio = 1.0;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<Oversampler> oversampler;
 };
 
 } // namespace vl::dsp

@@ -110,9 +110,10 @@ void Saturation::prepare (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
     chunk = oversamplerBlockSize (maxBlockSize);
-    oversampler = makeOversampler (sampleRate, maxBlockSize);
-    factor = (int) oversampler->getOversamplingFactor();
-    latency = oversamplerLatency (*oversampler);
+    oversampler = std::make_unique<Oversampler>();
+    oversampler->prepare (sampleRate, maxBlockSize);
+    factor = oversampler->getFactor();
+    latency = oversampler->getLatency();
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -258,12 +259,10 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
         }
     }
 
-    float* drivenChannels[2] = { driven[0].data(), driven[1].data() };
-    juce::dsp::AudioBlock<float> block (drivenChannels, 2, (size_t) n);
-    auto up = oversampler->processSamplesUp (block);
-    float* ul = up.getChannelPointer (0);
-    float* ur = up.getChannelPointer (1);
-    const int frames = (int) up.getNumSamples();
+    oversampler->processUp (driven[0].data(), driven[1].data(), n);
+    float* ul = oversampler->upChannel (0);
+    float* ur = oversampler->upChannel (1);
+    const int frames = n * factor;
 
     double peak = 0.0;
     switch (type)
@@ -273,7 +272,7 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
         default: peak = shapeFrames (ul, ur, frames, drive, mix, TransformerCurve {}); break;
     }
 
-    oversampler->processSamplesDown (block);
+    oversampler->processDown (driven[0].data(), driven[1].data(), n);
 
     // Undo the emphasis, add the head bump, trim, and put the delayed low band back.
     const bool blockDc = type != transformer;

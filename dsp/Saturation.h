@@ -12,14 +12,10 @@
 #include <memory>
 #include <vector>
 
-namespace juce::dsp
-{
-template <typename SampleType>
-class Oversampling;
-}
-
 namespace vl::dsp
 {
+
+class Oversampler;
 
 // Harmonic colour from one of three curves, driven at the oversampled rate with
 // the drive divided back out, so more drive adds harmonics, not level. The band
@@ -79,7 +75,7 @@ private:
     };
     std::array<Channel, 2> channels;
 
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    std::unique_ptr<Oversampler> oversampler;
 
     // Scratch, chunk samples each: driven path and clean low band per channel, trim gains.
     std::vector<float> driven[2], lowBand[2], trimGain;
