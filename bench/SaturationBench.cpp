@@ -74,8 +74,9 @@ void BM_Clipper (benchmark::State& state)
     vl::dsp::Clipper clipper;
     clipper.settings = { -1.0f, 50.0f, 3.0f }; // shaves the loudest peaks
     clipper.prepare (kRate, kBlock);
-    const Program program (1.0);
+    const Program program (0.6);
     runBlocks (state, clipper, program);
+    state.counters["clipped"] = clipper.clippedFraction();
 }
 BENCHMARK (BM_Clipper);
 

@@ -13,12 +13,20 @@ namespace
 {
 // Below this knee width the clip is hard (softness 0).
 constexpr double kHardKnee = 1.0e-9;
+// The glides snap to their targets once all are this close (relative): from then on
+// the per-frame law runs with constants.
+constexpr double kSettled = 1.0e-9;
+
+bool settled (const Smoother& s) noexcept
+{
+    return std::abs (s.current - s.target) <= kSettled * std::max (1.0, std::abs (s.target));
+}
 
 // |x| above the knee start k, rounded towards ceiling c.
 inline double roundAboveKnee (double ax, double c, double k) noexcept
 {
     const double width = c - k;
-    return width < kHardKnee ? c : k + width * tanhViaExp ((ax - k) / width);
+    return width < kHardKnee ? c : k + width * tanhFast ((ax - k) / width);
 }
 
 double ratioToDb (double ratio) noexcept
@@ -62,6 +70,7 @@ void Clipper::reset()
     ceiling.snapTo (std::pow (10.0, settings.cl_ceil / 20.0));
     softness.snapTo (settings.cl_soft / 100.0);
     drive.snapTo (std::pow (10.0, settings.cl_drive / 20.0));
+    gliding = false;
 
     windowCount = 0;
     windowMaxRatio = 1.0;
@@ -84,6 +93,11 @@ void Clipper::process (float* left, float* right, int numSamples)
     ceiling.setTarget (std::pow (10.0, s.cl_ceil / 20.0));
     softness.setTarget (s.cl_soft / 100.0);
     drive.setTarget (std::pow (10.0, s.cl_drive / 20.0));
+    gliding = gliding || ceiling.current != ceiling.target || softness.current != softness.target || drive.current != drive.target;
+
+    // C ceiling, K knee start, F drive: stepped per frame while gliding, else constant.
+    double c = ceiling.current, f = drive.current;
+    double k = (1.0 - std::clamp (softness.current, 0.0, 1.0) / 2.0) * c;
 
     double callMaxRatio = 1.0;
     long long crossed = 0;
@@ -100,10 +114,22 @@ void Clipper::process (float* left, float* right, int numSamples)
             double sampleMaxRatio = 1.0; // over this base-rate sample's frames
             for (int j = 0; j < factor; ++j, ++frame)
             {
-                const double c = ceiling.step();
-                const double v = softness.step();
-                const double f = drive.step();
-                const double k = (1.0 - std::clamp (v, 0.0, 1.0) / 2.0) * c;
+                if (gliding)
+                {
+                    ceiling.step();
+                    softness.step();
+                    drive.step();
+                    if (settled (ceiling) && settled (softness) && settled (drive))
+                    {
+                        ceiling.snapTo (ceiling.target);
+                        softness.snapTo (softness.target);
+                        drive.snapTo (drive.target);
+                        gliding = false;
+                    }
+                    c = ceiling.current;
+                    f = drive.current;
+                    k = (1.0 - std::clamp (softness.current, 0.0, 1.0) / 2.0) * c;
+                }
 
                 float* y[2] = { ul + frame, ur + frame };
                 for (float* p : y)

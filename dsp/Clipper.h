@@ -53,6 +53,7 @@ private:
 
     // Ceiling (linear), softness (fraction), drive (linear), per oversampled frame.
     Smoother ceiling, softness, drive;
+    bool gliding = false; // false once all three have reached their targets
 
     // History window: base-rate samples so far and the largest |x| / |result| in it.
     int windowCount = 0;

@@ -27,17 +27,6 @@ int stageCount (double sampleRate) noexcept
     return sampleRate <= 50000.0 ? 2 : 1;
 }
 
-constexpr int kLanes = 8;
-
-// Eight independent partial sums: vectorises without reassociating float additions.
-inline float dot (const float* w, const float* c, int span) noexcept
-{
-    float acc[kLanes] = {};
-    for (int q = 0; q < span; q += kLanes)
-        for (int j = 0; j < kLanes; ++j)
-            acc[j] += w[q + j] * c[q + j];
-    return ((acc[0] + acc[4]) + (acc[1] + acc[5])) + ((acc[2] + acc[6]) + (acc[3] + acc[7]));
-}
 } // namespace
 
 int oversamplerBlockSize (int maxBlockSize) noexcept
@@ -76,18 +65,15 @@ void Oversampler::HalfBand::design (const juce::dsp::FIR::Coefficients<float>& c
     const int half = n / 2;                      // centre index, odd
     const int m = half + 1;                      // even-indexed taps
 
-    span = (m + kLanes - 1) / kLanes * kLanes;
-    taps.assign ((size_t) span, 0.0f);
-    const int pad = span - m;
-    for (int q = 0; q <= (half - 1) / 2; ++q)
-    {
-        taps[(size_t) (pad + q)] = fir[2 * q];
-        taps[(size_t) (pad + m - 1 - q)] = fir[2 * q];
-    }
+    span = m;
+    taps.assign ((size_t) (m / 2), 0.0f);
+    for (int q = 0; q < m / 2; ++q)
+        taps[(size_t) q] = fir[2 * q];
     centre = fir[half];
     centreLag = down ? (half + 1) / 2 : (half - 1) / 2;
 
     history.assign ((size_t) (span - 1 + maxInputs), 0.0f);
+    sums.assign ((size_t) maxInputs, 0.0f);
     odd.assign (down ? (size_t) (centreLag + maxInputs) : 0, 0.0f);
 }
 
@@ -97,27 +83,64 @@ void Oversampler::HalfBand::clear() noexcept
     std::fill (odd.begin(), odd.end(), 0.0f);
 }
 
+// out[i * stride] = the symmetric FIR over the window ending at the block's input i,
+// summed pair by pair from the outermost taps in like the framework's stage (so the
+// same float result), with the loop over outputs innermost, where it vectorises.
+// Then the newest span - 1 inputs move to the front for the next block.
+void Oversampler::HalfBand::evenOutputs (float* out, int stride, int n) noexcept
+{
+    const float* h = history.data();
+    float* acc = sums.data();
+    std::fill (acc, acc + n, 0.0f);
+
+    // Four tap pairs per pass over the block keep each sum in a register for longer;
+    // the additions still happen in the framework's order.
+    const int last = span - 1;
+    const int pairs = (int) taps.size();
+    const float* c = taps.data();
+    int q = 0;
+    for (; q + 4 <= pairs; q += 4)
+    {
+        const float c0 = c[q], c1 = c[q + 1], c2 = c[q + 2], c3 = c[q + 3];
+        const float* a = h + q;
+        const float* b = h + last - q;
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = acc[i];
+            sum += (a[i] + b[i]) * c0;
+            sum += (a[i + 1] + b[i - 1]) * c1;
+            sum += (a[i + 2] + b[i - 2]) * c2;
+            sum += (a[i + 3] + b[i - 3]) * c3;
+            acc[i] = sum;
+        }
+    }
+    for (; q < pairs; ++q)
+    {
+        const float* a = h + q;
+        const float* b = h + last - q;
+        for (int i = 0; i < n; ++i)
+            acc[i] += (a[i] + b[i]) * c[q];
+    }
+
+    for (int i = 0; i < n; ++i)
+        out[i * stride] = acc[i];
+    std::memmove (history.data(), history.data() + n, sizeof (float) * (size_t) last);
+}
+
 void Oversampler::HalfBand::up (const float* in, float* out, int n) noexcept
 {
-    float* h = history.data();
-    float* fresh = h + span - 1;
+    float* fresh = history.data() + span - 1;
     for (int i = 0; i < n; ++i)
         fresh[i] = 2.0f * in[i];
-
-    const float* c = taps.data();
     for (int i = 0; i < n; ++i)
-    {
-        out[2 * i] = dot (h + i, c, span);
         out[2 * i + 1] = fresh[i - centreLag] * centre;
-    }
-    std::memmove (h, h + n, sizeof (float) * (size_t) (span - 1));
+    evenOutputs (out, 2, n);
 }
 
 // in holds 2n samples; out receives n.
 void Oversampler::HalfBand::down (const float* in, float* out, int n) noexcept
 {
-    float* h = history.data();
-    float* fresh = h + span - 1;
+    float* fresh = history.data() + span - 1;
     float* o = odd.data();
     for (int i = 0; i < n; ++i)
     {
@@ -125,11 +148,9 @@ void Oversampler::HalfBand::down (const float* in, float* out, int n) noexcept
         o[centreLag + i] = in[2 * i + 1];
     }
 
-    const float* c = taps.data();
+    evenOutputs (out, 1, n);
     for (int i = 0; i < n; ++i)
-        out[i] = dot (h + i, c, span) + o[i] * centre;
-
-    std::memmove (h, h + n, sizeof (float) * (size_t) (span - 1));
+        out[i] += o[i] * centre;
     std::memmove (o, o + n, sizeof (float) * (size_t) centreLag);
 }
 

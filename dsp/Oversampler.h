@@ -48,19 +48,21 @@ public:
 
 private:
     // One 2x half-band stage for one channel, both directions. Taps at even distance
-    // from the centre are zero, so each output needs one dot product over every
-    // other input plus the centre tap.
+    // from the centre are zero and the rest symmetric, so each output needs one folded
+    // dot product over every other input plus the centre tap.
     struct HalfBand
     {
-        std::vector<float> taps;   // padded with leading zeros to a multiple of 8, oldest first
-        int span = 0;              // taps.size()
+        std::vector<float> taps;    // first half of the symmetric taps, oldest first
+        int span = 0;               // inputs under the taps
         float centre = 0.0f;
-        int centreLag = 0;         // inputs between the newest one and the centre tap's
+        int centreLag = 0;          // inputs between the newest one and the centre tap's
         std::vector<float> history; // span - 1 older inputs, then the current block
+        std::vector<float> sums;    // the block's even outputs, accumulated tap pair by tap pair
         std::vector<float> odd;     // downsampling: odd samples, centreLag older ones first
 
         void design (const juce::dsp::FIR::Coefficients<float>& c, int maxInputs, bool down);
         void clear() noexcept;
+        void evenOutputs (float* out, int stride, int n) noexcept;
         void up (const float* in, float* out, int n) noexcept;
         void down (const float* in, float* out, int n) noexcept;
     };

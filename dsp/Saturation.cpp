@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vl::dsp
 {
@@ -40,50 +42,108 @@ Biquad firstOrder (double b0, double b1, double a1) noexcept
 
 // The offset is taken with the same tanh as the signal, so that 0 maps to exactly 0
 // (silence stays silence, no DC from rounding).
-const double kTapeBiasTanhViaExp = tanhViaExp (kTapeBias);
+const double kTapeBiasTanhFast = tanhFast (kTapeBias);
 
+// The curves as the per-sample loops evaluate them (see FastMath.h).
 struct TapeCurve
 {
-    double operator() (double x) const noexcept { return (tanhViaExp (x + kTapeBias) - kTapeBiasTanhViaExp) * kTapeSlopeInverse; }
+    double operator() (double x) const noexcept { return (tanhFast (x + kTapeBias) - kTapeBiasTanhFast) * kTapeSlopeInverse; }
 };
 
 struct TubeCurve
 {
     double operator() (double x) const noexcept
     {
-        const double t = tanhViaExp (x);
+        const double t = tanhFast (x);
         return t + kTubeSecond * t * t;
     }
 };
 
 struct TransformerCurve
 {
-    double operator() (double x) const noexcept
-    {
-        const double a = std::abs (x);
-        return x / std::cbrt (1.0 + a * a * a);
-    }
+    double operator() (double x) const noexcept { return transformerCurve (x); }
 };
 
-// Drives both channels of one oversampled chunk into the curve and divides the
-// drive back out; drive and mix glide once per frame. Returns the largest |k v|.
-template <typename Curve>
-double shapeFrames (float* l, float* r, int frames, Smoother& drive, Smoother& mix, Curve curve) noexcept
+// A Biquad with b2 = a2 = 0 (the emphasis filters, the DC blocker), in the same
+// transposed direct form II without its second state.
+inline double firstOrderTick (const Biquad& h, BiquadState& s, double x) noexcept
 {
-    double peak = 0.0;
-    for (int i = 0; i < frames; ++i)
-    {
-        const double k = 0.5 * drive.step();
-        const double m = mix.step();
-        const double invK = 1.0 / k;
+    const double y = h.b0 * x + s.s1;
+    s.s1 = h.b1 * x - h.a1 * y;
+    return y;
+}
 
-        const double vl = l[i], vr = r[i];
-        const double xl = k * vl, xr = k * vr;
-        peak = std::max (peak, std::max (std::abs (xl), std::abs (xr)));
-        l[i] = (float) ((curve (xl) * invK - vl) * m + vl);
-        r[i] = (float) ((curve (xr) * invK - vr) * m + vr);
+// Linkwitz-Riley split from two sections: low is the low-pass cascade, and since
+// LP^2 + HP^2 equals one section's all-pass when k = sqrt 2, high = all-pass - low.
+inline void splitSample (const SvfCoefficients& c, SvfState& first, SvfState& second, double x, double& low, double& high) noexcept
+{
+    const auto a = svfTick (c, first, x);
+    low = svfTick (c, second, a.low).low;
+    high = a.allPass - low;
+}
+
+// Drive and mix glides snap to their targets once this close (relative).
+constexpr double kSettled = 1.0e-9;
+
+bool settled (const Smoother& s) noexcept
+{
+    return std::abs (s.current - s.target) <= kSettled * std::max (1.0, std::abs (s.target));
+}
+
+// Largest |y|: the sign bit cleared, non-negative floats order like their bits.
+float maxAbs (const float* y, int n) noexcept
+{
+    std::uint32_t most = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, y + i, sizeof (bits));
+        bits &= 0x7fffffffu;
+        most = bits > most ? bits : most;
     }
-    return peak;
+    float result;
+    std::memcpy (&result, &most, sizeof (result));
+    return result;
+}
+
+// v' = (curve(k v) / k - v) mix + v over one channel, with settled drive and mix.
+// No calls or branches in the loop: it vectorises.
+template <typename Curve>
+void shapeSettled (float* y, int n, double k, double mix, Curve curve) noexcept
+{
+    const double invK = 1.0 / k;
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = y[i];
+        y[i] = (float) ((curve (k * v) * invK - v) * mix + v);
+    }
+}
+
+// The same with drive and mix per frame.
+template <typename Curve>
+void shapeGliding (float* y, int n, const double* k, const double* invK, const double* mix, Curve curve) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const double v = y[i];
+        y[i] = (float) ((curve (k[i] * v) * invK[i] - v) * mix[i] + v);
+    }
+}
+
+template <typename Curve>
+void shapeChannels (float* l, float* r, int frames, bool settledGains, double k, double mix,
+                    const double* kFrames, const double* invKFrames, const double* mixFrames, Curve curve) noexcept
+{
+    if (settledGains)
+    {
+        shapeSettled (l, frames, k, mix, curve);
+        shapeSettled (r, frames, k, mix, curve);
+    }
+    else
+    {
+        shapeGliding (l, frames, kFrames, invKFrames, mixFrames, curve);
+        shapeGliding (r, frames, kFrames, invKFrames, mixFrames, curve);
+    }
 }
 } // namespace
 
@@ -122,6 +182,9 @@ void Saturation::prepare (double newSampleRate, int maxBlockSize)
         channels[(size_t) ch].low.prepare (latency);
     }
     trimGain.assign ((size_t) chunk, 1.0f);
+    frameGain.assign ((size_t) (chunk * factor), 0.0);
+    frameInverse.assign ((size_t) (chunk * factor), 0.0);
+    frameMix.assign ((size_t) (chunk * factor), 0.0);
 
     drive.setCoefficient (std::exp (-1.0 / (0.03 * factor * sampleRate)));
     mix.setCoefficient (std::exp (-1.0 / (0.02 * factor * sampleRate)));
@@ -139,7 +202,8 @@ void Saturation::reset()
 
     for (auto& c : channels)
     {
-        c.split.reset();
+        c.splitLow.reset();
+        c.splitLowToo.reset();
         c.tilt.reset();
         c.emphasis.reset();
         c.inverseEmphasis.reset();
@@ -151,6 +215,7 @@ void Saturation::reset()
 
     drive.snapTo (std::pow (10.0, settings.sa_drive / 20.0));
     mix.snapTo (settings.sa_mix / 100.0);
+    gainsGliding = false;
     trim.snapTo (std::pow (10.0, settings.sa_trim / 20.0));
     cleanBelow.snapTo (std::log (std::max ((double) settings.sa_x, kMinCleanBelowHz)));
     designSplit (cleanBelow.current);
@@ -216,6 +281,7 @@ void Saturation::process (float* left, float* right, int numSamples)
 
     drive.setTarget (std::pow (10.0, s.sa_drive / 20.0));
     mix.setTarget (s.sa_mix / 100.0);
+    gainsGliding = gainsGliding || drive.current != drive.target || mix.current != mix.target;
     trim.setTarget (std::pow (10.0, s.sa_trim / 20.0));
     cleanBelow.setTarget (std::log (std::max ((double) s.sa_x, kMinCleanBelowHz)));
 
@@ -243,19 +309,19 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     for (int i = 0; i < n; ++i)
         trimGain[(size_t) i] = (float) trim.step();
 
-    // Split off the clean low band; tilt and type emphasis on the driven path.
-    for (int ch = 0; ch < 2; ++ch)
+    // Split off the clean low band; tilt and type emphasis on the driven path. Both
+    // channels in one pass, so their filter chains overlap.
+    float* drv[2] = { driven[0].data(), driven[1].data() };
+    float* low[2] = { lowBand[0].data(), lowBand[1].data() };
+    for (int i = 0; i < n; ++i)
     {
-        auto& c = channels[(size_t) ch];
-        const float* in = io[ch];
-        float* drv = driven[ch].data();
-        float* low = lowBand[ch].data();
-        for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < 2; ++ch)
         {
+            auto& c = channels[(size_t) ch];
             double lo, hi;
-            c.split.split (split, in[i], lo, hi);
-            low[i] = (float) lo;
-            drv[i] = (float) c.emphasis.process (emphasis, c.tilt.process (tilt, hi));
+            splitSample (split, c.splitLow, c.splitLowToo, io[ch][i], lo, hi);
+            low[ch][i] = (float) lo;
+            drv[ch][i] = (float) firstOrderTick (emphasis, c.emphasis, firstOrderTick (tilt, c.tilt, hi));
         }
     }
 
@@ -264,12 +330,43 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     float* ur = oversampler->upChannel (1);
     const int frames = n * factor;
 
+    // Drive and mix step once per frame while they glide; k = drive / 2 enters the
+    // curve at half scale at 0 dB, and dividing by k keeps the small-signal gain at 1.
     double peak = 0.0;
+    const bool settledGains = ! gainsGliding;
+    if (gainsGliding)
+    {
+        for (int i = 0; i < frames; ++i)
+        {
+            drive.step();
+            mix.step();
+            if (settled (drive) && settled (mix))
+            {
+                drive.snapTo (drive.target);
+                mix.snapTo (mix.target);
+                gainsGliding = false;
+            }
+            const double k = 0.5 * drive.current;
+            frameGain[(size_t) i] = k;
+            frameInverse[(size_t) i] = 1.0 / k;
+            frameMix[(size_t) i] = mix.current;
+            peak = std::max (peak, k * std::max (std::abs (ul[i]), std::abs (ur[i])));
+        }
+    }
+    else
+    {
+        peak = 0.5 * drive.current * std::max (maxAbs (ul, frames), maxAbs (ur, frames));
+    }
+
+    const double k = 0.5 * drive.current;
+    const double* kFrames = frameGain.data();
+    const double* invKFrames = frameInverse.data();
+    const double* mixFrames = frameMix.data();
     switch (type)
     {
-        case tape: peak = shapeFrames (ul, ur, frames, drive, mix, TapeCurve {}); break;
-        case tube: peak = shapeFrames (ul, ur, frames, drive, mix, TubeCurve {}); break;
-        default: peak = shapeFrames (ul, ur, frames, drive, mix, TransformerCurve {}); break;
+        case tape: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TapeCurve {}); break;
+        case tube: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TubeCurve {}); break;
+        default: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TransformerCurve {}); break;
     }
 
     oversampler->processDown (driven[0].data(), driven[1].data(), n);
@@ -277,19 +374,17 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     // Undo the emphasis, add the head bump, trim, and put the delayed low band back.
     const bool blockDc = type != transformer;
     const float* gain = trimGain.data();
-    for (int ch = 0; ch < 2; ++ch)
+    for (int i = 0; i < n; ++i)
     {
-        auto& c = channels[(size_t) ch];
-        float* out = io[ch];
-        const float* drv = driven[ch].data();
-        const float* low = lowBand[ch].data();
-        for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            double u = drv[i];
+            auto& c = channels[(size_t) ch];
+            double u = drv[ch][i];
             if (blockDc)
-                u = c.dcBlocker.process (dcBlocker, u);
-            u = c.headBump.process (headBump, c.inverseTilt.process (inverseTilt, c.inverseEmphasis.process (inverseEmphasis, u)));
-            out[i] = (float) (gain[i] * u + c.low.push (low[i]));
+                u = firstOrderTick (dcBlocker, c.dcBlocker, u);
+            u = firstOrderTick (inverseTilt, c.inverseTilt, firstOrderTick (inverseEmphasis, c.inverseEmphasis, u));
+            u = c.headBump.process (headBump, u);
+            io[ch][i] = (float) (gain[i] * u + c.low.push (low[ch][i]));
         }
     }
 

@@ -64,12 +64,13 @@ private:
     // Smoothers: drive and mix per oversampled frame, trim per sample,
     // clean-below (natural log of Hz) per chunk of audio.
     Smoother drive, mix, trim, cleanBelow;
+    bool gainsGliding = false; // drive or mix still on its way to the target
     int chunkPhase = 0; // samples since the last clean-below glide step
 
     // Signal state per channel.
     struct Channel
     {
-        Lr4 split;
+        SvfState splitLow, splitLowToo; // the Lr4 low-pass cascade (high = all-pass - low)
         BiquadState tilt, emphasis, inverseEmphasis, inverseTilt, headBump, dcBlocker;
         DelayLine low;
     };
@@ -79,6 +80,8 @@ private:
 
     // Scratch, chunk samples each: driven path and clean low band per channel, trim gains.
     std::vector<float> driven[2], lowBand[2], trimGain;
+    // Per oversampled frame while drive or mix glide: k = drive / 2, 1 / k, mix.
+    std::vector<double> frameGain, frameInverse, frameMix;
 };
 
 } // namespace vl::dsp
