@@ -103,3 +103,26 @@ void BM_Oversampler (benchmark::State& state)
 BENCHMARK (BM_Oversampler);
 
 } // namespace
+
+namespace
+{
+
+// For comparison: the framework's juce::dsp::Oversampling with the same stages.
+void BM_OversamplerFramework (benchmark::State& state)
+{
+    auto os = vl::dsp::makeOversampler (kRate, kBlock);
+    const Program program (0.7);
+    std::vector<float> l (program.left.begin(), program.left.begin() + kBlock), r (program.right.begin(), program.right.begin() + kBlock);
+    float* channels[2] = { l.data(), r.data() };
+    juce::dsp::AudioBlock<float> block (channels, 2, (size_t) kBlock);
+    for (auto _ : state)
+    {
+        os->processSamplesUp (block);
+        os->processSamplesDown (block);
+        benchmark::DoNotOptimize (l.data());
+    }
+    state.SetItemsProcessed (state.iterations() * kBlock);
+}
+BENCHMARK (BM_OversamplerFramework);
+
+} // namespace

@@ -297,6 +297,27 @@ TEST (Clipper, CallLengthDoesNotChangeTheOutputOrTheStatistics)
     }
 }
 
+TEST (Clipper, SettingChangesGlideWithoutJumps)
+{
+    // A 100 Hz sine at 0 dBFS; halfway the ceiling drops 11 dB, the softness goes to 0
+    // and the drive up 6 dB. The per-frame glides (20 ms) keep every output step within
+    // the largest step of the steady output on either side (+25 %).
+    for (double fs : { 48000.0, 96000.0 })
+    {
+        const int n = (int) (0.6 * fs), half = n / 2;
+        auto clipper = makeClipper (fs, -1.0f, 50.0f, 0.0f);
+        auto l = sine (100.0, fs, n, 1.0), r = l;
+        clipper->process (l.data(), r.data(), half);
+        clipper->settings = { -12.0f, 0.0f, 6.0f };
+        for (int i = half; i < n; i += 100)
+            clipper->process (l.data() + i, r.data() + i, std::min (100, n - i));
+        const double before = largestStep (l.data() + half / 2, half / 2);
+        const double after = largestStep (l.data() + n - half / 4, half / 4);
+        const double across = largestStep (l.data() + half - 64, (int) (0.1 * fs));
+        EXPECT_LT (across, 1.25 * std::max (before, after)) << fs;
+    }
+}
+
 TEST (Clipper, ProcessDoesNotAllocate)
 {
     auto clipper = makeClipper (44100.0, -3.0f, 50.0f, 6.0f);

@@ -298,9 +298,13 @@ TEST (Saturation, LoudSineIsCompressedMoreWithDrive)
             const double outDb = toDb (toneAmplitude (y.data() + n / 2, n / 2, 1000.0, fs));
             EXPECT_LT (outDb, previousDb - 0.5) << "type " << type << " drive " << driveDb;
             previousDb = outDb;
-            // The readouts: the drive setting, and the curve's input peak (0 dBFS * k, k = drive / 2).
+            // The readouts: the drive setting, and the curve's input peak: 0 dBFS * k with
+            // k = drive / 2 (Tube has no emphasis; the others lift 1 kHz a little).
             EXPECT_EQ (sat->readout.load(), driveDb);
-            EXPECT_GT (sat->shaperPeakDb.load(), driveDb - 6.03 - 0.5);
+            if (type == vl::dsp::tube)
+                EXPECT_NEAR (sat->shaperPeakDb.load(), driveDb - 6.0206, 0.02);
+            else
+                EXPECT_GT (sat->shaperPeakDb.load(), driveDb - 6.0206 - 0.02);
         }
         EXPECT_LT (previousDb, -10.0) << "type " << type;
     }
@@ -485,6 +489,47 @@ TEST (Saturation, CallLengthDoesNotChangeTheOutput)
             auto sat = makeSaturation (fs, start);
             sat->settings = moved;
             EXPECT_EQ (run (*sat, x, block), expected) << fs << " block " << block;
+        }
+    }
+}
+
+TEST (Saturation, SettingChangesGlideWithoutJumps)
+{
+    // A 200 Hz sine at -6 dBFS; halfway one group of settings jumps. Each case moves
+    // the level one way only (or not at all), so with working glides no output step may
+    // exceed the largest step of the steady output on either side by more than 25 %:
+    // drive (30 ms per oversampled frame), mix and trim (20 ms), and the clean-below
+    // frequency (per chunk; at mix 0 the split only turns the phase).
+    struct Case { SaturationSettings from, to; };
+    auto base = [] (int type, float driveDb, float mixP, float trimDb, float cleanBelowHz)
+    {
+        auto s = settingsFor (type, driveDb, mixP);
+        s.sa_trim = trimDb;
+        s.sa_x = cleanBelowHz;
+        return s;
+    };
+    const Case cases[] = {
+        { base (vl::dsp::tape, 0.0f, 100.0f, 0.0f, 20.0f), base (vl::dsp::tape, 24.0f, 100.0f, 0.0f, 20.0f) },
+        { base (vl::dsp::tube, 18.0f, 0.0f, 0.0f, 20.0f), base (vl::dsp::tube, 18.0f, 100.0f, 0.0f, 20.0f) },
+        { base (vl::dsp::tube, 6.0f, 100.0f, -6.0f, 20.0f), base (vl::dsp::tube, 6.0f, 100.0f, 9.0f, 20.0f) },
+        { base (vl::dsp::transformer, 12.0f, 0.0f, 0.0f, 20.0f), base (vl::dsp::transformer, 12.0f, 0.0f, 0.0f, 400.0f) },
+    };
+    for (double fs : { 44100.0, 192000.0 })
+    {
+        for (const auto& c : cases)
+        {
+            const int n = (int) (0.6 * fs), half = n / 2;
+            const auto x = sine (200.0, fs, n, 0.5);
+            auto sat = makeSaturation (fs, c.from);
+            std::vector<float> l = x, r = x;
+            sat->process (l.data(), r.data(), half);
+            sat->settings = c.to;
+            for (int i = half; i < n; i += 256)
+                sat->process (l.data() + i, r.data() + i, std::min (256, n - i));
+            const double before = largestStep (l.data() + half / 2, half / 2);
+            const double after = largestStep (l.data() + n - half / 4, half / 4);
+            const double across = largestStep (l.data() + half - 64, (int) (0.1 * fs));
+            EXPECT_LT (across, 1.25 * std::max (before, after)) << fs << " to type " << c.to.sa_type << " drive " << c.to.sa_drive;
         }
     }
 }
