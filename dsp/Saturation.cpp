@@ -1,6 +1,7 @@
 #include "dsp/Saturation.h"
 
 #include "dsp/FastMath.h"
+#include "dsp/Lr4.h"
 #include "dsp/Oversampler.h"
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/Filters.h"
-#include "dsp/Lr4.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
 #include "dsp/Smoother.h"

@@ -64,7 +64,7 @@ int argMaxAbs (const std::vector<float>& x)
 // Fourier amplitudes 1..maxHarmonic of shape(type, a sin t) / k, by dense sampling of one period.
 std::vector<double> curveHarmonics (int type, double k, double amplitude, int maxHarmonic)
 {
-    constexpr int points = 16384;
+    constexpr int points = 4096; // ten times the highest harmonic asked for
     std::vector<double> y (points);
     for (int i = 0; i < points; ++i)
         y[(size_t) i] = Saturation::shape (type, k * amplitude * std::sin (2.0 * kPi * i / points)) / k;
@@ -398,8 +398,8 @@ TEST (Saturation, AliasProductsOfALoud10kHzSineAt48kHz)
     const int n = 24000;
     const int from = n - 4800; // 100 ms: every 1 kHz multiple is a whole number of periods
     struct Case { int type; float driveDb; double amplitude; };
-    const Case cases[] = { { vl::dsp::tube, 6.0f, 0.5 }, { vl::dsp::transformer, 6.0f, 1.0 },
-                           { vl::dsp::tube, 12.0f, 1.0 }, { vl::dsp::transformer, 24.0f, 1.0 } };
+    const Case cases[] = { { vl::dsp::tube, 6.0f, 0.5 }, { vl::dsp::transformer, 6.0f, 1.0 }, { vl::dsp::tape, 6.0f, 0.5 },
+                           { vl::dsp::tube, 12.0f, 1.0 }, { vl::dsp::tape, 24.0f, 1.0 }, { vl::dsp::transformer, 24.0f, 1.0 } };
     for (const auto& c : cases)
     {
         auto sat = makeSaturation (fs, settingsFor (c.type, c.driveDb));
@@ -411,8 +411,11 @@ TEST (Saturation, AliasProductsOfALoud10kHzSineAt48kHz)
             if (kHz != 10 && kHz != 20)
                 worst = std::max (worst, toneAmplitude (y.data() + from, n - from, kHz * 1000.0, fs));
 
+        // The sine reaches the curve at k times its amplitude after the emphasis (Tape
+        // lifts 10 kHz); the shaper-peak readout of the last call tells that amplitude.
         const double k = 0.5 * fromDb (c.driveDb);
-        const auto ch = curveHarmonics (c.type, k, c.amplitude, 400);
+        const double atCurve = fromDb (sat->shaperPeakDb.load()) / k;
+        const auto ch = curveHarmonics (c.type, k, atCurve, 400);
         double bound = 0.0;
         for (int h = 3; h <= 400; ++h)
         {
