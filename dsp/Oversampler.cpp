@@ -12,12 +12,12 @@ namespace
 using Filter = juce::dsp::Oversampling<float>;
 
 // Stage n of the oversampler: transition width and stop band, up and down.
-struct StageSpec
+struct StageDesign
 {
     float upWidth, upStopDb, downWidth, downStopDb;
 };
 
-StageSpec stageSpec (int n) noexcept
+StageDesign stageDesign (int n) noexcept
 {
     return { n == 0 ? 0.05f : 0.1f, -90.0f + 10.0f * (float) n, n == 0 ? 0.06f : 0.12f, -75.0f + 10.0f * (float) n };
 }
@@ -41,7 +41,7 @@ std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (double sampleRa
 
     for (int n = 0; n < stageCount (sampleRate); ++n)
     {
-        const auto s = stageSpec (n);
+        const auto s = stageDesign (n);
         oversampler->addOversamplingStage (Filter::filterHalfBandFIREquiripple, s.upWidth, s.upStopDb, s.downWidth, s.downStopDb);
     }
 
@@ -167,9 +167,9 @@ void Oversampler::prepare (double sampleRate, int maxBlockSize)
     int inputs = blockSize;
     for (int s = 0; s < numStages; ++s)
     {
-        const auto spec = stageSpec (s);
-        const auto upDesign = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (spec.upWidth, spec.upStopDb);
-        const auto downDesign = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (spec.downWidth, spec.downStopDb);
+        const auto stageFilters = stageDesign (s);
+        const auto upDesign = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (stageFilters.upWidth, stageFilters.upStopDb);
+        const auto downDesign = juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (stageFilters.downWidth, stageFilters.downStopDb);
         auto& stage = stages[s];
         for (int ch = 0; ch < 2; ++ch)
         {
