@@ -1,23 +1,86 @@
 #pragma once
 
+#include "dsp/DelayLine.h"
+#include "dsp/Filters.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+#include "dsp/Smoother.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace vl::dsp
 {
 
-// Passes audio through unchanged until its processing lands.
+class Oversampler;
+
+// Harmonic colour from one of three curves, driven at the oversampled rate with
+// the drive divided back out, so more drive adds harmonics, not level. The band
+// below the clean-below frequency bypasses the curve.
 class Saturation final : public Module
 {
 public:
+    Saturation();
+    ~Saturation() override;
+
     SaturationSettings settings;
 
+    // Largest |sample| fed to the curve during the last call, dBFS (-100 before prepare).
+    // Written by process(), read by the editor.
+    std::atomic<float> shaperPeakDb { -100.0f };
+
+    // May allocate. Builds the oversampler (4x up to 50 kHz, else 2x).
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
+    // The oversampler's latency in base-rate samples.
+    int getLatency() const override { return latency; }
+    // Audio thread; never allocates.
     void process (float* left, float* right, int numSamples) override;
 
+    // The transfer curve of a type (SaturationType): value 0 and slope 1 at x = 0.
+    // Pure; any thread (the editor draws the harmonics with it).
+    static double shape (int type, double x) noexcept;
+
 private:
+    void designEmphasis (int type, double tone) noexcept;
+    void designSplit (double logHz) noexcept;
+    double processChunk (float* left, float* right, int n, int type) noexcept;
+
     double sampleRate = 48000.0;
+    int chunk = 512;
+    int factor = 4;
+    int latency = 0;
+
+    // Coefficients: clean-below split and the base-rate emphasis chain.
+    SvfCoefficients split;
+    Biquad tilt, emphasis, inverseEmphasis, inverseTilt, headBump, dcBlocker;
+    int designedType = -1;
+    double designedTone = 0.0;
+    bool designed = false;
+
+    // Smoothers: drive and mix per oversampled frame, trim per sample,
+    // clean-below (natural log of Hz) per chunk of audio.
+    Smoother drive, mix, trim, cleanBelow;
+    bool gainsGliding = false; // drive or mix still on its way to the target
+    int chunkPhase = 0; // samples since the last clean-below glide step
+
+    // Signal state per channel.
+    struct Channel
+    {
+        SvfState splitLow, splitLowToo; // the Lr4 low-pass cascade (high = all-pass - low)
+        BiquadState tilt, emphasis, inverseEmphasis, inverseTilt, headBump, dcBlocker;
+        DelayLine low;
+    };
+    std::array<Channel, 2> channels;
+
+    std::unique_ptr<Oversampler> oversampler;
+
+    // Scratch, chunk samples each: driven path and clean low band per channel, trim gains.
+    std::vector<float> driven[2], lowBand[2], trimGain;
+    // Per oversampled frame while drive or mix glide: k = drive / 2, 1 / k, mix.
+    std::vector<double> frameGain, frameInverse, frameMix;
 };
 
 } // namespace vl::dsp

@@ -9,4 +9,7 @@ target_sources(vorlane_tests PRIVATE
     dsp/FiltersTest.cpp
     dsp/CompEnvelopeTest.cpp
     dsp/EqTest.cpp
-    dsp/DynEqTest.cpp)
+    dsp/DynEqTest.cpp
+    dsp/OversamplerTest.cpp
+    dsp/SaturationTest.cpp
+    dsp/ClipperTest.cpp)
