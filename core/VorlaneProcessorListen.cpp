@@ -214,6 +214,9 @@ vl::ChainAmounts VorlaneProcessor::measureAmounts() const
     if (current.mb_on)
         for (size_t band = 0; band < amounts.mb.size(); ++band)
             amounts.mb[band] = multiband.bandReductionDb[band].load (std::memory_order_relaxed);
+    if (current.cl_on && current.mode == 1)
+        for (const auto& v : clipper.shavedHistory.values)
+            amounts.clip = std::max (amounts.clip, v.load (std::memory_order_relaxed));
     return amounts;
 }
 
