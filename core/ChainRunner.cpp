@@ -18,7 +18,7 @@ ChainRunner::ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesIn
 {
 }
 
-void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder)
+void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const std::array<bool, kNumModules>& enabled)
 {
     sampleRate = newSampleRate;
     totalLatency = 0;
@@ -32,9 +32,9 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder)
         auto& slot = slots[m];
         slot.left.prepare (moduleLatency[m]);
         slot.right.prepare (moduleLatency[m]);
-        slot.active = false;
+        slot.active = enabled[m];
         slot.warmUp = 0;
-        slot.fade = 0.0f;
+        slot.fade = enabled[m] ? 1.0f : 0.0f;
     }
 
     alignedLeft.assign (kChunkSize, 0.0f);

@@ -23,11 +23,12 @@ public:
 
     explicit ChainRunner (const std::array<dsp::Module*, kNumModules>& modulesInIndexOrder);
 
-    // Message thread, audio stopped: prepares every module for 512-sample chunks,
-    // reads their latencies and restarts every slot inactive. A valid requested
-    // order is installed at once: with no audio running there is nothing to fade.
-    // Allocates.
-    void prepare (double sampleRate, uint64_t requestedOrder);
+    // Message thread, audio stopped: prepares every module for 512-sample chunks
+    // and reads their latencies. With no audio running there is nothing to fade
+    // from, so a valid requested order is installed at once and the modules that
+    // are `enabled` start running straight away (a bounce from the first sample
+    // is processed). Allocates.
+    void prepare (double sampleRate, uint64_t requestedOrder, const std::array<bool, kNumModules>& enabled);
 
     int getTotalLatency() const noexcept { return totalLatency; }
     int getModuleLatency (int module) const noexcept { return moduleLatency[(size_t) module]; }

@@ -70,7 +70,8 @@ bool VorlaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
-    chain.prepare (sampleRate, requestedOrder.load());
+    refreshLiveParams();
+    chain.prepare (sampleRate, requestedOrder.load(), enabledModules());
 
     if (chain.getTotalLatency() != getLatencySamples())
         setLatencySamples (chain.getTotalLatency());
@@ -147,15 +148,18 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n, bool real
 
     pushSettings (realtime);
 
-    // The clipper may only run in Self-master: Hand-off promises unclipped peaks.
-    const std::array<bool, vl::kNumModules> enabled { live.eq_on, live.de_on, live.rs_on,
-                                                      live.bc_on, live.mb_on, live.tr_on,
-                                                      live.sa_on, live.st_on, live.cl_on && live.mode == 1 };
-    chain.process (left, right, n, enabled, requestedOrder);
+    chain.process (left, right, n, enabledModules(), requestedOrder);
 
     outputGain.target = vl::dbToGain (live.out);
     outputGain.apply (left, right, n);
     meters.feedOutput (left, right, n);
+}
+
+std::array<bool, vl::kNumModules> VorlaneProcessor::enabledModules() const noexcept
+{
+    // The clipper may only run in Self-master: Hand-off promises unclipped peaks.
+    return { live.eq_on, live.de_on, live.rs_on, live.bc_on, live.mb_on,
+             live.tr_on, live.sa_on, live.st_on, live.cl_on && live.mode == 1 };
 }
 
 void VorlaneProcessor::refreshLiveParams() noexcept

@@ -144,6 +144,7 @@ private:
     void run() override;
 
     void refreshLiveParams() noexcept;
+    std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);

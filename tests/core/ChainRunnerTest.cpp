@@ -28,7 +28,7 @@ protected:
             pointers[(size_t) m] = owned.back().get();
         }
         runner = std::make_unique<ChainRunner> (pointers);
-        runner->prepare (GetParam(), requested.load());
+        runner->prepare (GetParam(), requested.load(), enabled);
     }
 
     // Runs `total` samples of the constant 1 through the chain in `chunk`-sample calls.
@@ -134,10 +134,20 @@ TEST_P (ChainRunnerTest, PrepareStartsInTheRequestedOrderWithoutAFade)
 {
     const vl::ChainOrder wanted { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
     requested = vl::packOrder (wanted);
-    runner->prepare (rate(), requested.load());
+    runner->prepare (rate(), requested.load(), enabled);
     EXPECT_EQ (runner->getOrder(), wanted);
     const auto out = run (512);
     EXPECT_FLOAT_EQ (out[200], 1.0f);
+}
+
+TEST_P (ChainRunnerTest, ModulesOnAtPrepareRunFromTheFirstSample)
+{
+    enabled[2] = true;
+    runner->prepare (rate(), requested.load(), enabled);
+    EXPECT_TRUE (runner->isModuleActive (2));
+    const auto out = run (1024);
+    for (int i = 0; i < 1024; ++i)
+        ASSERT_FLOAT_EQ (out[(size_t) i], i < 107 ? 0.0f : 0.6f) << i;
 }
 
 TEST_P (ChainRunnerTest, AnInvalidOrderIsNeverInstalled)
