@@ -105,6 +105,18 @@ juce::String valueToText (const ParamRow& row, float value)
     return shortest (v);
 }
 
+juce::String displayText (const ParamRow& row, float value)
+{
+    if (row.type == ParamType::Bool)
+        return value > 0.5f ? "On" : "Off";
+    if (row.type == ParamType::Choice)
+    {
+        const auto items = juce::StringArray::fromTokens (row.choices, "|", "");
+        return items[juce::jlimit (0, items.size() - 1, (int) std::lround (value))];
+    }
+    return valueToText (row, value);
+}
+
 float textToValue (const ParamRow& row, const juce::String& text)
 {
     const bool frequencyKind = row.textKind == TextKind::hz || row.textKind == TextKind::hzOff;

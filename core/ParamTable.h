@@ -40,6 +40,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 juce::NormalisableRange<float> makeRange (const ParamRow& row);
 
 juce::String valueToText (const ParamRow& row, float value);
+// What the host shows for any row: "On"/"Off", a choice's item, or valueToText.
+juce::String displayText (const ParamRow& row, float value);
 float textToValue (const ParamRow& row, const juce::String& text);
 juce::String formatFrequency (float hz);
 

@@ -62,14 +62,6 @@ juce::String rangeText (const ParamRow& row)
     return juce::String (row.minimum) + " ... " + juce::String (row.maximum) + (row.logarithmic ? " (log)" : "");
 }
 
-juce::String defaultText (const ParamRow& row)
-{
-    if (row.type == ParamType::Bool)
-        return row.defaultValue > 0.5f ? "On" : "Off";
-    if (row.type == ParamType::Choice)
-        return juce::StringArray::fromTokens (row.choices, "|", "")[(int) row.defaultValue];
-    return valueToText (row, row.defaultValue);
-}
 } // namespace
 
 void renderCommand (const juce::ArgumentList& args)
@@ -121,7 +113,7 @@ void paramsCommand (const juce::ArgumentList& args)
                                                                        : juce::String ((int) row.defaultValue);
         std::cout << juce::String (row.id).paddedRight (' ', 12) << juce::String (row.name).paddedRight (' ', 28)
                   << rangeText (row).paddedRight (' ', 44) << plainDefault.paddedRight (' ', 10)
-                  << defaultText (row) << "\n";
+                  << displayText (row, row.defaultValue) << "\n";
     }
     std::cout.flush();
 }

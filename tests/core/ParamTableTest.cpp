@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { "eq_b1_f", "5", 20.0f }, ParseCase { "bc_rat", "4.0 : 1", 4.0f },
         ParseCase { "de_1_att", "2.5 ms", 2.5f }, ParseCase { "tr_la", "+20 %", 20.0f }));
 
+TEST (ParameterTable, DisplayTextCoversEveryKindOfRow)
+{
+    EXPECT_EQ (vl::displayText (row ("eq_on"), 1.0f), "On");
+    EXPECT_EQ (vl::displayText (row ("eq_on"), 0.0f), "Off");
+    EXPECT_EQ (vl::displayText (row ("mode"), 1.0f), "Self-master");
+    EXPECT_EQ (vl::displayText (row ("bc_relmode"), 9.0f), "1/2");
+    EXPECT_EQ (vl::displayText (row ("bc_thr"), -18.0f), "-18.0 dB");
+}
+
 TEST (ParameterTable, LogRowsMapGeometrically)
 {
     const auto range = vl::makeRange (row ("eq_hp_f"));
