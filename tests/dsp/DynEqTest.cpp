@@ -1,6 +1,7 @@
 #include "dsp/DynEq.h"
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
+#include "support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,6 @@ namespace
 using vl::dsp::DynEq;
 using vl::dsp::DynEqBandSettings;
 using namespace vl::test;
-
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo run (DynEq& eq, Stereo signal, int block, const std::function<void (int position)>& onCall = {})
-{
-    const int n = (int)signal.left.size ();
-    for (int pos = 0; pos < n; pos += block)
-    {
-        if (onCall)
-            onCall (pos);
-        eq.process (signal.left.data () + pos, signal.right.data () + pos, std::min (block, n - pos));
-    }
-    return signal;
-}
-
-Stereo dualMono (const std::vector<float>& x)
-{
-    return { x, x };
-}
 
 DynEqBandSettings bell (double freqHz, double thresholdDb, double rangeDb)
 {
@@ -70,7 +49,7 @@ TEST (DynEq, SettlesAtTheRange)
             DynEq eq;
             eq.settings.bands[1] = bell (f, -30.0, range);
             eq.prepare (fs, 512);
-            const Stereo out = run (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
+            const StereoSignal out = processed (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
             EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << fs;
             EXPECT_NEAR (eq.readout.load (), range, 0.01) << fs;
             EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << fs;
@@ -106,7 +85,7 @@ TEST (DynEq, KneeNumbers)
             DynEq eq;
             eq.settings.bands[0] = b;
             eq.prepare (fs, 512);
-            run (eq, dualMono (sine (f, fs, (int)(1.0 * fs), amplitude)), 512);
+            processed (eq, dualMono (sine (f, fs, (int)(1.0 * fs), amplitude)), 512);
             EXPECT_NEAR (eq.bandGainDb[0].load (), c.expectedDb, 0.01) << "over " << c.overDb << " at " << fs;
         }
 }
@@ -129,11 +108,11 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
                 eq.settings.bands[3].rng = 12.0f;
                 eq.prepare (fs, 512);
                 const auto x = whiteNoise (8192, 0.9, 4);
-                Stereo in { x, x };
+                StereoSignal in { x, x };
                 if (mode == 1)
                     for (auto& v : in.right)
                         v = -v;
-                const Stereo out = run (eq, in, 512);
+                const StereoSignal out = processed (eq, in, 512);
                 EXPECT_EQ (out.left, in.left) << "type " << type << " mode " << mode << " at " << fs;
                 EXPECT_EQ (out.right, in.right) << "type " << type << " mode " << mode << " at " << fs;
             }
@@ -146,10 +125,10 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     side.settings.bands[0].ms = 2;
     side.prepare (48000.0, 512);
     const auto x = sine (500.0, 48000.0, 24000, 0.5);
-    Stereo in { x, x };
+    StereoSignal in { x, x };
     for (auto& v : in.right)
         v = -v;
-    const Stereo out = run (side, in, 512);
+    const StereoSignal out = processed (side, in, 512);
     EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
     EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
 }
@@ -168,7 +147,7 @@ TEST (DynEq, ShelfBandsShapeAsFirstOrderShelves)
             DynEq eq;
             eq.settings.bands[2] = b;
             eq.prepare (fs, 512);
-            const Stereo out = run (eq, dualMono (sine (tone, fs, (int)(0.6 * fs), 0.5)), 512);
+            const StereoSignal out = processed (eq, dualMono (sine (tone, fs, (int)(0.6 * fs), 0.5)), 512);
             ASSERT_NEAR (eq.bandGainDb[2].load (), -6.0, 0.01);
 
             const std::complex<double> jw (0.0, tone / corner);
@@ -193,11 +172,11 @@ TEST (DynEq, ReleasesToZeroWhenSwitchedOff)
         eq.settings.bands[0].rel = (float)releaseMs;
         eq.prepare (fs, 512);
         const int ms = (int)(fs / 1000.0);
-        const Stereo in = dualMono (sine (f, fs, (int)(2.0 * fs), fromDb (-10.0)));
+        const StereoSignal in = dualMono (sine (f, fs, (int)(2.0 * fs), fromDb (-10.0)));
         const int off = (int)(0.5 * fs) / ms * ms;
 
         std::vector<float> gainAfterOff;
-        Stereo out = in;
+        StereoSignal out = in;
         for (int pos = 0; pos < (int)in.left.size (); pos += ms)
         {
             if (pos == off)
@@ -230,7 +209,7 @@ TEST (DynEq, DesignFrequencyClamps)
         double fs, outside, clamp;
     };
     const Case cases[] = { { 48000.0, 5.0, 10.0 }, { 48000.0, 30000.0, 21600.0 }, { 44100.0, 40000.0, 19845.0 } };
-    const Stereo in { whiteNoise (8192, 0.8, 8), whiteNoise (8192, 0.8, 9) };
+    const StereoSignal in { whiteNoise (8192, 0.8, 8), whiteNoise (8192, 0.8, 9) };
     for (const auto& c : cases)
         for (int type = 0; type < 3; ++type)
         {
@@ -240,9 +219,9 @@ TEST (DynEq, DesignFrequencyClamps)
                 eq.settings.bands[0] = bell (f, -50.0, -9.0);
                 eq.settings.bands[0].type = type;
                 eq.prepare (c.fs, 512);
-                return run (eq, in, 512);
+                return processed (eq, in, 512);
             };
-            const Stereo a = render (c.outside), b = render (c.clamp);
+            const StereoSignal a = render (c.outside), b = render (c.clamp);
             EXPECT_EQ (a.left, b.left) << c.outside << " type " << type;
             EXPECT_NE (a.left, in.left) << c.outside << " type " << type; // the band did act
         }
@@ -302,7 +281,7 @@ TEST (DynEq, ReadoutIsTheStrongestBandSigned)
     eq.settings.bands[0] = bell (1000.0, -30.0, 2.0);
     eq.settings.bands[3] = bell (1000.0, -30.0, -3.0);
     eq.prepare (48000.0, 512);
-    run (eq, dualMono (sine (1000.0, 48000.0, 24000, 0.3)), 512);
+    processed (eq, dualMono (sine (1000.0, 48000.0, 24000, 0.3)), 512);
     EXPECT_NEAR (eq.bandGainDb[0].load (), 2.0, 0.01);
     EXPECT_NEAR (eq.bandGainDb[3].load (), -3.0, 0.01);
     EXPECT_EQ (eq.bandGainDb[1].load (), 0.0f);
@@ -325,7 +304,7 @@ vl::dsp::DynEqSettings busySettings ()
     return s;
 }
 
-Stereo noiseStereo (int n)
+StereoSignal noiseStereo (int n)
 {
     return { whiteNoise (n, 0.5, 21), whiteNoise (n, 0.5, 22) };
 }
@@ -336,11 +315,11 @@ TEST (DynEq, ZeroLengthCallChangesNothing)
     a.settings = b.settings = busySettings ();
     a.prepare (48000.0, 512);
     b.prepare (48000.0, 512);
-    const Stereo in = noiseStereo (4096);
-    const Stereo head { { in.left.begin (), in.left.begin () + 1000 },
+    const StereoSignal in = noiseStereo (4096);
+    const StereoSignal head { { in.left.begin (), in.left.begin () + 1000 },
         { in.right.begin (), in.right.begin () + 1000 } };
-    run (a, head, 500);
-    run (b, head, 500);
+    processed (a, head, 500);
+    processed (b, head, 500);
 
     float l[3] = { 0.1f, 0.2f, 0.3f }, r[3] = { -0.1f, -0.2f, -0.3f };
     a.settings.bands[1].on = false; // a change seen by no sample must not count
@@ -349,19 +328,19 @@ TEST (DynEq, ZeroLengthCallChangesNothing)
     EXPECT_EQ (l[2], 0.3f);
     EXPECT_EQ (r[0], -0.1f);
 
-    const Stereo rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
-    EXPECT_EQ (run (a, rest, 512).left, run (b, rest, 512).left);
+    const StereoSignal rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
+    EXPECT_EQ (processed (a, rest, 512).left, processed (b, rest, 512).left);
 }
 
 TEST (DynEq, ResetStartsFromCleanState)
 {
     for (double fs : kTestRates)
     {
-        const Stereo in = noiseStereo (4096);
+        const StereoSignal in = noiseStereo (4096);
         DynEq used;
         used.settings = busySettings ();
         used.prepare (fs, 512);
-        run (used, in, 512);
+        processed (used, in, 512);
         used.settings.bands[2].f = 5000.0f;
         used.reset ();
         for (const auto& g : used.bandGainDb)
@@ -370,7 +349,7 @@ TEST (DynEq, ResetStartsFromCleanState)
         DynEq fresh;
         fresh.settings = used.settings;
         fresh.prepare (fs, 512);
-        const Stereo a = run (used, in, 512), b = run (fresh, in, 512);
+        const StereoSignal a = processed (used, in, 512), b = processed (fresh, in, 512);
         EXPECT_EQ (a.left, b.left);
         EXPECT_EQ (a.right, b.right);
     }
@@ -378,18 +357,18 @@ TEST (DynEq, ResetStartsFromCleanState)
 
 TEST (DynEq, CallLengthDoesNotChangeOutput)
 {
-    const Stereo in = noiseStereo (12000);
+    const StereoSignal in = noiseStereo (12000);
     const auto render = [&] (int block)
     {
         DynEq eq;
         eq.settings = busySettings ();
         eq.prepare (96000.0, 512);
-        return run (eq, in, block);
+        return processed (eq, in, block);
     };
-    const Stereo reference = render (512);
+    const StereoSignal reference = render (512);
     for (int block : { 1, 7, 513, 4096 })
     {
-        const Stereo other = render (block);
+        const StereoSignal other = render (block);
         EXPECT_EQ (other.left, reference.left) << block;
         EXPECT_EQ (other.right, reference.right) << block;
     }
@@ -400,7 +379,7 @@ TEST (DynEq, ProcessDoesNotAllocate)
     DynEq eq;
     eq.settings = busySettings ();
     eq.prepare (48000.0, 512);
-    Stereo in = noiseStereo (8192);
+    StereoSignal in = noiseStereo (8192);
     ScopedAllocationCounter counter;
     for (int pos = 0; pos < 8192; pos += 512)
     {

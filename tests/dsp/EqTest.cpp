@@ -1,6 +1,7 @@
 #include "dsp/Eq.h"
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
+#include "support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,31 +19,7 @@ using namespace vl::test;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-// Runs the whole signal through eq in calls of `block` samples; `onCall` may
-// change the settings before the call that starts at sample `position`.
-Stereo run (Eq& eq, Stereo signal, int block, const std::function<void (int position)>& onCall = {})
-{
-    const int n = (int)signal.left.size ();
-    for (int pos = 0; pos < n; pos += block)
-    {
-        if (onCall)
-            onCall (pos);
-        eq.process (signal.left.data () + pos, signal.right.data () + pos, std::min (block, n - pos));
-    }
-    return signal;
-}
-
-Stereo dualMono (const std::vector<float>& x)
-{
-    return { x, x };
-}
-
-Stereo noiseStereo (int n)
+StereoSignal noiseStereo (int n)
 {
     return { whiteNoise (n, 0.5, 11), whiteNoise (n, 0.5, 12) };
 }
@@ -80,8 +57,8 @@ TEST (Eq, FlatIsBitExact)
         Eq eq;
         eq.prepare (fs, 512);
         eq.settings.eq_b3_ms = 2; // a 0 dB Side band stays bypassed
-        const Stereo in = noiseStereo (4096);
-        const Stereo out = run (eq, in, 512);
+        const StereoSignal in = noiseStereo (4096);
+        const StereoSignal out = processed (eq, in, 512);
         EXPECT_EQ (out.left, in.left);
         EXPECT_EQ (out.right, in.right);
         EXPECT_EQ (eq.readout.load (), 0.0f);
@@ -92,13 +69,13 @@ TEST (Eq, FlatIsBitExact)
 // exactly, so bit-exact output proves no conversion took place.
 TEST (Eq, ZeroDbSideBandMakesNoMidSideConversion)
 {
-    Stereo in { sine (1000.0, 48000.0, 2048, 0.9), whiteNoise (2048, 1.0e-9, 3) };
+    StereoSignal in { sine (1000.0, 48000.0, 2048, 0.9), whiteNoise (2048, 1.0e-9, 3) };
 
     Eq flatSide;
     flatSide.prepare (48000.0, 512);
     flatSide.settings.eq_b2_ms = 2;
     flatSide.settings.eq_hs_ms = 2;
-    const Stereo out = run (flatSide, in, 512);
+    const StereoSignal out = processed (flatSide, in, 512);
     EXPECT_EQ (out.right, in.right);
     EXPECT_EQ (out.left, in.left);
 
@@ -108,7 +85,7 @@ TEST (Eq, ZeroDbSideBandMakesNoMidSideConversion)
     activeMid.prepare (48000.0, 512);
     activeMid.settings.eq_b2_g = 0.01f;
     activeMid.settings.eq_b2_ms = 1;
-    EXPECT_NE (run (activeMid, in, 512).right, in.right);
+    EXPECT_NE (processed (activeMid, in, 512).right, in.right);
 }
 
 // Bell, shelves and every slope of both cut filters against the static response.
@@ -128,7 +105,7 @@ TEST (Eq, ResponseDbAgreesWithProcessedSines)
                 eq.prepare (fs, 512);
                 // Mono input: the mid listener of responseDb; the Side bell is not heard.
                 const int settle = (int)(0.15 * fs), length = (int)(0.1 * fs);
-                const Stereo out = run (eq, dualMono (sine (f, fs, settle + length, 0.25)), 512);
+                const StereoSignal out = processed (eq, dualMono (sine (f, fs, settle + length, 0.25)), 512);
                 const double measured = toDb (toneAmplitude (out.left.data () + settle, length, f, fs) / 0.25);
                 // 0.02 dB: the single-bin measurement over whole periods and float output.
                 EXPECT_NEAR (measured, Eq::responseDb (s, f, fs), 0.02) << f << " Hz at " << fs << " slope " << slope;
@@ -181,7 +158,7 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
 
             // Mid bands on a pure side signal (L = -R), Side bands on a mono one.
             const auto x = whiteNoise (4096, 0.5, 5);
-            Stereo in { x, x };
+            StereoSignal in { x, x };
             if (mode == 1)
                 for (auto& v : in.right)
                     v = -v;
@@ -189,7 +166,7 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
             Eq eq;
             eq.settings = s;
             eq.prepare (fs, 512);
-            const Stereo out = run (eq, in, 512);
+            const StereoSignal out = processed (eq, in, 512);
             EXPECT_EQ (out.left, in.left) << "mode " << mode << " at " << fs;
             EXPECT_EQ (out.right, in.right) << "mode " << mode << " at " << fs;
         }
@@ -200,8 +177,8 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     eq.settings.eq_b2_g = 6.0f;
     eq.settings.eq_b2_ms = 1;
     eq.prepare (48000.0, 512);
-    const Stereo in = noiseStereo (4096);
-    const Stereo out = run (eq, in, 512);
+    const StereoSignal in = noiseStereo (4096);
+    const StereoSignal out = processed (eq, in, 512);
     double sideError = 0.0, midChange = 0.0;
     for (size_t i = 0; i < in.left.size (); ++i)
     {
@@ -303,11 +280,11 @@ TEST (Eq, AutomationGlidesWithoutClicks)
             eq.settings = before;
             eq.prepare (fs, 512);
             const int n = (int)(0.6 * fs), change = (int)(0.2 * fs) / 512 * 512;
-            Stereo in = dualMono (sine (c.toneHz, fs, n, amplitude));
+            StereoSignal in = dualMono (sine (c.toneHz, fs, n, amplitude));
             if (c.name == std::string ("mid bell on"))
                 for (auto& v : in.right)
                     v *= 0.5f; // some side as well, so the conversion itself is exercised
-            const Stereo out = run (eq, in, 512,
+            const StereoSignal out = processed (eq, in, 512,
                 [&] (int pos)
                 {
                     if (pos == change)
@@ -327,7 +304,7 @@ TEST (Eq, GainGlideTimeConstant)
         Eq eq;
         eq.prepare (fs, 512);
         const int change = 4096, n = change + (int)(0.2 * fs);
-        const Stereo out = run (eq, dualMono (sine (f, fs, n, 0.25)), 512,
+        const StereoSignal out = processed (eq, dualMono (sine (f, fs, n, 0.25)), 512,
             [&] (int pos)
             {
                 if (pos == change)
@@ -349,9 +326,9 @@ TEST (Eq, BandGlidingToZeroSwitchesOffAndPassesBitExact)
     eq.settings.eq_b1_g = 6.0f;
     eq.settings.eq_hp_on = true;
     eq.prepare (48000.0, 512);
-    const Stereo in = noiseStereo (48000);
+    const StereoSignal in = noiseStereo (48000);
     const int change = 4096;
-    const Stereo out = run (eq, in, 512,
+    const StereoSignal out = processed (eq, in, 512,
         [&] (int pos)
         {
             if (pos == change)
@@ -374,7 +351,7 @@ TEST (Eq, SlopeChangeClearsStates)
 {
     for (double fs : kTestRates)
     {
-        const Stereo in = noiseStereo (8192);
+        const StereoSignal in = noiseStereo (8192);
         const int change = 4096;
 
         Eq changed;
@@ -382,7 +359,7 @@ TEST (Eq, SlopeChangeClearsStates)
         changed.settings.eq_hp_f = 120.0f;
         changed.settings.eq_hp_sl = 1;
         changed.prepare (fs, 512);
-        const Stereo out = run (changed, in, 512,
+        const StereoSignal out = processed (changed, in, 512,
             [&] (int pos)
             {
                 if (pos == change)
@@ -392,8 +369,8 @@ TEST (Eq, SlopeChangeClearsStates)
         Eq fresh;
         fresh.settings = changed.settings;
         fresh.prepare (fs, 512);
-        Stereo rest { { in.left.begin () + change, in.left.end () }, { in.right.begin () + change, in.right.end () } };
-        const Stereo expected = run (fresh, rest, 512);
+        StereoSignal rest { { in.left.begin () + change, in.left.end () }, { in.right.begin () + change, in.right.end () } };
+        const StereoSignal expected = processed (fresh, rest, 512);
         EXPECT_TRUE (std::equal (expected.left.begin (), expected.left.end (), out.left.begin () + change)) << fs;
         EXPECT_TRUE (std::equal (expected.right.begin (), expected.right.end (), out.right.begin () + change)) << fs;
     }
@@ -417,7 +394,7 @@ TEST (Eq, CutFrequencyChangeGlides)
         eq.settings = s;
         eq.prepare (fs, 512);
         const int change = (int)(0.2 * fs) / 512 * 512, n = change + (int)(0.5 * fs);
-        const Stereo out = run (eq, dualMono (sine (tone, fs, n, 0.25)), 512,
+        const StereoSignal out = processed (eq, dualMono (sine (tone, fs, n, 0.25)), 512,
             [&] (int pos)
             {
                 if (pos == change)
@@ -444,7 +421,7 @@ TEST (Eq, ReadoutIsLargestCurrentBandGain)
     eq.settings = busySettings ();
     eq.settings.eq_b1_g = -7.0f;
     eq.prepare (48000.0, 512);
-    Stereo in = noiseStereo (512);
+    StereoSignal in = noiseStereo (512);
     eq.process (in.left.data (), in.right.data (), 512);
     EXPECT_FLOAT_EQ (eq.readout.load (), 7.0f);
 }
@@ -455,35 +432,35 @@ TEST (Eq, ZeroLengthCallChangesNothing)
     a.settings = b.settings = busySettings ();
     a.prepare (48000.0, 512);
     b.prepare (48000.0, 512);
-    Stereo in = noiseStereo (4096);
-    Stereo first = run (
+    StereoSignal in = noiseStereo (4096);
+    StereoSignal first = processed (
         a, { { in.left.begin (), in.left.begin () + 1000 }, { in.right.begin (), in.right.begin () + 1000 } }, 500);
-    run (b, { { in.left.begin (), in.left.begin () + 1000 }, { in.right.begin (), in.right.begin () + 1000 } }, 500);
+    processed (b, { { in.left.begin (), in.left.begin () + 1000 }, { in.right.begin (), in.right.begin () + 1000 } }, 500);
 
     float l[4] = { 0.1f, 0.2f, 0.3f, 0.4f }, r[4] = { -0.1f, -0.2f, -0.3f, -0.4f };
     a.process (l, r, 0);
     EXPECT_EQ (l[0], 0.1f);
     EXPECT_EQ (r[3], -0.4f);
 
-    const Stereo rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
-    EXPECT_EQ (run (a, rest, 512).left, run (b, rest, 512).left);
+    const StereoSignal rest { { in.left.begin () + 1000, in.left.end () }, { in.right.begin () + 1000, in.right.end () } };
+    EXPECT_EQ (processed (a, rest, 512).left, processed (b, rest, 512).left);
 }
 
 TEST (Eq, ResetStartsAtTheSetValuesWithoutGlide)
 {
     for (double fs : kTestRates)
     {
-        const Stereo in = noiseStereo (4096);
+        const StereoSignal in = noiseStereo (4096);
         Eq used;
         used.prepare (fs, 512);
-        run (used, in, 512); // flat
+        processed (used, in, 512); // flat
         used.settings = busySettings ();
         used.reset ();
 
         Eq fresh;
         fresh.settings = busySettings ();
         fresh.prepare (fs, 512);
-        const Stereo a = run (used, in, 512), b = run (fresh, in, 512);
+        const StereoSignal a = processed (used, in, 512), b = processed (fresh, in, 512);
         EXPECT_EQ (a.left, b.left);
         EXPECT_EQ (a.right, b.right);
     }
@@ -491,13 +468,13 @@ TEST (Eq, ResetStartsAtTheSetValuesWithoutGlide)
 
 TEST (Eq, CallLengthDoesNotChangeOutput)
 {
-    const Stereo in = noiseStereo (12000);
+    const StereoSignal in = noiseStereo (12000);
     const auto render = [&] (int block)
     {
         Eq eq;
         eq.prepare (44100.0, 512);
         // A change at sample 1024 sets glides, a slope change and a fade going.
-        return run (eq, in, block,
+        return processed (eq, in, block,
             [&] (int pos)
             {
                 if (pos >= 1024 && eq.settings.eq_lp_on == false)
@@ -508,10 +485,10 @@ TEST (Eq, CallLengthDoesNotChangeOutput)
             });
     };
     // Every length here has a call starting exactly at 1024.
-    const Stereo reference = render (512);
+    const StereoSignal reference = render (512);
     for (int block : { 1, 256, 1024 })
     {
-        const Stereo other = render (block);
+        const StereoSignal other = render (block);
         EXPECT_EQ (other.left, reference.left) << block;
         EXPECT_EQ (other.right, reference.right) << block;
     }
@@ -522,9 +499,9 @@ TEST (Eq, CallLengthDoesNotChangeOutput)
         Eq eq;
         eq.settings = busySettings ();
         eq.prepare (44100.0, 512);
-        return run (eq, in, block);
+        return processed (eq, in, block);
     };
-    const Stereo steadyReference = steady (512);
+    const StereoSignal steadyReference = steady (512);
     for (int block : { 1, 7, 513, 4096 })
         EXPECT_EQ (steady (block).left, steadyReference.left) << block;
 }
@@ -534,7 +511,7 @@ TEST (Eq, ProcessDoesNotAllocate)
     Eq eq;
     eq.settings = busySettings ();
     eq.prepare (48000.0, 512);
-    Stereo in = noiseStereo (4096);
+    StereoSignal in = noiseStereo (4096);
     ScopedAllocationCounter counter;
     for (int pos = 0; pos < 4096; pos += 512)
     {

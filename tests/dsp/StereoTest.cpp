@@ -2,6 +2,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
+#include "support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,7 @@ using namespace vl::test;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Stereo2
-{
-    std::vector<float> l, r;
-};
-
-// Runs the module over the whole signal in calls of `block` samples.
-void run (Stereo& m, Stereo2& s, int block = 512)
-{
-    const int n = (int) s.l.size();
-    for (int i = 0; i < n; i += block)
-        m.process (s.l.data() + i, s.r.data() + i, std::min (block, n - i));
-}
-
-Stereo2 noisePair (int n, unsigned seed)
+StereoSignal noisePair (int n, unsigned seed)
 {
     return { whiteNoise (n, 0.5, seed), whiteNoise (n, 0.5, seed + 101) };
 }
@@ -106,20 +94,20 @@ TEST (Stereo, SideFollowsBandsAndMidKeepsItsMagnitude)
             Stereo m;
             m.settings = c.settings;
             m.prepare (fs, 512);
-            Stereo2 s { sine (c.freqHz, fs, skip + len, 0.5), std::vector<float> ((size_t) (skip + len), 0.0f) };
-            run (m, s);
+            StereoSignal s { sine (c.freqHz, fs, skip + len, 0.5), std::vector<float> ((size_t) (skip + len), 0.0f) };
+            processInPlace (m, s);
 
             std::vector<float> midOut ((size_t) len), sideOut ((size_t) len);
             for (int i = 0; i < len; ++i)
             {
-                midOut[(size_t) i] = 0.5f * (s.l[(size_t) (skip + i)] + s.r[(size_t) (skip + i)]);
-                sideOut[(size_t) i] = 0.5f * (s.l[(size_t) (skip + i)] - s.r[(size_t) (skip + i)]);
+                midOut[(size_t) i] = 0.5f * (s.left[(size_t) (skip + i)] + s.right[(size_t) (skip + i)]);
+                sideOut[(size_t) i] = 0.5f * (s.left[(size_t) (skip + i)] - s.right[(size_t) (skip + i)]);
             }
             // Input mid and side are both 0.25 in amplitude.
             const double g = expectedSideGain (c.settings, c.freqHz, fs);
             const double sideGain = toneAmplitude (sideOut.data(), len, c.freqHz, fs) / 0.25;
             const double midGain = toneAmplitude (midOut.data(), len, c.freqHz, fs) / 0.25;
-            const double rightGain = toneAmplitude (s.r.data() + skip, len, c.freqHz, fs) / 0.25;
+            const double rightGain = toneAmplitude (s.right.data() + skip, len, c.freqHz, fs) / 0.25;
             const auto where = ::testing::Message() << "fs " << fs << " f " << c.freqHz << " mono "
                                                     << c.settings.st_mono << " x1 " << c.settings.st_x1;
             // 0.02 dB: float buffers and the single-bin DFT; below -30 dB an absolute 1e-3.
@@ -149,19 +137,19 @@ TEST (Stereo, ZeroWidthGivesLEqualsR)
         m.settings = makeSettings (120, 250, 3000, 0, 0, 0);
         m.prepare (fs, 512);
         auto s = noisePair (n, 7);
-        run (m, s);
+        processInPlace (m, s);
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ (s.l[(size_t) i], s.r[(size_t) i]) << "fs " << fs << " sample " << i;
+            ASSERT_EQ (s.left[(size_t) i], s.right[(size_t) i]) << "fs " << fs << " sample " << i;
 
         Stereo g;
         g.prepare (fs, 512); // widths 100 %
         g.settings.st_wl = g.settings.st_wm = g.settings.st_wh = 0.0f;
         auto t = noisePair (n, 8);
-        run (g, t);
+        processInPlace (g, t);
         // 20 ms glide: after 0.3 s the width left is e^-15 (3e-7 of the side).
         double worst = 0.0;
         for (int i = (int) (0.3 * fs); i < n; ++i)
-            worst = std::max (worst, (double) std::abs (t.l[(size_t) i] - t.r[(size_t) i]));
+            worst = std::max (worst, (double) std::abs (t.left[(size_t) i] - t.right[(size_t) i]));
         EXPECT_LT (worst, 1.0e-6) << "fs " << fs;
     }
 }
@@ -183,7 +171,7 @@ TEST (Stereo, BalanceScalesOneChannel)
     ref.settings = makeSettings (90, 300, 4000, 130, 80, 160);
     ref.prepare (fs, 512);
     auto expected = noisePair (n, 3);
-    run (ref, expected);
+    processInPlace (ref, expected);
 
     for (const auto& c : cases)
     {
@@ -191,20 +179,20 @@ TEST (Stereo, BalanceScalesOneChannel)
         m.settings = makeSettings (90, 300, 4000, 130, 80, 160, c.bal);
         m.prepare (fs, 512);
         auto s = noisePair (n, 3);
-        run (m, s);
+        processInPlace (m, s);
         for (int i = 0; i < n; ++i)
         {
             // One float rounding of the product.
-            ASSERT_NEAR (s.l[(size_t) i], c.gainL * expected.l[(size_t) i], 1.0e-6) << "bal " << c.bal << " i " << i;
-            ASSERT_NEAR (s.r[(size_t) i], c.gainR * expected.r[(size_t) i], 1.0e-6) << "bal " << c.bal << " i " << i;
+            ASSERT_NEAR (s.left[(size_t) i], c.gainL * expected.left[(size_t) i], 1.0e-6) << "bal " << c.bal << " i " << i;
+            ASSERT_NEAR (s.right[(size_t) i], c.gainR * expected.right[(size_t) i], 1.0e-6) << "bal " << c.bal << " i " << i;
         }
         if (c.gainL == 0.0)
         {
-            EXPECT_EQ (peak (s.l.data(), n), 0.0);
+            EXPECT_EQ (peak (s.left.data(), n), 0.0);
         }
         if (c.gainR == 0.0)
         {
-            EXPECT_EQ (peak (s.r.data(), n), 0.0);
+            EXPECT_EQ (peak (s.right.data(), n), 0.0);
         }
     }
 }
@@ -230,10 +218,10 @@ TEST (Stereo, ClampedFrequenciesActAsTheirLimits)
             a.prepare (fs, 512);
             b.prepare (fs, 512);
             auto sa = noisePair (4096, 5), sb = noisePair (4096, 5);
-            run (a, sa);
-            run (b, sb);
-            EXPECT_EQ (sa.l, sb.l) << "fs " << fs;
-            EXPECT_EQ (sa.r, sb.r) << "fs " << fs;
+            processInPlace (a, sa);
+            processInPlace (b, sb);
+            EXPECT_EQ (sa.left, sb.left) << "fs " << fs;
+            EXPECT_EQ (sa.right, sb.right) << "fs " << fs;
         }
     }
 }
@@ -249,10 +237,10 @@ TEST (Stereo, SettingStepsGlideWithoutClicks)
 
     auto input = [&]
     {
-        Stereo2 s { sine (70.0, fs, n, 0.4), sine (1100.0, fs, n, 0.4) };
+        StereoSignal s { sine (70.0, fs, n, 0.4), sine (1100.0, fs, n, 0.4) };
         const auto hi = sine (5000.0, fs, n, 0.1);
         for (int i = 0; i < n; ++i)
-            s.l[(size_t) i] += hi[(size_t) i];
+            s.left[(size_t) i] += hi[(size_t) i];
         return s;
     };
     auto steady = [&] (const StereoSettings& st)
@@ -261,19 +249,19 @@ TEST (Stereo, SettingStepsGlideWithoutClicks)
         m.settings = st;
         m.prepare (fs, 512);
         auto s = input();
-        run (m, s);
-        return std::max (largestStep (s.l.data() + change, n - change), largestStep (s.r.data() + change, n - change));
+        processInPlace (m, s);
+        return std::max (largestStep (s.left.data() + change, n - change), largestStep (s.right.data() + change, n - change));
     };
 
     Stereo m;
     m.settings = from;
     m.prepare (fs, 512);
     auto s = input();
-    m.process (s.l.data(), s.r.data(), change);
+    m.process (s.left.data(), s.right.data(), change);
     m.settings = to;
-    m.process (s.l.data() + change, s.r.data() + change, n - change);
-    const double stepped = std::max (largestStep (s.l.data() + change - 1, n - change + 1),
-                                     largestStep (s.r.data() + change - 1, n - change + 1));
+    m.process (s.left.data() + change, s.right.data() + change, n - change);
+    const double stepped = std::max (largestStep (s.left.data() + change - 1, n - change + 1),
+                                     largestStep (s.right.data() + change - 1, n - change + 1));
     // 5 %: the glide passes through in-between settings that may peak slightly differently.
     EXPECT_LE (stepped, 1.05 * std::max (steady (from), steady (to)));
 }
@@ -291,13 +279,13 @@ TEST (Stereo, ZeroLengthCallChangesNothing)
     for (int i = 0; i < 2000; i += 100)
     {
         a.process (&sentinelL, &sentinelR, 0);
-        a.process (sa.l.data() + i, sa.r.data() + i, 100);
-        b.process (sb.l.data() + i, sb.r.data() + i, 100);
+        a.process (sa.left.data() + i, sa.right.data() + i, 100);
+        b.process (sb.left.data() + i, sb.right.data() + i, 100);
     }
     EXPECT_EQ (sentinelL, 0.25f);
     EXPECT_EQ (sentinelR, -0.5f);
-    EXPECT_EQ (sa.l, sb.l);
-    EXPECT_EQ (sa.r, sb.r);
+    EXPECT_EQ (sa.left, sb.left);
+    EXPECT_EQ (sa.right, sb.right);
     EXPECT_EQ (a.readout.load(), 0.0f);
 }
 
@@ -309,7 +297,7 @@ TEST (Stereo, ResetStartsAtTheSetValuesWithoutGlide)
         Stereo used;
         used.prepare (fs, 512);
         auto warm = noisePair (3000, 1);
-        run (used, warm);
+        processInPlace (used, warm);
         used.settings = target;
         used.reset();
 
@@ -318,10 +306,10 @@ TEST (Stereo, ResetStartsAtTheSetValuesWithoutGlide)
         fresh.prepare (fs, 512);
 
         auto a = noisePair (4096, 2), b = noisePair (4096, 2);
-        run (used, a);
-        run (fresh, b);
-        EXPECT_EQ (a.l, b.l) << "fs " << fs;
-        EXPECT_EQ (a.r, b.r) << "fs " << fs;
+        processInPlace (used, a);
+        processInPlace (fresh, b);
+        EXPECT_EQ (a.left, b.left) << "fs " << fs;
+        EXPECT_EQ (a.right, b.right) << "fs " << fs;
     }
 }
 
@@ -332,8 +320,8 @@ TEST (Stereo, ProcessDoesNotAllocate)
     auto s = noisePair (4096, 4);
     m.settings = makeSettings (200, 900, 7000, 0, 50, 200, 60); // glides in progress
     ScopedAllocationCounter counter;
-    run (m, s, 512);
-    run (m, s, 7);
+    processInPlace (m, s, 512);
+    processInPlace (m, s, 7);
     EXPECT_EQ (counter.allocations(), 0u);
 }
 
@@ -347,15 +335,15 @@ TEST (Stereo, CallLengthsDoNotChangeTheOutput)
         m.prepare (fs, 512);
         m.settings = makeSettings (250, 700, 6000, 30, 170, 0, 45); // glides across call boundaries
         auto s = noisePair (n, 9);
-        run (m, s, block);
+        processInPlace (m, s, block);
         return s;
     };
     const auto reference = render (512);
     for (int block : { 1, 7, 4096 })
     {
         const auto s = render (block);
-        EXPECT_EQ (s.l, reference.l) << "block " << block;
-        EXPECT_EQ (s.r, reference.r) << "block " << block;
+        EXPECT_EQ (s.left, reference.left) << "block " << block;
+        EXPECT_EQ (s.right, reference.right) << "block " << block;
     }
 }
 

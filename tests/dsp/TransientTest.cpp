@@ -4,6 +4,7 @@
 #include "dsp/Lr4.h"
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
+#include "support/StereoSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,6 @@ using vl::dsp::TransientSettings;
 using namespace vl::test;
 
 constexpr double kPi = 3.14159265358979323846;
-
-struct Stereo2
-{
-    std::vector<float> l, r;
-};
-
-void run (Transient& m, Stereo2& s, int block = 512)
-{
-    const int n = (int) s.l.size();
-    for (int i = 0; i < n; i += block)
-        m.process (s.l.data() + i, s.r.data() + i, std::min (block, n - i));
-}
 
 TransientSettings amounts (float la, float ls, float ha, float hs, float x = 150.0f)
 {
@@ -80,18 +69,18 @@ TEST (Transient, ImpulseComesOutExactlyLatencyLater)
         Transient m;
         m.prepare (fs, 512);
         const int n = 4096, at = 300, lat = m.getLatency();
-        Stereo2 s { std::vector<float> ((size_t) n, 0.0f), std::vector<float> ((size_t) n, 0.0f) };
-        s.l[(size_t) at] = 1.0f;
-        s.r[(size_t) at] = -0.5f;
-        run (m, s, 64);
+        StereoSignal s { std::vector<float> ((size_t) n, 0.0f), std::vector<float> ((size_t) n, 0.0f) };
+        s.left[(size_t) at] = 1.0f;
+        s.right[(size_t) at] = -0.5f;
+        processInPlace (m, s, 64);
 
         for (int i = 0; i < at + lat; ++i)
-            ASSERT_EQ (s.l[(size_t) i], 0.0f) << "fs " << fs << " early sample " << i;
+            ASSERT_EQ (s.left[(size_t) i], 0.0f) << "fs " << fs << " early sample " << i;
         const double g = std::tan (kPi * 150.0 / fs), k = std::sqrt (2.0);
         const double h0 = (1.0 - k * g + g * g) / (1.0 + k * g + g * g);
-        EXPECT_NEAR (s.l[(size_t) (at + lat)], h0, 1.0e-6) << "fs " << fs; // float buffers
-        EXPECT_NEAR (s.r[(size_t) (at + lat)], -0.5 * h0, 1.0e-6) << "fs " << fs;
-        EXPECT_EQ (peak (s.l.data(), n), std::abs (s.l[(size_t) (at + lat)])) << "fs " << fs;
+        EXPECT_NEAR (s.left[(size_t) (at + lat)], h0, 1.0e-6) << "fs " << fs; // float buffers
+        EXPECT_NEAR (s.right[(size_t) (at + lat)], -0.5 * h0, 1.0e-6) << "fs " << fs;
+        EXPECT_EQ (peak (s.left.data(), n), std::abs (s.left[(size_t) (at + lat)])) << "fs " << fs;
     }
 }
 
@@ -106,9 +95,9 @@ TEST (Transient, NeutralAmountsNullAgainstDelayedInput)
         m.settings.tr_x = 400.0f;
         m.prepare (fs, 512);
         const int n = 8192, lat = m.getLatency();
-        Stereo2 s { whiteNoise (n, 0.7, 21), whiteNoise (n, 0.7, 22) };
-        const Stereo2 in = s;
-        run (m, s);
+        StereoSignal s { whiteNoise (n, 0.7, 21), whiteNoise (n, 0.7, 22) };
+        const StereoSignal in = s;
+        processInPlace (m, s);
 
         const auto c = vl::dsp::lr4Coefficients (400.0, fs);
         vl::dsp::Lr4 splitL, splitR;
@@ -116,20 +105,20 @@ TEST (Transient, NeutralAmountsNullAgainstDelayedInput)
         for (int i = 0; i < n; ++i)
         {
             double lo, hi;
-            splitL.split (c, in.l[(size_t) i], lo, hi);
+            splitL.split (c, in.left[(size_t) i], lo, hi);
             const double refL = i + lat < n ? lo + hi : 0.0;
-            splitR.split (c, in.r[(size_t) i], lo, hi);
+            splitR.split (c, in.right[(size_t) i], lo, hi);
             const double refR = lo + hi;
             if (i + lat < n)
             {
-                worst = std::max (worst, std::abs (s.l[(size_t) (i + lat)] - refL));
-                worst = std::max (worst, std::abs (s.r[(size_t) (i + lat)] - refR));
+                worst = std::max (worst, std::abs (s.left[(size_t) (i + lat)] - refL));
+                worst = std::max (worst, std::abs (s.right[(size_t) (i + lat)] - refR));
             }
         }
         // The bands are stored as floats in the look-ahead lines: a few float roundings.
         EXPECT_LT (worst, 1.0e-6) << "fs " << fs;
         for (int i = 0; i < lat; ++i)
-            ASSERT_EQ (s.l[(size_t) i], 0.0f);
+            ASSERT_EQ (s.left[(size_t) i], 0.0f);
 
         for (double f : { 40.0, 400.0, 1000.0, 12000.0 })
         {
@@ -137,9 +126,9 @@ TEST (Transient, NeutralAmountsNullAgainstDelayedInput)
             t.settings.tr_x = 400.0f;
             t.prepare (fs, 512);
             const int len = (int) (0.3 * fs), skip = (int) (0.1 * fs);
-            Stereo2 tone { sine (f, fs, len, 0.5), sine (f, fs, len, 0.5) };
-            run (t, tone);
-            const double gainDb = toDb (toneAmplitude (tone.l.data() + skip, len - skip, f, fs) / 0.5);
+            StereoSignal tone { sine (f, fs, len, 0.5), sine (f, fs, len, 0.5) };
+            processInPlace (t, tone);
+            const double gainDb = toDb (toneAmplitude (tone.left.data() + skip, len - skip, f, fs) / 0.5);
             EXPECT_NEAR (gainDb, 0.0, 0.005) << "fs " << fs << " f " << f; // single-bin DFT on floats
         }
     }
@@ -273,8 +262,8 @@ TEST (Transient, SilenceReturnsTheGainsToZero)
         const auto top = hit (fs, 5000.0, 0.05, 0.0, 0.8, 0.3);
         for (size_t i = 0; i < x.size(); ++i)
             x[i] = (i < (size_t) (0.2 * fs)) ? x[i] + top[i] : 0.0f; // 0.2 s of hit, 0.6 s silence
-        Stereo2 s { x, x };
-        run (m, s);
+        StereoSignal s { x, x };
+        processInPlace (m, s);
         // The 10 ms mean square needs ~0.25 s to fall from full scale to 1e-5, then 0.7 ms glides.
         EXPECT_LT (std::abs (m.getLowGainDb()), 1.0e-3) << "fs " << fs;
         EXPECT_LT (std::abs (m.getHighGainDb()), 1.0e-3) << "fs " << fs;
@@ -283,7 +272,7 @@ TEST (Transient, SilenceReturnsTheGainsToZero)
         { return h.values[(size_t) ((h.writeIndex + vl::dsp::ReadoutHistory::kSize - 1) % vl::dsp::ReadoutHistory::kSize)].load(); };
         EXPECT_LT (std::abs (last (m.lowGainHistory)), 1.0e-3f);
         EXPECT_LT (std::abs (last (m.highGainHistory)), 1.0e-3f);
-        EXPECT_LT (peak (s.l.data() + (int) (0.3 * fs), (int) (0.5 * fs)), 1.0e-9); // only filter tails
+        EXPECT_LT (peak (s.left.data() + (int) (0.3 * fs), (int) (0.5 * fs)), 1.0e-9); // only filter tails
     }
 }
 
@@ -354,18 +343,18 @@ TEST (Transient, HistoriesHoldTheLargestGainOfEach10ms)
 
 // ---- Properties every module keeps ----
 
-Stereo2 drums (double fs, int n)
+StereoSignal drums (double fs, int n)
 {
     // Kicks and hats every 100 ms over a little noise, so the envelopes keep moving.
-    Stereo2 s { whiteNoise (n, 0.02, 31), whiteNoise (n, 0.02, 32) };
+    StereoSignal s { whiteNoise (n, 0.02, 31), whiteNoise (n, 0.02, 32) };
     const int period = (int) (0.1 * fs);
     const auto k = hit (fs, 55.0, 0.06, 0.0, 0.1, 0.7);
     const auto h = hit (fs, 7000.0, 0.01, 0.0, 0.1, 0.3);
     for (int i = 0; i < n; ++i)
     {
         const size_t j = (size_t) (i % period);
-        s.l[(size_t) i] += k[j] + h[j];
-        s.r[(size_t) i] += k[j] - 0.5f * h[j];
+        s.left[(size_t) i] += k[j] + h[j];
+        s.right[(size_t) i] += k[j] - 0.5f * h[j];
     }
     return s;
 }
@@ -383,13 +372,13 @@ TEST (Transient, ZeroLengthCallChangesNothing)
     {
         a.process (&sentinelL, &sentinelR, 0);
         EXPECT_EQ (a.readout.load(), b.readout.load());
-        a.process (sa.l.data() + i, sa.r.data() + i, 100);
-        b.process (sb.l.data() + i, sb.r.data() + i, 100);
+        a.process (sa.left.data() + i, sa.right.data() + i, 100);
+        b.process (sb.left.data() + i, sb.right.data() + i, 100);
     }
     EXPECT_EQ (sentinelL, 0.25f);
     EXPECT_EQ (sentinelR, -0.5f);
-    EXPECT_EQ (sa.l, sb.l);
-    EXPECT_EQ (sa.r, sb.r);
+    EXPECT_EQ (sa.left, sb.left);
+    EXPECT_EQ (sa.right, sb.right);
     EXPECT_EQ (a.lowGainHistory.writeIndex, b.lowGainHistory.writeIndex);
 }
 
@@ -402,7 +391,7 @@ TEST (Transient, ResetStartsAtTheSetValuesWithoutGlide)
         used.settings = amounts (-100, 100, 100, -100, 60);
         used.prepare (fs, 512);
         auto warm = drums (fs, 5000);
-        run (used, warm);
+        processInPlace (used, warm);
         used.settings = target;
         used.reset();
 
@@ -411,10 +400,10 @@ TEST (Transient, ResetStartsAtTheSetValuesWithoutGlide)
         fresh.prepare (fs, 512);
 
         auto a = drums (fs, 6000), b = drums (fs, 6000);
-        run (used, a);
-        run (fresh, b);
-        EXPECT_EQ (a.l, b.l) << "fs " << fs;
-        EXPECT_EQ (a.r, b.r) << "fs " << fs;
+        processInPlace (used, a);
+        processInPlace (fresh, b);
+        EXPECT_EQ (a.left, b.left) << "fs " << fs;
+        EXPECT_EQ (a.right, b.right) << "fs " << fs;
     }
 }
 
@@ -425,8 +414,8 @@ TEST (Transient, ProcessDoesNotAllocate)
     auto s = drums (48000.0, 8192);
     m.settings = amounts (100, -50, 100, 50, 600); // split glide in progress
     ScopedAllocationCounter counter;
-    run (m, s, 512);
-    run (m, s, 7);
+    processInPlace (m, s, 512);
+    processInPlace (m, s, 7);
     EXPECT_EQ (counter.allocations(), 0u);
 }
 
@@ -439,7 +428,7 @@ TEST (Transient, CallLengthsDoNotChangeTheOutput)
         m.prepare (fs, 512);
         m.settings = amounts (100, -60, -80, 50, 400); // split glides across call boundaries
         auto s = drums (fs, n);
-        run (m, s, block);
+        processInPlace (m, s, block);
         return s;
     };
     Transient ref;
@@ -448,8 +437,8 @@ TEST (Transient, CallLengthsDoNotChangeTheOutput)
     {
         Transient m;
         const auto s = render (block, m);
-        EXPECT_EQ (s.l, reference.l) << "block " << block;
-        EXPECT_EQ (s.r, reference.r) << "block " << block;
+        EXPECT_EQ (s.left, reference.left) << "block " << block;
+        EXPECT_EQ (s.right, reference.right) << "block " << block;
         for (int w = 0; w < vl::dsp::ReadoutHistory::kSize; ++w)
             ASSERT_EQ (m.lowGainHistory.values[(size_t) w].load(), ref.lowGainHistory.values[(size_t) w].load());
     }
