@@ -4,6 +4,7 @@ target_sources(vorlane_tests PRIVATE
     core/ChainRunnerTest.cpp
     core/VorlaneProcessorTest.cpp
     core/ListenTest.cpp
+    core/ListenStressTest.cpp
     core/ChainNullTest.cpp
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
