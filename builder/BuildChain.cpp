@@ -206,7 +206,8 @@ private:
                       + " LUFS integrated, peaks " + x1 (A.truePeakDb) + " dBTP, PLR " + x1 (A.plr) + " dB.");
         if (fit)
         {
-            note (-1, "Fitted " + cs.fitName
+            const auto name = cs.fitName.isEmpty() ? juce::String ("the current settings") : cs.fitName;
+            note (-1, "Fitted " + name
                           + " to this track: its modules, order and character are kept; EQ corrections, thresholds "
                             "and output are solved here"
                           + (cs.fitAmounts.known ? ", aiming for the amounts it was working at." : "."));

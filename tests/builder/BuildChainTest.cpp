@@ -354,6 +354,36 @@ TEST (BuildChain, HandOffNeverClips)
     EXPECT_TRUE (built (TrackKind::dynamic, 1).values.cl_on);
 }
 
+// Fitting a running chain keeps its modules and aims for the reductions it was
+// measured at: the re-solved bus lands on the measured amount.
+TEST (BuildChain, FitAimsForTheMeasuredAmounts)
+{
+    const auto& c = trackCase (TrackKind::balanced);
+    auto cs = settingsFor (0);
+    cs.hasFit = true;
+    cs.fitParams = built (TrackKind::balanced, 0).values;
+    cs.fitParams.sa_on = false;
+    cs.fitAmounts.known = true;
+    cs.fitAmounts.bc = 3.0f;
+    cs.fitAmounts.mb = { 2.0f, 0.0f, 0.0f };
+    ASSERT_TRUE (cs.fitParams.bc_on && cs.fitParams.mb_on);
+
+    const auto r = buildChain (c.analysis, &c.track, cs);
+    EXPECT_TRUE (r.keepOrder);
+    EXPECT_EQ (r.notes[1].text, "Fitted the current settings to this track: its modules, order and character are "
+                                "kept; EQ corrections, thresholds and output are solved here, aiming for the amounts "
+                                "it was working at.");
+    EXPECT_FALSE (r.values.sa_on);
+    bool kept = false;
+    for (const auto& n : r.notes)
+        kept = kept || (n.module == 4 && n.text == "Low band kept at 2.5:1, threshold solved for about 2.0 dB.");
+    EXPECT_TRUE (kept);
+
+    const auto run = runChain (r.values, c.track);
+    EXPECT_NEAR (run.busAverageDb, 3.0, 0.3);
+    EXPECT_NEAR (run.truePeakDb, -6.0, 0.3);
+}
+
 TEST (BuildChain, WithoutCaptureEstimatesTheSameModules)
 {
     const auto& c = trackCase (TrackKind::balanced);
