@@ -52,6 +52,11 @@ float busReduction (const ParamSet& values, const float* left, const float* righ
 float bandReduction (const ParamSet& values, int band, const float* left, const float* right, int numSamples,
                      double sampleRate);
 
+// Average reductions (dB) of all three bands from one fresh multiband compressor:
+// the bands compress independently after the crossovers.
+std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
+                                     double sampleRate);
+
 // Compressor reduction (dB) estimated from a 21-entry peak-envelope percentile
 // table (0, 5 ... 100 %) for threshold T, ratio R and knee width W dB.
 float estimatedReduction (const float* envelope, double thresholdDb, double ratio, double kneeDb) noexcept;

@@ -161,14 +161,20 @@ float busReduction (const ParamSet& values, const float* left, const float* righ
     return comp.averageReduction();
 }
 
-float bandReduction (const ParamSet& values, int band, const float* left, const float* right, int numSamples,
-                     double sampleRate)
+std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
+                                     double sampleRate)
 {
     auto comp = std::make_unique<dsp::Multiband>();
     fillSettings (values, comp->settings);
     comp->prepare (sampleRate, kBlock);
     runForStatistics (*comp, left, right, numSamples);
-    return comp->averageReduction (band);
+    return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };
+}
+
+float bandReduction (const ParamSet& values, int band, const float* left, const float* right, int numSamples,
+                     double sampleRate)
+{
+    return bandReductions (values, left, right, numSamples, sampleRate)[(size_t) std::clamp (band, 0, 2)];
 }
 
 float estimatedReduction (const float* envelope, double thresholdDb, double ratio, double kneeDb) noexcept

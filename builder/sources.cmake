@@ -2,6 +2,9 @@
 target_sources(vorlane_engine PRIVATE
     builder/BuildChain.cpp
     builder/ChainRender.cpp
+    builder/ChainSolver.cpp
     builder/ClipperStats.cpp
     builder/NoteFormat.cpp
+    builder/SolveDynamics.cpp
+    builder/SolveTone.cpp
     builder/StartingChain.cpp)

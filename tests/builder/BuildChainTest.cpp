@@ -235,7 +235,9 @@ TEST (BuildChain, RenderedChainLandsOnTargets)
         const auto* glue = findNote (r, "Glue: ");
         ASSERT_EQ (glue != nullptr, r.values.bc_on);
         if (glue != nullptr) // mix is 100 % here: the note states the target itself
+        {
             EXPECT_NEAR (run.busAverageDb, numberAfter (glue->text, ": about "), 0.3);
+        }
     }
 }
 

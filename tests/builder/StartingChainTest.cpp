@@ -59,7 +59,9 @@ TEST (StartingChain, ClipperAndSaturationRules)
                 EXPECT_EQ (r.values.mode, mode);
                 EXPECT_EQ (r.values.cl_on, mode == 1 && genre != kAmbient) << genre << " " << style;
                 if (style == kClean)
+                {
                     EXPECT_EQ (r.values.sa_on, genre == kDubTechno) << genre;
+                }
                 if (style == kWarm || style == kDeep)
                 {
                     EXPECT_NE (r.values.sa_type, 2);
