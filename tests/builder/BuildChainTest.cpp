@@ -97,6 +97,7 @@ struct ChainRun
 {
     std::vector<float> left, right;
     float busAverageDb = 0.0f;
+    std::array<float, 3> bandAverageDb { 0, 0, 0 };
     float truePeakDb = -100.0f, loudness = -100.0f; // after the first 0.5 s
     float coldTruePeakDb = -100.0f;                  // the first 0.5 s
 };
@@ -124,7 +125,9 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
     modules.push_back (makeLoaded<dsp::Resonance> (v));
     dsp::BusComp* busPtr = bus.get();
     modules.push_back (std::move (bus));
-    modules.push_back (makeLoaded<dsp::Multiband> (v));
+    auto multiband = makeLoaded<dsp::Multiband> (v);
+    dsp::Multiband* multibandPtr = multiband.get();
+    modules.push_back (std::move (multiband));
     modules.push_back (makeLoaded<dsp::Transient> (v));
     modules.push_back (makeLoaded<dsp::Saturation> (v));
     modules.push_back (makeLoaded<dsp::Stereo> (v));
@@ -146,6 +149,9 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
     }
     if (v.bc_on)
         run.busAverageDb = busPtr->averageReduction();
+    if (v.mb_on)
+        for (int b = 0; b < 3; ++b)
+            run.bandAverageDb[(size_t) b] = multibandPtr->averageReduction (b);
 
     const float gain = std::pow (10.0f, v.out / 20.0f);
     for (int i = 0; i < n; ++i)
@@ -237,6 +243,12 @@ TEST (BuildChain, RenderedChainLandsOnTargets)
         if (glue != nullptr) // mix is 100 % here: the note states the target itself
         {
             EXPECT_NEAR (run.busAverageDb, numberAfter (glue->text, ": about "), 0.3);
+        }
+        // The low band's threshold is rounded to 0.5 dB: at 2.5:1 that moves its
+        // reduction by at most 0.25 * (1 - 1/2.5) = 0.15 dB.
+        if (const auto* low = findNote (r, "Low band below "))
+        {
+            EXPECT_NEAR (run.bandAverageDb[0], numberAfter (low->text, "together, about "), 0.3);
         }
     }
 }
@@ -367,7 +379,10 @@ TEST (BuildChain, FitAimsForTheMeasuredAmounts)
     cs.fitParams.sa_on = false;
     cs.fitAmounts.known = true;
     cs.fitAmounts.bc = 3.0f;
-    cs.fitAmounts.mb = { 2.0f, 0.0f, 0.0f };
+    cs.fitParams.mb_hi_rat = 2.0f; // a kept top band: solved together with the low band
+    cs.fitParams.mb_hi_att = 1.5f;
+    cs.fitParams.mb_hi_rel = 70.0f;
+    cs.fitAmounts.mb = { 2.0f, 0.0f, 1.0f };
     ASSERT_TRUE (cs.fitParams.bc_on && cs.fitParams.mb_on);
 
     const auto r = buildChain (c.analysis, &c.track, cs);
@@ -376,13 +391,19 @@ TEST (BuildChain, FitAimsForTheMeasuredAmounts)
                                 "kept; EQ corrections, thresholds and output are solved here, aiming for the amounts "
                                 "it was working at.");
     EXPECT_FALSE (r.values.sa_on);
-    bool kept = false;
+    std::vector<juce::String> kept;
     for (const auto& n : r.notes)
-        kept = kept || (n.module == 4 && n.text == "Low band kept at 2.5:1, threshold solved for about 2.0 dB.");
-    EXPECT_TRUE (kept);
+        if (n.module == 4)
+            kept.push_back (n.text);
+    const std::vector<juce::String> expected { "Low band kept at 2.5:1, threshold solved for about 2.0 dB.",
+                                               "High band kept at 2.0:1, threshold solved for about 1.0 dB." };
+    EXPECT_EQ (kept, expected);
 
     const auto run = runChain (r.values, c.track);
     EXPECT_NEAR (run.busAverageDb, 3.0, 0.3);
+    EXPECT_NEAR (run.bandAverageDb[0], 2.0, 0.3);
+    EXPECT_NEAR (run.bandAverageDb[2], 1.0, 0.3);
+    EXPECT_NEAR (run.bandAverageDb[1], 0.0, 1.0e-6); // 1:1
     EXPECT_NEAR (run.truePeakDb, -6.0, 0.3);
 }
 
