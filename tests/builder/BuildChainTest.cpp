@@ -38,14 +38,14 @@ struct Case
     TrackAnalysis analysis;
 };
 
-const Case& trackCase (TrackKind kind)
+const Case& trackCase (TrackKind kind, double sampleRate = 48000.0)
 {
-    static std::map<TrackKind, std::unique_ptr<Case>> cases;
-    auto& slot = cases[kind];
+    static std::map<std::pair<TrackKind, double>, std::unique_ptr<Case>> cases;
+    auto& slot = cases[{ kind, sampleRate }];
     if (slot == nullptr)
     {
         slot = std::make_unique<Case>();
-        slot->track = makeTrack (kind);
+        slot->track = makeTrack (kind, sampleRate);
         slot->analysis = analyseTrack (slot->track, false);
     }
     return *slot;
@@ -59,13 +59,13 @@ ChainSettings settingsFor (int mode, int recipes = 0)
     return cs;
 }
 
-const BuildResult& built (TrackKind kind, int mode, int recipes = 0)
+const BuildResult& built (TrackKind kind, int mode, int recipes = 0, double sampleRate = 48000.0)
 {
-    static std::map<std::tuple<TrackKind, int, int>, std::unique_ptr<BuildResult>> results;
-    auto& slot = results[{ kind, mode, recipes }];
+    static std::map<std::tuple<TrackKind, int, int, double>, std::unique_ptr<BuildResult>> results;
+    auto& slot = results[{ kind, mode, recipes, sampleRate }];
     if (slot == nullptr)
     {
-        const auto& c = trackCase (kind);
+        const auto& c = trackCase (kind, sampleRate);
         slot = std::make_unique<BuildResult> (buildChain (c.analysis, &c.track, settingsFor (mode, recipes)));
     }
     return *slot;
@@ -220,19 +220,21 @@ TEST (BuildChain, RenderedChainLandsOnTargets)
     {
         TrackKind kind;
         int mode;
+        double sampleRate = 48000.0;
     };
-    const Row rows[] = { { TrackKind::balanced, 0 }, { TrackKind::bright, 0 }, { TrackKind::boomy, 0 },
-                         { TrackKind::dynamic, 0 },  { TrackKind::dense, 0 },  { TrackKind::dynamic, 1 } };
+    const Row rows[] = { { TrackKind::balanced, 0 }, { TrackKind::bright, 0 },         { TrackKind::boomy, 0 },
+                         { TrackKind::dynamic, 0 },  { TrackKind::dense, 0 },          { TrackKind::dynamic, 1, 44100.0 } };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE ("track " + std::to_string ((int) row.kind) + " mode " + std::to_string (row.mode));
-        const auto& r = built (row.kind, row.mode);
-        const auto run = runChain (r.values, trackCase (row.kind).track);
+        SCOPED_TRACE ("track " + std::to_string ((int) row.kind) + " mode " + std::to_string (row.mode) + " at "
+                      + std::to_string (row.sampleRate));
+        const auto& r = built (row.kind, row.mode, 0, row.sampleRate);
+        const auto run = runChain (r.values, trackCase (row.kind, row.sampleRate).track);
 
         const double peakTarget = row.mode == 1 ? -3.0 : -6.0;
         EXPECT_NEAR (run.truePeakDb, peakTarget, 0.3);
-        std::printf ("track %d mode %d: true peak %.2f dBTP (first 0.5 s %.2f), loudness %.2f LUFS, bus %.2f dB\n",
-                     (int) row.kind, row.mode, run.truePeakDb, run.coldTruePeakDb, run.loudness, run.busAverageDb);
+        std::printf ("track %d mode %d %.0f Hz: true peak %.2f dBTP (first 0.5 s %.2f), loudness %.2f LUFS, bus %.2f dB\n",
+                     (int) row.kind, row.mode, row.sampleRate, run.truePeakDb, run.coldTruePeakDb, run.loudness, run.busAverageDb);
 
         const auto* out = findNote (r, row.mode == 1 ? "SELF-MASTER: output" : "HAND-OFF: output");
         ASSERT_NE (out, nullptr);
@@ -333,7 +335,7 @@ TEST (BuildChain, NotesNameExactlyTheModulesSwitchedOn)
         {
             if (mode == 1 && kind != TrackKind::dynamic)
                 continue;
-            const auto& r = built (kind, mode);
+            const auto& r = built (kind, mode, 0, mode == 1 ? 44100.0 : 48000.0);
             std::set<int> noted;
             for (const auto& n : r.notes)
                 if (n.module >= 0)
@@ -365,7 +367,7 @@ TEST (BuildChain, HandOffNeverClips)
     cs.mode = 1;
     cs.recipes = (1 << kMorePunch) | (1 << kLoudAndDense);
     EXPECT_TRUE (buildChain (a, nullptr, cs).values.cl_on);
-    EXPECT_TRUE (built (TrackKind::dynamic, 1).values.cl_on);
+    EXPECT_TRUE (built (TrackKind::dynamic, 1, 0, 44100.0).values.cl_on);
 }
 
 // Fitting a running chain keeps its modules and aims for the reductions it was

@@ -1,6 +1,7 @@
 #include "builder/TestTracks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -24,12 +25,27 @@ struct Noise
 
 double midiToHz (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
+// A few harmonics of a sawtooth, from a one-cycle table (linear interpolation):
+// the tracks are made often, and summing sines per sample is slow.
 double softSaw (double phase, int harmonics)
 {
-    double v = 0.0;
-    for (int h = 1; h <= harmonics; ++h)
-        v += std::sin (kTwoPi * phase * h) / h;
-    return v * 0.55;
+    constexpr int kSize = 4096;
+    static const auto tables = [] {
+        std::array<std::array<float, kSize + 1>, 7> t {};
+        for (int h = 1; h <= 6; ++h)
+            for (int i = 0; i <= kSize; ++i)
+            {
+                double v = 0.0;
+                for (int k = 1; k <= h; ++k)
+                    v += std::sin (kTwoPi * k * i / kSize) / k;
+                t[(size_t) h][(size_t) i] = (float) (v * 0.55);
+            }
+        return t;
+    }();
+    const auto& table = tables[(size_t) std::clamp (harmonics, 1, 6)];
+    const double x = (phase - std::floor (phase)) * kSize;
+    const int i = (int) x;
+    return table[(size_t) i] + (x - i) * (table[(size_t) i + 1] - table[(size_t) i]);
 }
 } // namespace
 
