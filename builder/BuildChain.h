@@ -37,9 +37,14 @@ struct RenderResult
     RenderStats stats;
 };
 
+// The values as the processor would hold them: every number inside its
+// parameter's range (choices and switches unchanged).
+ParamSet clampToRanges (const ParamSet& values) noexcept;
+
 // Runs the audio through fresh instances of the switched-on modules at default
 // positions from ... to-1 (0 EQ ... 8 clipper), each prepared at sampleRate with
 // 512-sample blocks and fed in 512-sample pieces, its latency compensated.
+// Values outside their parameter's range are clamped first, as in the processor.
 // The meters skip the first min(N/4, 0.5 s) (priming only). Worker thread; allocates.
 RenderResult renderChain (const ParamSet& values, const float* left, const float* right, int numSamples,
                           double sampleRate, float hostBpm, int from, int to);

@@ -3,6 +3,7 @@
 #include "builder/ClipperStats.h"
 #include "core/LoudnessMeter.h"
 #include "core/ModuleSettingsFromParams.h"
+#include "core/ParamTable.h"
 #include "core/TruePeakMeter.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
@@ -87,9 +88,22 @@ void runForStatistics (dsp::Module& m, const float* left, const float* right, in
 }
 } // namespace
 
-RenderResult renderChain (const ParamSet& values, const float* left, const float* right, int numSamples,
+ParamSet clampToRanges (const ParamSet& values) noexcept
+{
+    ParamSet p = values;
+    for (int i = 0; i < kNumParameters; ++i)
+    {
+        const auto& row = kParameterTable[(size_t) i];
+        if (row.type == ParamType::Float)
+            p.set (i, std::clamp (p.get (i), row.minimum, row.maximum));
+    }
+    return p;
+}
+
+RenderResult renderChain (const ParamSet& unclamped, const float* left, const float* right, int numSamples,
                           double sampleRate, float hostBpm, int from, int to)
 {
+    const auto values = clampToRanges (unclamped);
     RenderResult result;
     const int n = std::max (0, numSamples);
     result.left.assign (left, left + n);
@@ -154,7 +168,7 @@ float busReduction (const ParamSet& values, const float* left, const float* righ
                     double sampleRate, float hostBpm)
 {
     dsp::BusComp comp;
-    fillSettings (values, comp.settings);
+    fillSettings (clampToRanges (values), comp.settings);
     comp.settings.bpm = hostBpm;
     comp.prepare (sampleRate, kBlock);
     runForStatistics (comp, left, right, numSamples);
@@ -165,7 +179,7 @@ std::array<float, 3> bandReductions (const ParamSet& values, const float* left, 
                                      double sampleRate)
 {
     auto comp = std::make_unique<dsp::Multiband>();
-    fillSettings (values, comp->settings);
+    fillSettings (clampToRanges (values), comp->settings);
     comp->prepare (sampleRate, kBlock);
     runForStatistics (*comp, left, right, numSamples);
     return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };

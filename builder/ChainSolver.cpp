@@ -77,7 +77,7 @@ BuildResult ChainSolver::run()
     saturation();
     clipper();
     output();
-    result.values = v;
+    result.values = clampToRanges (v);
     result.keepOrder = cs.hasFit;
     return std::move (result);
 }

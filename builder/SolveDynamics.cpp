@@ -112,7 +112,9 @@ void ChainSolver::busComp()
                 hi = mid;
         }
     }
-    v.bc_thr = roundTo (0.5 * (lo + hi), 0.1);
+    // Clamped to the parameter's range (a capture quieter than it allows for
+    // simply gets less reduction; the trial renders saw the same clamp).
+    v.bc_thr = std::max (roundTo (0.5 * (lo + hi), 0.1), -40.0f);
     const double mixShare = v.bc_mix < 99.5f ? v.bc_mix / 100.0 : 1.0;
     v.bc_mk = fit ? cur.bc_mk : roundTo (mixShare * a * 0.6, 0.1);
     v.bc_on = true;
@@ -167,8 +169,8 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
         }
     }
     std::array<float, 3> thresholds {};
-    for (size_t n = 0; n < 3; ++n)
-        thresholds[n] = roundTo (0.5 * (lo[n] + hi[n]), 0.5);
+    for (size_t n = 0; n < 3; ++n) // within the parameters' range, as the trial renders were
+        thresholds[n] = std::max (roundTo (0.5 * (lo[n] + hi[n]), 0.5), -50.0f);
     return thresholds;
 }
 
@@ -213,7 +215,8 @@ void ChainSolver::multiband()
             if (aims[(size_t) n] < 0.0)
                 continue;
             auto band = mbBand (v, n);
-            band.thr = withCapture() ? solved[(size_t) n] : (n == 0 ? A.bandP90[6] : A.bandP90[27]) - 3.0f;
+            band.thr = withCapture() ? solved[(size_t) n]
+                                     : std::clamp ((n == 0 ? A.bandP90[6] : A.bandP90[27]) - 3.0f, -50.0f, 0.0f);
             note (kMultiband, names[n] + " band kept at " + x1 (band.rat) + ":1, threshold solved for about "
                                   + x1 (aims[(size_t) n]) + " dB.");
         }
@@ -269,8 +272,8 @@ void ChainSolver::multiband()
     }
     else
     {
-        v.mb_lo_thr = lowOn ? A.bandP90[6] - 3.0f : v.mb_lo_thr;
-        v.mb_hi_thr = highOn ? A.bandP90[27] - 2.0f : v.mb_hi_thr;
+        v.mb_lo_thr = lowOn ? std::clamp (A.bandP90[6] - 3.0f, -50.0f, 0.0f) : v.mb_lo_thr;
+        v.mb_hi_thr = highOn ? std::clamp (A.bandP90[27] - 2.0f, -50.0f, 0.0f) : v.mb_hi_thr;
     }
 
     if (lowOn)

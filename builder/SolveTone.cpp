@@ -447,6 +447,7 @@ void ChainSolver::resonance()
     v.rs_hi = (float) std::min (highest * 1.26, (double) G.resonanceHighHz);
     if (2.0f * v.rs_lo > v.rs_hi)
         v.rs_hi = std::min (2.0f * v.rs_lo, 20000.0f);
+    v.rs_hi = std::max (v.rs_hi, 1000.0f); // the lowest the parameter allows
     v.rs_sharp = G.resonanceSharpness;
     v.rs_speed = G.resonanceSpeed;
     v.rs_sel = 50.0f;

@@ -1,6 +1,7 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "builder/NoteFormat.h"
+#include "core/ParamTable.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,51 @@ TEST (BuildRules, FitKeepsTheChainsCharacter)
 
     cs.hasFit = false; // the same analysis fresh: the bass note gets its band
     EXPECT_TRUE (buildChain (a, nullptr, cs).values.de_on);
+}
+
+// Whatever the track, every value the build hands over lies inside its
+// parameter's range (the processor would clamp it, and the renders that solved
+// the chain would no longer match what plays).
+TEST (BuildRules, ValuesStayInsideTheParameterRanges)
+{
+    for (int genre = 0; genre < kNumGenres; ++genre)
+        for (int recipes : { 0, 0x41, 0xff & ~(1 << kKeepDynamics), 0x3c })
+        {
+            ChainSettings cs;
+            cs.genre = genre;
+            cs.style = (genre + recipes) % kNumStyles;
+            cs.intensity = 2;
+            cs.mode = genre % 2;
+            cs.recipes = recipes;
+            auto a = onTarget (cs);
+            // Very quiet, with one ringing band low in the resonance range.
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                a.bandLevel[b] -= 50.0f;
+                a.bandP50[b] -= 50.0f;
+                a.bandP90[b] -= 50.0f;
+                a.bandP98[b] -= 50.0f;
+            }
+            for (auto& x : a.envelopeFull)
+                x -= 50.0f;
+            for (auto& x : a.envelopeAbove100)
+                x -= 50.0f;
+            a.lufsIntegrated = -64.0f;
+            a.truePeakDb = -53.0f;
+            a.bandRingP90[nearestBand (genreRow (genre).resonanceLowHz * 1.3)] = 12.0f;
+            const auto r = buildChain (a, nullptr, cs);
+            for (int i = 0; i < kNumParameters; ++i)
+            {
+                const auto& row = kParameterTable[(size_t) i];
+                EXPECT_GE (r.values.get (i), row.minimum) << row.id << " genre " << genre;
+                EXPECT_LE (r.values.get (i), row.maximum) << row.id << " genre " << genre;
+            }
+            ASSERT_TRUE (r.values.rs_on) << genre;
+            const auto resonance = notesOf (r, 2);
+            ASSERT_EQ (resonance.size(), 1u);
+            EXPECT_TRUE (resonance[0].text.contains (" and " + notes::frequency (r.values.rs_hi) + " (up to "))
+                << resonance[0].text; // the note names the range that plays
+        }
 }
 
 TEST (BuildRules, EstimatedReductionKnownValues)
