@@ -3,6 +3,7 @@
 #include "builder/BuildChain.h"
 #include "builder/NoteFormat.h"
 #include "builder/TestTracks.h"
+#include "support/AllocationCounter.h"
 #include "core/LoudnessMeter.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/TruePeakMeter.h"
@@ -407,6 +408,28 @@ TEST (BuildChain, FitAimsForTheMeasuredAmounts)
     EXPECT_NEAR (run.bandAverageDb[2], 1.0, 0.3);
     EXPECT_NEAR (run.bandAverageDb[1], 0.0, 1.0e-6); // 1:1
     EXPECT_NEAR (run.truePeakDb, -6.0, 0.3);
+}
+
+// Offline renders allocate per render, never per sample or per block: twice
+// the audio costs exactly as many allocations.
+TEST (BuildChain, RendersAllocateNothingPerSample)
+{
+    const auto& c = trackCase (TrackKind::balanced);
+    auto v = built (TrackKind::balanced, 0).values;
+    v.eq_on = v.de_on = v.rs_on = v.bc_on = v.mb_on = v.tr_on = v.sa_on = v.st_on = v.cl_on = true;
+    const int second = (int) c.track.sampleRate;
+    auto count = [&] (int n, int which) {
+        ScopedAllocationCounter counter;
+        if (which == 0)
+            renderChain (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate, 124.0f, 0, 9);
+        else if (which == 1)
+            busReduction (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate, 124.0f);
+        else
+            bandReductions (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate);
+        return counter.allocations();
+    };
+    for (int which = 0; which < 3; ++which)
+        EXPECT_EQ (count (second, which), count (2 * second, which)) << which;
 }
 
 TEST (BuildChain, WithoutCaptureEstimatesTheSameModules)
