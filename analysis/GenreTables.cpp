@@ -51,14 +51,14 @@ const std::array<GenreRow, kNumGenres> kRows = { {
 } };
 // clang-format on
 
-const char* const kGenreNames[kNumGenres] = { "House",       "Deep House", "Techno",  "Dub Techno",      "Minimal",
-                                              "Electronica", "IDM",        "Ambient", "Breaks / Electro" };
+const char* const kGenreNames[kNumGenres]
+    = { "House", "Deep House", "Techno", "Dub Techno", "Minimal", "Electronica", "IDM", "Ambient", "Breaks / Electro" };
 const char* const kStyleNames[kNumStyles] = { "Clean", "Warm", "Punchy", "Deep" };
 const char* const kIntensityNames[kNumIntensities] = { "Gentle", "Normal", "Strong" };
 const float kIntensityFactors[kNumIntensities] = { 0.6f, 1.0f, 1.4f };
 
 const char* const kRecipeNames[kNumRecipes] = { "Cleaner low end", "Stereo clarity", "Tame harshness", "More punch",
-                                                "Warmth",          "Keep dynamics",  "Loud and dense", "Vinyl prep" };
+    "Warmth", "Keep dynamics", "Loud and dense", "Vinyl prep" };
 const char* const kRecipeDescriptions[kNumRecipes] = {
     "Mono bass, a steep subsonic high-pass, dynamic cuts on boomy bass notes, kick and bass glued, saturation kept "
     "off the sub.",
@@ -75,26 +75,53 @@ const char* const kRecipeDescriptions[kNumRecipes] = {
 
 const double kReleaseBeats[7] = { 0.0, 0.0, 0.125, 0.25, 0.5, 1.0, 2.0 };
 
-int clampIndex (int i, int count) noexcept { return std::clamp (i, 0, count - 1); }
+int clampIndex (int i, int count) noexcept
+{
+    return std::clamp (i, 0, count - 1);
+}
 } // namespace
 
-const GenreRow& genreRow (int genre) noexcept { return kRows[(size_t) clampIndex (genre, kNumGenres)]; }
+const GenreRow& genreRow (int genre) noexcept
+{
+    return kRows[(size_t)clampIndex (genre, kNumGenres)];
+}
 
-juce::String genreName (int genre) { return kGenreNames[clampIndex (genre, kNumGenres)]; }
-juce::String styleName (int style) { return kStyleNames[clampIndex (style, kNumStyles)]; }
-juce::String intensityName (int intensity) { return kIntensityNames[clampIndex (intensity, kNumIntensities)]; }
-juce::String recipeName (int recipe) { return kRecipeNames[clampIndex (recipe, kNumRecipes)]; }
-juce::String recipeDescription (int recipe) { return kRecipeDescriptions[clampIndex (recipe, kNumRecipes)]; }
+juce::String genreName (int genre)
+{
+    return kGenreNames[clampIndex (genre, kNumGenres)];
+}
+juce::String styleName (int style)
+{
+    return kStyleNames[clampIndex (style, kNumStyles)];
+}
+juce::String intensityName (int intensity)
+{
+    return kIntensityNames[clampIndex (intensity, kNumIntensities)];
+}
+juce::String recipeName (int recipe)
+{
+    return kRecipeNames[clampIndex (recipe, kNumRecipes)];
+}
+juce::String recipeDescription (int recipe)
+{
+    return kRecipeDescriptions[clampIndex (recipe, kNumRecipes)];
+}
 
-float intensityFactor (int intensity) noexcept { return kIntensityFactors[clampIndex (intensity, kNumIntensities)]; }
+float intensityFactor (int intensity) noexcept
+{
+    return kIntensityFactors[clampIndex (intensity, kNumIntensities)];
+}
 
-double releaseModeBeats (int releaseMode) noexcept { return kReleaseBeats[clampIndex (releaseMode, 7)]; }
+double releaseModeBeats (int releaseMode) noexcept
+{
+    return kReleaseBeats[clampIndex (releaseMode, 7)];
+}
 
 int switchRecipe (int recipes, int recipe, bool on) noexcept
 {
     if (recipe < 0 || recipe >= kNumRecipes)
         return recipes;
-    if (! on)
+    if (!on)
         return recipes & ~(1 << recipe);
     recipes |= 1 << recipe;
     if (recipe == kKeepDynamics)
@@ -108,11 +135,11 @@ float tonalTarget (const ChainSettings& settings, int band) noexcept
 {
     band = clampIndex (band, kNumBands);
     if (settings.useRef)
-        return settings.refCurve[(size_t) band];
+        return settings.refCurve[(size_t)band];
 
-    const double f = kBandCentres[(size_t) band];
+    const double f = kBandCentres[(size_t)band];
     const double octaves = std::log2 (f / 1000.0);
-    double t = genreRow (settings.genre).target[(size_t) band];
+    double t = genreRow (settings.genre).target[(size_t)band];
 
     switch (clampIndex (settings.style, kNumStyles))
     {
@@ -135,7 +162,7 @@ float tonalTarget (const ChainSettings& settings, int band) noexcept
     }
     if (settings.hasRecipe (kWarmth) && f > 4000.0)
         t += -0.4 * (octaves - 2.0);
-    return (float) t;
+    return (float)t;
 }
 
 } // namespace vl

@@ -42,20 +42,20 @@ struct GenreRow
 {
     std::array<float, kNumBands> target;
     float highPassHz;
-    int highPassSlope;       // index into 6/12/24/48 dB/oct
-    float styleLowPassHz;    // 0 = none
+    int highPassSlope; // index into 6/12/24/48 dB/oct
+    float styleLowPassHz; // 0 = none
     float monoBelowHz;
-    float sideToMidMidsDb;   // 250 Hz - 3 kHz
-    float sideToMidHighsDb;  // 3 - 16 kHz
+    float sideToMidMidsDb; // 250 Hz - 3 kHz
+    float sideToMidHighsDb; // 3 - 16 kHz
     float busRatio;
     float busAttackMs;
-    int busReleaseMode;      // index into Time|Auto|1/32|1/16|1/8|1/4|1/2
+    int busReleaseMode; // index into Time|Auto|1/32|1/16|1/8|1/4|1/2
     float busSideChainHz;
-    float busTargetDb;       // average gain reduction
-    int busKnee;             // index into Hard|Medium|Soft
+    float busTargetDb; // average gain reduction
+    int busKnee; // index into Hard|Medium|Soft
     float lowGlueDb;
     float lowAttackFactor;
-    int saturationType;      // index into Tape|Tube|Transformer
+    int saturationType; // index into Tape|Tube|Transformer
     float saturationDriveDb;
     float saturationCleanBelowHz;
     float resonanceLowHz;

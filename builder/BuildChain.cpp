@@ -9,7 +9,7 @@ BuildResult buildChain (const TrackAnalysis& analysis, const ListenRequest* capt
 {
     if (analysis.valid == 0)
         return startingChain (settings);
-    return solver::ChainSolver (analysis, capture, settings).run();
+    return solver::ChainSolver (analysis, capture, settings).run ();
 }
 
 } // namespace vl

@@ -15,18 +15,18 @@ namespace vl
 // A complete chain: every parameter value, the headline and notes explaining it.
 struct BuildResult
 {
-    ParamSet values;          // the processor keeps its own `in` and `mode` when applying
-    std::vector<Note> notes;  // in the order they were written
+    ParamSet values; // the processor keeps its own `in` and `mode` when applying
+    std::vector<Note> notes; // in the order they were written
     juce::String headline;
-    bool keepOrder = false;   // fit: the fitted chain's order stays; else the default order
+    bool keepOrder = false; // fit: the fitted chain's order stays; else the default order
 };
 
 // What an offline render measured on its result.
 struct RenderStats
 {
-    float loudness = -100.0f;   // integrated, LUFS
+    float loudness = -100.0f; // integrated, LUFS
     float truePeakDb = -100.0f; // dBTP
-    float busReduction = 0.0f;  // bus compressor average reduction, dB (0 when it did not run)
+    float busReduction = 0.0f; // bus compressor average reduction, dB (0 when it did not run)
     std::array<float, 3> bandReduction { 0, 0, 0 }; // multiband low, mid, high, dB
     float clippedFraction = 0.0f;
 };
@@ -47,20 +47,20 @@ ParamSet clampToRanges (const ParamSet& values) noexcept;
 // Values outside their parameter's range are clamped first, as in the processor.
 // The meters skip the first min(N/4, 0.5 s) (priming only). Worker thread; allocates.
 RenderResult renderChain (const ParamSet& values, const float* left, const float* right, int numSamples,
-                          double sampleRate, float hostBpm, int from, int to);
+    double sampleRate, float hostBpm, int from, int to);
 
 // Average reduction (dB) of a fresh bus compressor loaded from `values`.
-float busReduction (const ParamSet& values, const float* left, const float* right, int numSamples,
-                    double sampleRate, float hostBpm);
+float busReduction (
+    const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate, float hostBpm);
 
 // Average reduction (dB) of multiband band 0/1/2 of a fresh multiband compressor.
-float bandReduction (const ParamSet& values, int band, const float* left, const float* right, int numSamples,
-                     double sampleRate);
+float bandReduction (
+    const ParamSet& values, int band, const float* left, const float* right, int numSamples, double sampleRate);
 
 // Average reductions (dB) of all three bands from one fresh multiband compressor:
 // the bands compress independently after the crossovers.
-std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
-                                     double sampleRate);
+std::array<float, 3> bandReductions (
+    const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate);
 
 // Compressor reduction (dB) estimated from a 21-entry peak-envelope percentile
 // table (0, 5 ... 100 %) for threshold T, ratio R and knee width W dB.

@@ -24,11 +24,13 @@ enum ModuleIndex
 
 float roundTo (double v, double step);
 
-inline double centre (int b) { return kBandCentres[(size_t) b]; }
+inline double centre (int b)
+{
+    return kBandCentres[(size_t)b];
+}
 
 // Calls fn(b) for every band whose centre lies in [lo, hi] Hz.
-template <typename Fn>
-void forBands (double lo, double hi, Fn&& fn)
+template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
 {
     for (int b = 0; b < kNumBands; ++b)
         if (centre (b) >= lo && centre (b) <= hi)
@@ -61,7 +63,7 @@ struct Audio
     const float* left = nullptr;
     const float* right = nullptr;
     int n = 0;
-    bool empty() const noexcept { return n <= 0; }
+    bool empty () const noexcept { return n <= 0; }
 };
 Audio audioOf (const RenderResult& r);
 
@@ -72,36 +74,36 @@ class ChainSolver
 public:
     ChainSolver (const TrackAnalysis& analysis, const ListenRequest* capture, const ChainSettings& settings);
 
-    BuildResult run();
+    BuildResult run ();
 
 private:
     bool has (int recipe) const noexcept { return cs.hasRecipe (recipe); }
     bool known (float amount) const noexcept { return cs.fitAmounts.known && amount > 0.05f; }
     void note (int module, const juce::String& text) { result.notes.push_back ({ module, text }); }
-    juce::String targetName() const;
-    bool withCapture() const noexcept { return ! input.empty(); }
+    juce::String targetName () const;
+    bool withCapture () const noexcept { return !input.empty (); }
 
     // The steps, in build order.
-    void header();
-    void eq();
-    void dynamicEq();
-    void resonance();
-    void stereo();
-    void busComp();
-    void multiband();
-    void transient();
-    void saturation();
-    void clipper();
-    void output();
+    void header ();
+    void eq ();
+    void dynamicEq ();
+    void resonance ();
+    void stereo ();
+    void busComp ();
+    void multiband ();
+    void transient ();
+    void saturation ();
+    void clipper ();
+    void output ();
 
     // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
     std::array<float, 3> solveBands (const std::array<double, 3>& aims);
 
     // Renders of the capture at the default positions, made on first use.
-    const RenderResult& postEq();     // 0-2
-    const RenderResult& postBus();    // 0-3
-    const RenderResult& postGlue();   // 0-4
-    const RenderResult& postStereo(); // 0-7
+    const RenderResult& postEq (); // 0-2
+    const RenderResult& postBus (); // 0-3
+    const RenderResult& postGlue (); // 0-4
+    const RenderResult& postStereo (); // 0-7
 
     const TrackAnalysis& A;
     const ChainSettings& cs;

@@ -1,9 +1,9 @@
 #include "builder/ChainSolver.h"
 
-#include "builder/NoteFormat.h"
-#include "core/ModuleSettingsFromParams.h"
 #include "analysis/AnalyseTrack.h"
 #include "builder/ClipperStats.h"
+#include "builder/NoteFormat.h"
+#include "core/ModuleSettingsFromParams.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
 #include "dsp/DynEq.h"
@@ -17,7 +17,7 @@ namespace vl::solver
 using namespace notes;
 
 // 7. Bus compressor: threshold solved for the target average reduction.
-void ChainSolver::busComp()
+void ChainSolver::busComp ()
 {
     density = A.plr < 8.0f ? 0.6 : (A.plr > 14.0f ? 1.1 : 1.0);
     double a = k * G.busTargetDb * density;
@@ -75,22 +75,22 @@ void ChainSolver::busComp()
         else
             a = cur.bc_on ? std::max (0.5, a) : 0.0;
     }
-    if (v.bc_mix < 99.5f && ! (fit && cs.fitAmounts.known))
+    if (v.bc_mix < 99.5f && !(fit && cs.fitAmounts.known))
         a /= v.bc_mix / 100.0;
     busTarget = a;
     if (a < 0.3)
         return;
 
     double lo, hi;
-    if (withCapture())
+    if (withCapture ())
     {
-        const auto audio = audioOf (postEq());
+        const auto audio = audioOf (postEq ());
         lo = -60.0;
         hi = 0.0;
         for (int i = 0; i < 11; ++i)
         {
             const double mid = 0.5 * (lo + hi);
-            v.bc_thr = (float) mid;
+            v.bc_thr = (float)mid;
             if (a < busReduction (v, audio.left, audio.right, audio.n, fs, bpm))
                 lo = mid;
             else
@@ -129,18 +129,17 @@ void ChainSolver::busComp()
         dsp::BusCompSettings bs;
         fillSettings (v, bs);
         release = "1/" + integer (4.0 / releaseModeBeats (v.bc_relmode)) + " note ("
-                  + integer (dsp::BusComp::releaseTimeMs (bs, bpm)) + " ms at " + integer (bpm) + " BPM)";
+            + integer (dsp::BusComp::releaseTimeMs (bs, bpm)) + " ms at " + integer (bpm) + " BPM)";
     }
     const juce::String attack = v.bc_att < 1.0f ? x1 (v.bc_att) : shortest (v.bc_att);
-    note (kBusComp, "Glue: " + x1 (v.bc_rat) + ":1, " + attack + " ms attack, release " + release
-                        + (v.bc_sc > 20.5f ? ", side-chain HP " + frequency (v.bc_sc)
-                                                 + " so the kick does not pump the mix"
-                                           : juce::String())
-                        + (v.bc_mix < 100.0f ? ", " + percent (v.bc_mix) + " parallel" : juce::String())
-                        + ": about " + x1 (v.bc_mix / 100.0 * a) + " dB average reduction.");
+    note (kBusComp,
+        "Glue: " + x1 (v.bc_rat) + ":1, " + attack + " ms attack, release " + release
+            + (v.bc_sc > 20.5f ? ", side-chain HP " + frequency (v.bc_sc) + " so the kick does not pump the mix"
+                               : juce::String ())
+            + (v.bc_mix < 100.0f ? ", " + percent (v.bc_mix) + " parallel" : juce::String ()) + ": about "
+            + x1 (v.bc_mix / 100.0 * a) + " dB average reduction.");
     if (density < 1.0)
-        note (kBusComp, "The mix is already dense (PLR " + x1 (A.plr)
-                            + " dB), so the bus compresses less than usual.");
+        note (kBusComp, "The mix is already dense (PLR " + x1 (A.plr) + " dB), so the bus compresses less than usual.");
 }
 
 // Thresholds by 9 halvings on [-60, 0] dB of each band's average reduction
@@ -149,13 +148,13 @@ void ChainSolver::busComp()
 // one bisection per band, in a third or half of the renders.
 std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 {
-    const auto audio = audioOf (postBus());
+    const auto audio = audioOf (postBus ());
     std::array<double, 3> lo { -60.0, -60.0, -60.0 }, hi { 0.0, 0.0, 0.0 };
     for (int i = 0; i < 9; ++i)
     {
         for (int n = 0; n < 3; ++n)
-            if (aims[(size_t) n] >= 0.0)
-                mbBand (v, n).thr = (float) (0.5 * (lo[(size_t) n] + hi[(size_t) n]));
+            if (aims[(size_t)n] >= 0.0)
+                mbBand (v, n).thr = (float)(0.5 * (lo[(size_t)n] + hi[(size_t)n]));
         const auto reductions = bandReductions (v, audio.left, audio.right, audio.n, fs);
         for (size_t n = 0; n < 3; ++n)
         {
@@ -175,7 +174,7 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 }
 
 // 8. Multiband: low-band glue and top-band peak control.
-void ChainSolver::multiband()
+void ChainSolver::multiband ()
 {
     v.mb_x1 = std::clamp (v.st_mono, 90.0f, 160.0f);
     v.mb_x2 = 6000.0f;
@@ -187,7 +186,7 @@ void ChainSolver::multiband()
 
     if (fit)
     {
-        if (! cur.mb_on)
+        if (!cur.mb_on)
             return;
         v.mb_x1 = cur.mb_x1;
         v.mb_x2 = cur.mb_x2;
@@ -204,21 +203,22 @@ void ChainSolver::multiband()
             band.g = from.g;
             if (band.rat > 1.001f)
             {
-                const float amount = cs.fitAmounts.mb[(size_t) n];
-                aims[(size_t) n] = known (amount) ? amount : (n == 0 ? std::max (1.0f, G.lowGlueDb) : 0.6);
+                const float amount = cs.fitAmounts.mb[(size_t)n];
+                aims[(size_t)n] = known (amount) ? amount : (n == 0 ? std::max (1.0f, G.lowGlueDb) : 0.6);
             }
         }
-        const auto solved = withCapture() ? solveBands (aims) : std::array<float, 3> {};
+        const auto solved = withCapture () ? solveBands (aims) : std::array<float, 3> {};
         const juce::String names[3] = { "Low", "Mid", "High" };
         for (int n = 0; n < 3; ++n)
         {
-            if (aims[(size_t) n] < 0.0)
+            if (aims[(size_t)n] < 0.0)
                 continue;
             auto band = mbBand (v, n);
-            band.thr = withCapture() ? solved[(size_t) n]
-                                     : std::clamp ((n == 0 ? A.bandP90[6] : A.bandP90[27]) - 3.0f, -50.0f, 0.0f);
-            note (kMultiband, names[n] + " band kept at " + x1 (band.rat) + ":1, threshold solved for about "
-                                  + x1 (aims[(size_t) n]) + " dB.");
+            band.thr = withCapture () ? solved[(size_t)n]
+                                      : std::clamp ((n == 0 ? A.bandP90[6] : A.bandP90[27]) - 3.0f, -50.0f, 0.0f);
+            note (kMultiband,
+                names[n] + " band kept at " + x1 (band.rat) + ":1, threshold solved for about " + x1 (aims[(size_t)n])
+                    + " dB.");
         }
         v.mb_on = true;
         return;
@@ -239,10 +239,12 @@ void ChainSolver::multiband()
     forBands (100.0, 8000.0, [&] (int b) { spreads.push_back (A.bandP98[b] - A.bandP50[b]); });
     double top = 0.0;
     int count = 0;
-    forBands (6300.0, 12500.0, [&] (int b) {
-        top += A.bandP98[b] - A.bandP50[b];
-        ++count;
-    });
+    forBands (6300.0, 12500.0,
+        [&] (int b)
+        {
+            top += A.bandP98[b] - A.bandP50[b];
+            ++count;
+        });
     const double spike = top / std::max (1, count) - percentile (spreads, 50.0);
     bool hatShelf = false;
     for (int n = 0; n < 4; ++n)
@@ -250,13 +252,13 @@ void ChainSolver::multiband()
         const auto band = dynBand (v, n);
         hatShelf = hatShelf || (v.de_on && band.on && band.type == dsp::dynHighShelf);
     }
-    const bool highOn = spike > 4.0 && ! hatShelf && ! has (kKeepDynamics);
+    const bool highOn = spike > 4.0 && !hatShelf && !has (kKeepDynamics);
 
     if (lowOn)
     {
         v.mb_lo_rat = style == kPunchy ? 3.0f : 2.5f;
         v.mb_lo_att = has (kMorePunch) ? 40.0f : 30.0f;
-        v.mb_lo_rel = (float) std::clamp (30000.0 / bpm, 80.0, 300.0);
+        v.mb_lo_rel = (float)std::clamp (30000.0 / bpm, 80.0, 300.0);
     }
     if (highOn)
     {
@@ -264,7 +266,7 @@ void ChainSolver::multiband()
         v.mb_hi_att = 1.5f;
         v.mb_hi_rel = 70.0f;
     }
-    if (withCapture() && (lowOn || highOn))
+    if (withCapture () && (lowOn || highOn))
     {
         const auto solved = solveBands ({ lowOn ? glue : -1.0, -1.0, highOn ? 0.6 * k : -1.0 });
         v.mb_lo_thr = lowOn ? solved[0] : v.mb_lo_thr;
@@ -279,51 +281,52 @@ void ChainSolver::multiband()
     if (lowOn)
     {
         v.mb_on = true;
-        note (kMultiband, "Low band below " + frequency (v.mb_x1) + " at " + x1 (v.mb_lo_rat) + ":1 with a "
-                              + integer (v.mb_lo_att) + " ms attack and " + integer (v.mb_lo_rel)
-                              + " ms release: kick and bass move together, about " + x1 (glue) + " dB.");
+        note (kMultiband,
+            "Low band below " + frequency (v.mb_x1) + " at " + x1 (v.mb_lo_rat) + ":1 with a " + integer (v.mb_lo_att)
+                + " ms attack and " + integer (v.mb_lo_rel) + " ms release: kick and bass move together, about "
+                + x1 (glue) + " dB.");
     }
     if (highOn)
     {
         v.mb_on = true;
-        note (kMultiband, "Top band above " + frequency (6000) + " spikes " + x1 (spike)
-                              + " dB more than the rest: 2:1, fast, only on the peaks.");
+        note (kMultiband,
+            "Top band above " + frequency (6000) + " spikes " + x1 (spike)
+                + " dB more than the rest: 2:1, fast, only on the peaks.");
     }
 }
 
 // 9. Transient shaper: gives back the low-end punch the glue took.
-void ChainSolver::transient()
+void ChainSolver::transient ()
 {
     v.tr_x = 150.0f;
     double loss = 0.0;
     if (v.bc_on || v.mb_on)
     {
-        if (withCapture())
+        if (withCapture ())
         {
             float beforeLow, beforeHigh, afterLow, afterHigh;
-            const auto before = audioOf (postEq());
+            const auto before = audioOf (postEq ());
             measureCrestFactors (before.left, before.right, before.n, fs, beforeLow, beforeHigh);
-            const auto after = audioOf (postGlue());
+            const auto after = audioOf (postGlue ());
             measureCrestFactors (after.left, after.right, after.n, fs, afterLow, afterHigh);
-            loss = (double) beforeLow - afterLow;
+            loss = (double)beforeLow - afterLow;
         }
         else if (v.bc_on)
             loss = 0.4 * busTarget;
     }
 
-    double attack = k * std::clamp (20.0 * loss * G.lowAttackFactor, 0.0, 70.0)
-                    + (style == kPunchy ? 15.0 : 0.0) + (has (kMorePunch) ? 15.0 : 0.0);
+    double attack = k * std::clamp (20.0 * loss * G.lowAttackFactor, 0.0, 70.0) + (style == kPunchy ? 15.0 : 0.0)
+        + (has (kMorePunch) ? 15.0 : 0.0);
     attack = std::round (attack);
-    v.tr_la = attack < 5.0 ? 0.0f : (float) attack;
+    v.tr_la = attack < 5.0 ? 0.0f : (float)attack;
     v.tr_ls = 0.0f;
     if (has (kMorePunch) && (genre == kHouse || genre == kTechno || genre == kMinimal || genre == kBreaksElectro))
         v.tr_ls = std::min (v.tr_ls, -10.0f);
     if (style == kPunchy && (genre == kTechno || genre == kMinimal))
         v.tr_ls = -10.0f;
     v.tr_hs = (style == kDeep && (genre == kDubTechno || genre == kAmbient)) ? 12.0f : 0.0f;
-    v.tr_ha = ((genre == kDeepHouse || genre == kDubTechno || genre == kAmbient) && A.highCrest > 20.0f)
-                  ? -15.0f
-                  : 0.0f;
+    v.tr_ha
+        = ((genre == kDeepHouse || genre == kDubTechno || genre == kAmbient) && A.highCrest > 20.0f) ? -15.0f : 0.0f;
 
     if (fit)
     {
@@ -339,8 +342,9 @@ void ChainSolver::transient()
     if (v.tr_la != 0.0f)
     {
         if (loss > 0.3)
-            note (kTransient, "Glue cost the low end " + x1 (loss) + " dB of crest: low attack +"
-                                  + integer (v.tr_la) + " % gives the kick its punch back.");
+            note (kTransient,
+                "Glue cost the low end " + x1 (loss) + " dB of crest: low attack +" + integer (v.tr_la)
+                    + " % gives the kick its punch back.");
         else
             note (kTransient, "Low attack +" + integer (v.tr_la) + " % for a punchier kick.");
     }
@@ -349,12 +353,13 @@ void ChainSolver::transient()
     if (v.tr_hs != 0.0f)
         note (kTransient, "High sustain +" + integer (v.tr_hs) + " % brings out tails and space.");
     if (v.tr_ha != 0.0f)
-        note (kTransient, "Top-end hits are very spiky (crest " + x1 (A.highCrest) + " dB): high attack "
-                              + integer (v.tr_ha) + " % softens them.");
+        note (kTransient,
+            "Top-end hits are very spiky (crest " + x1 (A.highCrest) + " dB): high attack " + integer (v.tr_ha)
+                + " % softens them.");
 }
 
 // 10. Saturation.
-void ChainSolver::saturation()
+void ChainSolver::saturation ()
 {
     int type = G.saturationType;
     double drive = G.saturationDriveDb, cleanBelow = G.saturationCleanBelowHz, tone = 0.0, mix = 100.0;
@@ -386,7 +391,12 @@ void ChainSolver::saturation()
 
     double top = 0.0;
     int count = 0;
-    forBands (5000.0, 12500.0, [&] (int b) { top += smoothed[(size_t) b]; ++count; });
+    forBands (5000.0, 12500.0,
+        [&] (int b)
+        {
+            top += smoothed[(size_t)b];
+            ++count;
+        });
     top /= std::max (1, count);
     if (top < -3.0)
         tone = std::max (tone, 25.0);
@@ -422,27 +432,27 @@ void ChainSolver::saturation()
     }
     v.sa_type = type;
     v.sa_drive = roundTo (drive * k * density, 0.5);
-    v.sa_x = (float) cleanBelow;
-    v.sa_tone = (float) tone;
-    v.sa_mix = (float) mix;
+    v.sa_x = (float)cleanBelow;
+    v.sa_tone = (float)tone;
+    v.sa_mix = (float)mix;
     v.sa_trim = 0.0f;
     v.sa_on = v.sa_drive >= 1.0f;
-    if (! v.sa_on)
+    if (!v.sa_on)
         return;
 
     const juce::String typeNames[3] = { "Tape", "Tube", "Transformer" };
-    note (kSaturation, typeNames[std::clamp (v.sa_type, 0, 2)] + " at " + x1 (v.sa_drive) + " dB drive for density"
-                           + (v.sa_mix < 100.0f ? " (" + percent (v.sa_mix) + " parallel)" : juce::String())
-                           + (v.sa_x > 20.5f ? ", clean below " + frequency (v.sa_x) + " so the sub stays tight"
-                                             : juce::String())
-                           + (v.sa_tone > 0.0f   ? ", tone tilted up because the top is dull"
-                              : v.sa_tone < 0.0f ? ", tone tilted down to keep the top soft"
-                                                 : "")
-                           + "." + (density < 1.0 ? " Less drive than usual: the mix is already dense." : ""));
+    note (kSaturation,
+        typeNames[std::clamp (v.sa_type, 0, 2)] + " at " + x1 (v.sa_drive) + " dB drive for density"
+            + (v.sa_mix < 100.0f ? " (" + percent (v.sa_mix) + " parallel)" : juce::String ())
+            + (v.sa_x > 20.5f ? ", clean below " + frequency (v.sa_x) + " so the sub stays tight" : juce::String ())
+            + (v.sa_tone > 0.0f        ? ", tone tilted up because the top is dull"
+                    : v.sa_tone < 0.0f ? ", tone tilted down to keep the top soft"
+                                       : "")
+            + "." + (density < 1.0 ? " Less drive than usual: the mix is already dense." : ""));
 }
 
 // 11. Clipper (SELF-MASTER only).
-void ChainSolver::clipper()
+void ChainSolver::clipper ()
 {
     if (cs.mode != 1)
         return;
@@ -453,34 +463,34 @@ void ChainSolver::clipper()
     {
         v.cl_soft = cur.cl_soft;
         v.cl_drive = cur.cl_drive;
-        amount = ! cur.cl_on ? 0.0 : (known (cs.fitAmounts.clip) ? cs.fitAmounts.clip : std::max (1.0f, G.clipAmountDb));
+        amount = !cur.cl_on ? 0.0 : (known (cs.fitAmounts.clip) ? cs.fitAmounts.clip : std::max (1.0f, G.clipAmountDb));
     }
     else
         amount = has (kVinylPrep) ? 0.0
                                   : G.clipAmountDb * k * (has (kMorePunch) ? 1.2 : 1.0)
-                                        * (has (kLoudAndDense) ? 1.4 : 1.0) * (has (kKeepDynamics) ? 0.5 : 1.0);
+                * (has (kLoudAndDense) ? 1.4 : 1.0) * (has (kKeepDynamics) ? 0.5 : 1.0);
     if (amount <= 0.0)
         return;
 
     double ceiling;
-    if (withCapture())
+    if (withCapture ())
     {
-        const auto& rendered = postStereo();
+        const auto& rendered = postStereo ();
         ceiling = roundTo (rendered.stats.truePeakDb - amount, 0.1);
         const auto audio = audioOf (rendered);
         for (int i = 0; i < 10; ++i)
         {
             dsp::Clipper clip;
-            v.cl_ceil = (float) ceiling;
+            v.cl_ceil = (float)ceiling;
             fillSettings (v, clip.settings);
             clip.prepare (fs, 512);
             std::array<float, 512> l {}, r {};
             for (int start = 0; start < audio.n; start += 512)
             {
                 const int count = std::min (512, audio.n - start);
-                std::copy (audio.left + start, audio.left + start + count, l.begin());
-                std::copy (audio.right + start, audio.right + start + count, r.begin());
-                clip.process (l.data(), r.data(), count);
+                std::copy (audio.left + start, audio.left + start + count, l.begin ());
+                std::copy (audio.right + start, audio.right + start + count, r.begin ());
+                clip.process (l.data (), r.data (), count);
             }
             if (clipperClippedFraction (clip) <= 0.003f)
                 break;
@@ -489,10 +499,11 @@ void ChainSolver::clipper()
     }
     else
         ceiling = A.truePeakDb - amount;
-    v.cl_ceil = (float) std::clamp (ceiling, -24.0, 0.0);
+    v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
     v.cl_on = true;
-    note (kClipper, "SELF-MASTER: the clipper shaves about " + x1 (amount)
-                        + " dB off the loudest drum peaks before your mastering chain.");
+    note (kClipper,
+        "SELF-MASTER: the clipper shaves about " + x1 (amount)
+            + " dB off the loudest drum peaks before your mastering chain.");
 }
 
 } // namespace vl::solver

@@ -14,7 +14,10 @@ using namespace notes;
 
 namespace
 {
-float roundTo (double v, double step) { return (float) (std::round (v / step) * step); }
+float roundTo (double v, double step)
+{
+    return (float)(std::round (v / step) * step);
+}
 } // namespace
 
 BuildResult startingChain (const ChainSettings& settings)
@@ -75,15 +78,16 @@ BuildResult startingChain (const ChainSettings& settings)
         v.cl_soft = 40.0f;
     }
 
-    result.notes.push_back ({ -1, "A starting chain for " + genreName (genre)
-                                      + " that knows nothing about this track yet. Play the main part and press "
-                                        "LISTEN to tailor it." });
+    result.notes.push_back ({ -1,
+        "A starting chain for " + genreName (genre)
+            + " that knows nothing about this track yet. Play the main part and press "
+              "LISTEN to tailor it." });
     result.notes.push_back ({ 0, "High-pass at " + frequency (v.eq_hp_f) + " for subsonic clean-up." });
-    result.notes.push_back ({ 3, "Bus compression with the genre's attack and release; threshold set from the level "
-                                 "playing now ("
-                                     + (playing ? x1 (settings.inputLufs) + " LUFS"
-                                                : juce::String ("nothing playing, assumed -16 LUFS"))
-                                     + ")." });
+    result.notes.push_back ({ 3,
+        "Bus compression with the genre's attack and release; threshold set from the level "
+        "playing now ("
+            + (playing ? x1 (settings.inputLufs) + " LUFS" : juce::String ("nothing playing, assumed -16 LUFS"))
+            + ")." });
     result.notes.push_back ({ 7, "Mono below " + frequency (v.st_mono) + "." });
     result.keepOrder = false;
     return result;

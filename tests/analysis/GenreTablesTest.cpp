@@ -25,7 +25,7 @@ TEST (GenreTables, RowsAreShapedLikeTonalTargets)
         const auto& row = genreRow (g);
         EXPECT_EQ (row.target[17], 0.0f) << g;
         for (int b = 20; b < kNumBands; ++b)
-            EXPECT_LT (row.target[(size_t) b], row.target[(size_t) b - 1]) << g << " " << b;
+            EXPECT_LT (row.target[(size_t)b], row.target[(size_t)b - 1]) << g << " " << b;
         EXPECT_GE (row.highPassHz, 18.0f);
         EXPECT_LT (row.resonanceLowHz, row.resonanceHighHz);
     }
@@ -35,7 +35,7 @@ TEST (GenreTables, StyleAndWarmthTilts)
 {
     ChainSettings cs;
     cs.genre = kTechno;
-    const auto base = [&] (int b) { return genreRow (kTechno).target[(size_t) b]; };
+    const auto base = [&] (int b) { return genreRow (kTechno).target[(size_t)b]; };
     const int b8k = 26, b2k = 20, b63 = 5;
 
     cs.style = kClean;
@@ -57,9 +57,9 @@ TEST (GenreTables, StyleAndWarmthTilts)
     cs.style = kWarm;
     cs.useRef = true;
     for (int b = 0; b < kNumBands; ++b)
-        cs.refCurve[(size_t) b] = (float) b * 0.5f;
+        cs.refCurve[(size_t)b] = (float)b * 0.5f;
     for (int b = 0; b < kNumBands; ++b)
-        EXPECT_EQ (tonalTarget (cs, b), (float) b * 0.5f);
+        EXPECT_EQ (tonalTarget (cs, b), (float)b * 0.5f);
 }
 
 TEST (GenreTables, KeepDynamicsAndLoudAndDenseExcludeEachOther)

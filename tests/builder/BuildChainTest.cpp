@@ -1,9 +1,8 @@
+#include "builder/BuildChain.h"
 #include "analysis/AnalyseTrack.h"
 #include "analysis/GenreTables.h"
-#include "builder/BuildChain.h"
 #include "builder/NoteFormat.h"
 #include "builder/TestTracks.h"
-#include "support/AllocationCounter.h"
 #include "core/LoudnessMeter.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/TruePeakMeter.h"
@@ -16,6 +15,7 @@
 #include "dsp/Saturation.h"
 #include "dsp/Stereo.h"
 #include "dsp/Transient.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ const Case& trackCase (TrackKind kind, double sampleRate = 48000.0)
     auto& slot = cases[{ kind, sampleRate }];
     if (slot == nullptr)
     {
-        slot = std::make_unique<Case>();
+        slot = std::make_unique<Case> ();
         slot->track = makeTrack (kind, sampleRate);
         slot->analysis = analyseTrack (slot->track, false);
     }
@@ -88,7 +88,7 @@ const Note* findNote (const BuildResult& r, const juce::String& start)
 
 double numberAfter (const juce::String& text, const juce::String& marker)
 {
-    return text.fromFirstOccurrenceOf (marker, false, false).getDoubleValue();
+    return text.fromFirstOccurrenceOf (marker, false, false).getDoubleValue ();
 }
 
 // The capture through all nine module classes in default order, as the
@@ -100,13 +100,12 @@ struct ChainRun
     float busAverageDb = 0.0f;
     std::array<float, 3> bandAverageDb { 0, 0, 0 };
     float truePeakDb = -100.0f, loudness = -100.0f; // after the first 0.5 s
-    float coldTruePeakDb = -100.0f;                  // the first 0.5 s
+    float coldTruePeakDb = -100.0f; // the first 0.5 s
 };
 
-template <typename M>
-std::unique_ptr<M> makeLoaded (const ParamSet& v)
+template <typename M> std::unique_ptr<M> makeLoaded (const ParamSet& v)
 {
-    auto m = std::make_unique<M>();
+    auto m = std::make_unique<M> ();
     fillSettings (v, m->settings);
     return m;
 }
@@ -116,7 +115,7 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
     ChainRun run;
     run.left = in.left;
     run.right = in.right;
-    const int n = (int) run.left.size();
+    const int n = (int)run.left.size ();
 
     auto bus = makeLoaded<dsp::BusComp> (v);
     bus->settings.bpm = in.hostBpm;
@@ -124,10 +123,10 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
     modules.push_back (makeLoaded<dsp::Eq> (v));
     modules.push_back (makeLoaded<dsp::DynEq> (v));
     modules.push_back (makeLoaded<dsp::Resonance> (v));
-    dsp::BusComp* busPtr = bus.get();
+    dsp::BusComp* busPtr = bus.get ();
     modules.push_back (std::move (bus));
     auto multiband = makeLoaded<dsp::Multiband> (v);
-    dsp::Multiband* multibandPtr = multiband.get();
+    dsp::Multiband* multibandPtr = multiband.get ();
     modules.push_back (std::move (multiband));
     modules.push_back (makeLoaded<dsp::Transient> (v));
     modules.push_back (makeLoaded<dsp::Saturation> (v));
@@ -136,46 +135,46 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
 
     for (int m = 0; m < 9; ++m)
     {
-        if (! moduleOn (v, m))
+        if (!moduleOn (v, m))
             continue;
-        auto& module = *modules[(size_t) m];
+        auto& module = *modules[(size_t)m];
         module.prepare (in.sampleRate, 512);
-        const int latency = module.getLatency();
-        run.left.resize ((size_t) (n + latency), 0.0f);
-        run.right.resize ((size_t) (n + latency), 0.0f);
+        const int latency = module.getLatency ();
+        run.left.resize ((size_t)(n + latency), 0.0f);
+        run.right.resize ((size_t)(n + latency), 0.0f);
         for (int start = 0; start < n + latency; start += 512)
-            module.process (run.left.data() + start, run.right.data() + start, std::min (512, n + latency - start));
-        run.left.erase (run.left.begin(), run.left.begin() + latency);
-        run.right.erase (run.right.begin(), run.right.begin() + latency);
+            module.process (run.left.data () + start, run.right.data () + start, std::min (512, n + latency - start));
+        run.left.erase (run.left.begin (), run.left.begin () + latency);
+        run.right.erase (run.right.begin (), run.right.begin () + latency);
     }
     if (v.bc_on)
-        run.busAverageDb = busPtr->averageReduction();
+        run.busAverageDb = busPtr->averageReduction ();
     if (v.mb_on)
         for (int b = 0; b < 3; ++b)
-            run.bandAverageDb[(size_t) b] = multibandPtr->averageReduction (b);
+            run.bandAverageDb[(size_t)b] = multibandPtr->averageReduction (b);
 
     const float gain = std::pow (10.0f, v.out / 20.0f);
     for (int i = 0; i < n; ++i)
     {
-        run.left[(size_t) i] *= gain;
-        run.right[(size_t) i] *= gain;
+        run.left[(size_t)i] *= gain;
+        run.right[(size_t)i] *= gain;
     }
 
     // The first 0.5 s only warms the meters up, as in the builder's own renders:
     // the compressors start from rest there, unlike in a running chain.
     TruePeakMeter peak;
-    auto loudness = std::make_unique<LoudnessMeter>();
+    auto loudness = std::make_unique<LoudnessMeter> ();
     loudness->prepare (in.sampleRate);
-    const int prime = std::min (n / 4, (int) (0.5 * in.sampleRate));
-    peak.process (run.left.data(), run.right.data(), prime);
-    run.coldTruePeakDb = TruePeakMeter::toDb (peak.peak.load());
-    loudness->process (run.left.data(), run.right.data(), prime);
-    peak.reset();
-    loudness->clearHistograms();
-    peak.process (run.left.data() + prime, run.right.data() + prime, n - prime);
-    loudness->process (run.left.data() + prime, run.right.data() + prime, n - prime);
-    run.truePeakDb = TruePeakMeter::toDb (peak.peak.load());
-    run.loudness = loudness->integrated();
+    const int prime = std::min (n / 4, (int)(0.5 * in.sampleRate));
+    peak.process (run.left.data (), run.right.data (), prime);
+    run.coldTruePeakDb = TruePeakMeter::toDb (peak.peak.load ());
+    loudness->process (run.left.data (), run.right.data (), prime);
+    peak.reset ();
+    loudness->clearHistograms ();
+    peak.process (run.left.data () + prime, run.right.data () + prime, n - prime);
+    loudness->process (run.left.data () + prime, run.right.data () + prime, n - prime);
+    run.truePeakDb = TruePeakMeter::toDb (peak.peak.load ());
+    run.loudness = loudness->integrated ();
     return run;
 }
 
@@ -188,10 +187,10 @@ double tonalDistance (const TrackAnalysis& a, const ChainSettings& cs)
     int count = 0;
     for (int b = 0; b < kNumBands; ++b)
     {
-        d.push_back ((double) a.bandLevel[b] - tonalTarget (cs, b));
-        if (kBandCentres[(size_t) b] >= 100.0f && kBandCentres[(size_t) b] <= 6300.0f)
+        d.push_back ((double)a.bandLevel[b] - tonalTarget (cs, b));
+        if (kBandCentres[(size_t)b] >= 100.0f && kBandCentres[(size_t)b] <= 6300.0f)
         {
-            mean += d.back();
+            mean += d.back ();
             ++count;
         }
     }
@@ -199,16 +198,16 @@ double tonalDistance (const TrackAnalysis& a, const ChainSettings& cs)
     double sum = 0.0;
     int used = 0;
     for (int b = 0; b < kNumBands; ++b)
-        if (kBandCentres[(size_t) b] >= 30.0f && kBandCentres[(size_t) b] <= 16000.0f)
+        if (kBandCentres[(size_t)b] >= 30.0f && kBandCentres[(size_t)b] <= 16000.0f)
         {
-            sum += (d[(size_t) b] - mean) * (d[(size_t) b] - mean);
+            sum += (d[(size_t)b] - mean) * (d[(size_t)b] - mean);
             ++used;
         }
     return std::sqrt (sum / used);
 }
 
-constexpr TrackKind kAllKinds[] = { TrackKind::balanced, TrackKind::bright, TrackKind::boomy, TrackKind::dynamic,
-                                    TrackKind::dense };
+constexpr TrackKind kAllKinds[]
+    = { TrackKind::balanced, TrackKind::bright, TrackKind::boomy, TrackKind::dynamic, TrackKind::dense };
 } // namespace
 
 // The chain rendered as the processor would run it lands where the output note
@@ -223,19 +222,21 @@ TEST (BuildChain, RenderedChainLandsOnTargets)
         int mode;
         double sampleRate = 48000.0;
     };
-    const Row rows[] = { { TrackKind::balanced, 0 }, { TrackKind::bright, 0 },         { TrackKind::boomy, 0 },
-                         { TrackKind::dynamic, 0 },  { TrackKind::dense, 0 },          { TrackKind::dynamic, 1, 44100.0 } };
+    const Row rows[] = { { TrackKind::balanced, 0 }, { TrackKind::bright, 0 }, { TrackKind::boomy, 0 },
+        { TrackKind::dynamic, 0 }, { TrackKind::dense, 0 }, { TrackKind::dynamic, 1, 44100.0 } };
     for (const auto& row : rows)
     {
-        SCOPED_TRACE ("track " + std::to_string ((int) row.kind) + " mode " + std::to_string (row.mode) + " at "
-                      + std::to_string (row.sampleRate));
+        SCOPED_TRACE ("track " + std::to_string ((int)row.kind) + " mode " + std::to_string (row.mode) + " at "
+            + std::to_string (row.sampleRate));
         const auto& r = built (row.kind, row.mode, 0, row.sampleRate);
         const auto run = runChain (r.values, trackCase (row.kind, row.sampleRate).track);
 
         const double peakTarget = row.mode == 1 ? -3.0 : -6.0;
         EXPECT_NEAR (run.truePeakDb, peakTarget, 0.3);
-        std::printf ("track %d mode %d %.0f Hz: true peak %.2f dBTP (first 0.5 s %.2f), loudness %.2f LUFS, bus %.2f dB\n",
-                     (int) row.kind, row.mode, row.sampleRate, run.truePeakDb, run.coldTruePeakDb, run.loudness, run.busAverageDb);
+        std::printf (
+            "track %d mode %d %.0f Hz: true peak %.2f dBTP (first 0.5 s %.2f), loudness %.2f LUFS, bus %.2f dB\n",
+            (int)row.kind, row.mode, row.sampleRate, run.truePeakDb, run.coldTruePeakDb, run.loudness,
+            run.busAverageDb);
 
         const auto* out = findNote (r, row.mode == 1 ? "SELF-MASTER: output" : "HAND-OFF: output");
         ASSERT_NE (out, nullptr);
@@ -273,8 +274,8 @@ TEST (BuildChain, TonalBalanceMovesTowardsTarget)
     const auto cs = settingsFor (0);
     const double before = tonalDistance (c.analysis, cs);
     const double afterDistance = tonalDistance (afterAnalysis, cs);
-    std::printf ("RMS deviation from the target, 30 Hz - 16 kHz: %.2f dB before, %.2f dB after\n", before,
-                 afterDistance);
+    std::printf (
+        "RMS deviation from the target, 30 Hz - 16 kHz: %.2f dB before, %.2f dB after\n", before, afterDistance);
     EXPECT_LT (afterDistance, before - 1.0);
 }
 
@@ -343,7 +344,7 @@ TEST (BuildChain, NotesNameExactlyTheModulesSwitchedOn)
                     noted.insert (n.module);
             for (int m = 0; m < 9; ++m)
                 EXPECT_EQ (noted.count (m) == 1, moduleOn (r.values, m))
-                    << "module " << m << " track " << (int) kind << " mode " << mode;
+                    << "module " << m << " track " << (int)kind << " mode " << mode;
         }
 }
 
@@ -390,16 +391,17 @@ TEST (BuildChain, FitAimsForTheMeasuredAmounts)
 
     const auto r = buildChain (c.analysis, &c.track, cs);
     EXPECT_TRUE (r.keepOrder);
-    EXPECT_EQ (r.notes[1].text, "Fitted the current settings to this track: its modules, order and character are "
-                                "kept; EQ corrections, thresholds and output are solved here, aiming for the amounts "
-                                "it was working at.");
+    EXPECT_EQ (r.notes[1].text,
+        "Fitted the current settings to this track: its modules, order and character are "
+        "kept; EQ corrections, thresholds and output are solved here, aiming for the amounts "
+        "it was working at.");
     EXPECT_FALSE (r.values.sa_on);
     std::vector<juce::String> kept;
     for (const auto& n : r.notes)
         if (n.module == 4)
             kept.push_back (n.text);
     const std::vector<juce::String> expected { "Low band kept at 2.5:1, threshold solved for about 2.0 dB.",
-                                               "High band kept at 2.0:1, threshold solved for about 1.0 dB." };
+        "High band kept at 2.0:1, threshold solved for about 1.0 dB." };
     EXPECT_EQ (kept, expected);
 
     const auto run = runChain (r.values, c.track);
@@ -417,16 +419,17 @@ TEST (BuildChain, RendersAllocateNothingPerSample)
     const auto& c = trackCase (TrackKind::balanced);
     auto v = built (TrackKind::balanced, 0).values;
     v.eq_on = v.de_on = v.rs_on = v.bc_on = v.mb_on = v.tr_on = v.sa_on = v.st_on = v.cl_on = true;
-    const int second = (int) c.track.sampleRate;
-    auto count = [&] (int n, int which) {
+    const int second = (int)c.track.sampleRate;
+    auto count = [&] (int n, int which)
+    {
         ScopedAllocationCounter counter;
         if (which == 0)
-            renderChain (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate, 124.0f, 0, 9);
+            renderChain (v, c.track.left.data (), c.track.right.data (), n, c.track.sampleRate, 124.0f, 0, 9);
         else if (which == 1)
-            busReduction (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate, 124.0f);
+            busReduction (v, c.track.left.data (), c.track.right.data (), n, c.track.sampleRate, 124.0f);
         else
-            bandReductions (v, c.track.left.data(), c.track.right.data(), n, c.track.sampleRate);
-        return counter.allocations();
+            bandReductions (v, c.track.left.data (), c.track.right.data (), n, c.track.sampleRate);
+        return counter.allocations ();
     };
     for (int which = 0; which < 3; ++which)
         EXPECT_EQ (count (second, which), count (2 * second, which)) << which;
@@ -439,10 +442,10 @@ TEST (BuildChain, WithoutCaptureEstimatesTheSameModules)
     const auto& exact = built (TrackKind::balanced, 0);
     for (int m = 0; m < 9; ++m)
         EXPECT_EQ (moduleOn (estimated.values, m), moduleOn (exact.values, m)) << "module " << m;
-    ASSERT_FALSE (estimated.notes.empty());
-    EXPECT_EQ (estimated.notes.back().text,
-               "Settings estimated from the saved analysis. Press LISTEN again for exact thresholds.");
-    EXPECT_NE (exact.notes.back().text, estimated.notes.back().text);
+    ASSERT_FALSE (estimated.notes.empty ());
+    EXPECT_EQ (estimated.notes.back ().text,
+        "Settings estimated from the saved analysis. Press LISTEN again for exact thresholds.");
+    EXPECT_NE (exact.notes.back ().text, estimated.notes.back ().text);
 
     // An empty capture counts as none.
     ListenRequest empty;

@@ -40,8 +40,8 @@ TrackAnalysis onTarget (const ChainSettings& cs)
     a.highCrest = 12.0f;
     for (int i = 0; i < kEnvelopePercentiles; ++i)
     {
-        a.envelopeFull[i] = -40.0f + 37.0f * (float) i / 20.0f;
-        a.envelopeAbove100[i] = -45.0f + 40.0f * (float) i / 20.0f;
+        a.envelopeFull[i] = -40.0f + 37.0f * (float)i / 20.0f;
+        a.envelopeAbove100[i] = -45.0f + 40.0f * (float)i / 20.0f;
     }
     return a;
 }
@@ -49,14 +49,14 @@ TrackAnalysis onTarget (const ChainSettings& cs)
 std::vector<Note> notesOf (const BuildResult& r, int module)
 {
     std::vector<Note> out;
-    std::copy_if (r.notes.begin(), r.notes.end(), std::back_inserter (out),
-                  [module] (const Note& n) { return n.module == module; });
+    std::copy_if (r.notes.begin (), r.notes.end (), std::back_inserter (out),
+        [module] (const Note& n) { return n.module == module; });
     return out;
 }
 
 bool hasNoteStarting (const BuildResult& r, const juce::String& start)
 {
-    return std::any_of (r.notes.begin(), r.notes.end(), [&] (const Note& n) { return n.text.startsWith (start); });
+    return std::any_of (r.notes.begin (), r.notes.end (), [&] (const Note& n) { return n.text.startsWith (start); });
 }
 } // namespace
 
@@ -69,13 +69,12 @@ TEST (BuildRules, OnTargetTrackGetsNoEqGainsAndExactHeaderAndOutputNotes)
     for (float g : { r.values.eq_ls_g, r.values.eq_b1_g, r.values.eq_b2_g, r.values.eq_b3_g, r.values.eq_hs_g })
         EXPECT_EQ (g, 0.0f);
     const auto eqNotes = notesOf (r, 0);
-    ASSERT_EQ (eqNotes.size(), 1u);
+    ASSERT_EQ (eqNotes.size (), 1u);
     EXPECT_EQ (eqNotes[0].text, "High-pass at 22.0 Hz (24 dB/oct) clears subsonic energy that only costs headroom.");
-    EXPECT_EQ (r.notes.front().text,
-               "Heard 6.0 s at 124 BPM: -14.0 LUFS integrated, peaks -3.0 dBTP, PLR 11.0 dB.");
-    ASSERT_GE (r.notes.size(), 2u);
-    EXPECT_EQ (r.notes[r.notes.size() - 2].text,
-               "HAND-OFF: output -3.0 dB so peaks sit at -6.0 dBTP (-17.0 LUFS). No limiting: leave that to mastering.");
+    EXPECT_EQ (r.notes.front ().text, "Heard 6.0 s at 124 BPM: -14.0 LUFS integrated, peaks -3.0 dBTP, PLR 11.0 dB.");
+    ASSERT_GE (r.notes.size (), 2u);
+    EXPECT_EQ (r.notes[r.notes.size () - 2].text,
+        "HAND-OFF: output -3.0 dB so peaks sit at -6.0 dBTP (-17.0 LUFS). No limiting: leave that to mastering.");
     EXPECT_FLOAT_EQ (r.values.out, -3.0f);
     EXPECT_FALSE (r.values.de_on);
     EXPECT_FALSE (r.values.rs_on);
@@ -93,7 +92,7 @@ TEST (BuildRules, ExcessIsCutByTheBellThatCoversIt)
     EXPECT_GE (r.values.eq_b1_g, -3.0f); // the Normal limit
     EXPECT_TRUE (r.values.eq_b1_f == 315.0f || r.values.eq_b1_f == 400.0f);
     const auto eqNotes = notesOf (r, 0);
-    ASSERT_FALSE (eqNotes.empty());
+    ASSERT_FALSE (eqNotes.empty ());
     EXPECT_TRUE (eqNotes[0].text.startsWith ("Low mids ")) << eqNotes[0].text;
     EXPECT_TRUE (eqNotes[0].text.contains (" above the House target around ")) << eqNotes[0].text;
 }
@@ -153,13 +152,15 @@ TEST (BuildRules, RecipesNoteAndStereoRules)
     EXPECT_EQ (r.notes[1].text, "Recipes: Cleaner low end, Stereo clarity, Warmth.");
     EXPECT_NEAR (r.values.st_mono, 1.12f * 160.0f, 1.0e-3f);
     const auto stereo = notesOf (r, 7);
-    ASSERT_GE (stereo.size(), 2u);
-    EXPECT_EQ (stereo[0].text, "Side content in the low end (-5.0 dB under the mid at 160 Hz): mono below 179 Hz. "
-                               "Check stereo bass sounds and reverb returns on their tracks.");
-    EXPECT_EQ (stereo[1].text, "Mids are out of phase on average (correlation -0.20): narrowed for mono safety. "
-                               "Check wideners and phase on the tracks.");
+    ASSERT_GE (stereo.size (), 2u);
+    EXPECT_EQ (stereo[0].text,
+        "Side content in the low end (-5.0 dB under the mid at 160 Hz): mono below 179 Hz. "
+        "Check stereo bass sounds and reverb returns on their tracks.");
+    EXPECT_EQ (stereo[1].text,
+        "Mids are out of phase on average (correlation -0.20): narrowed for mono safety. "
+        "Check wideners and phase on the tracks.");
     EXPECT_LE (r.values.st_wm, 85.0f);
-    EXPECT_EQ (stereo.back().text, "Side between 179 Hz and 250 Hz at 85 % for a clearer low-mid centre.");
+    EXPECT_EQ (stereo.back ().text, "Side between 179 Hz and 250 Hz at 85 % for a clearer low-mid centre.");
     EXPECT_FLOAT_EQ (r.values.st_wl, 85.0f);
     EXPECT_EQ (r.values.eq_hp_sl, 2);
 }
@@ -184,11 +185,12 @@ TEST (BuildRules, FitKeepsTheChainsCharacter)
     a.bassPeakProminence[0] = 9.0f;
     const auto r = buildChain (a, nullptr, cs);
     EXPECT_TRUE (r.keepOrder);
-    EXPECT_EQ (r.notes[1].text, "Fitted Snapshot A to this track: its modules, order and character are kept; EQ "
-                                "corrections, thresholds and output are solved here.");
+    EXPECT_EQ (r.notes[1].text,
+        "Fitted Snapshot A to this track: its modules, order and character are kept; EQ "
+        "corrections, thresholds and output are solved here.");
     EXPECT_FALSE (hasNoteStarting (r, "Recipes: "));
     EXPECT_FALSE (r.values.de_on);
-    EXPECT_TRUE (notesOf (r, 1).empty());
+    EXPECT_TRUE (notesOf (r, 1).empty ());
     EXPECT_FLOAT_EQ (r.values.eq_hp_f, 31.0f);
     EXPECT_FLOAT_EQ (r.values.bc_rat, 3.0f);
     EXPECT_TRUE (r.values.bc_on);
@@ -232,13 +234,13 @@ TEST (BuildRules, ValuesStayInsideTheParameterRanges)
             const auto r = buildChain (a, nullptr, cs);
             for (int i = 0; i < kNumParameters; ++i)
             {
-                const auto& row = kParameterTable[(size_t) i];
+                const auto& row = kParameterTable[(size_t)i];
                 EXPECT_GE (r.values.get (i), row.minimum) << row.id << " genre " << genre;
                 EXPECT_LE (r.values.get (i), row.maximum) << row.id << " genre " << genre;
             }
             ASSERT_TRUE (r.values.rs_on) << genre;
             const auto resonance = notesOf (r, 2);
-            ASSERT_EQ (resonance.size(), 1u);
+            ASSERT_EQ (resonance.size (), 1u);
             EXPECT_TRUE (resonance[0].text.contains (" and " + notes::frequency (r.values.rs_hi) + " (up to "))
                 << resonance[0].text; // the note names the range that plays
         }
@@ -255,7 +257,7 @@ TEST (BuildRules, EstimatedReductionKnownValues)
     // A ramp from -40 to 0 dB against threshold -20 at 1:1 never reduces.
     float ramp[kEnvelopePercentiles];
     for (int i = 0; i < kEnvelopePercentiles; ++i)
-        ramp[i] = -40.0f + 2.0f * (float) i;
+        ramp[i] = -40.0f + 2.0f * (float)i;
     EXPECT_NEAR (estimatedReduction (ramp, -20.0, 1.0, 6.0), 0.0, 1.0e-6);
     // At 100:1, hard knee: 0.99 times the mean overshoot, sum over q = 51...100 of (0.4 q - 20) = 510.
     EXPECT_NEAR (estimatedReduction (ramp, -20.0, 100.0, 0.0), 0.99 * 510.0 / 101.0, 1.0e-3);

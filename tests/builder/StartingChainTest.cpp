@@ -23,11 +23,13 @@ TEST (StartingChain, HouseWithNothingPlaying)
     EXPECT_TRUE (r.values.sa_on);
 
     const std::vector<Note> expected {
-        { -1, "A starting chain for House that knows nothing about this track yet. Play the main part and press "
-              "LISTEN to tailor it." },
+        { -1,
+            "A starting chain for House that knows nothing about this track yet. Play the main part and press "
+            "LISTEN to tailor it." },
         { 0, "High-pass at 22.0 Hz for subsonic clean-up." },
-        { 3, "Bus compression with the genre's attack and release; threshold set from the level playing now (nothing "
-             "playing, assumed -16 LUFS)." },
+        { 3,
+            "Bus compression with the genre's attack and release; threshold set from the level playing now (nothing "
+            "playing, assumed -16 LUFS)." },
         { 7, "Mono below 120 Hz." },
     };
     EXPECT_EQ (r.notes, expected);
@@ -41,8 +43,9 @@ TEST (StartingChain, LevelPlayingSetsTheThreshold)
     cs.inputLufs = -9.3f;
     const auto r = startingChain (cs);
     EXPECT_FLOAT_EQ (r.values.bc_thr, -6.5f); // round(-9.3 + 6 - 1.4 * 2.2, 0.5) = round(-6.38, 0.5)
-    EXPECT_EQ (r.notes[2].text, "Bus compression with the genre's attack and release; threshold set from the level "
-                                "playing now (-9.3 LUFS).");
+    EXPECT_EQ (r.notes[2].text,
+        "Bus compression with the genre's attack and release; threshold set from the level "
+        "playing now (-9.3 LUFS).");
 }
 
 TEST (StartingChain, ClipperAndSaturationRules)

@@ -10,10 +10,10 @@ namespace vl::test
 enum class TrackKind
 {
     balanced, // the plain loop
-    bright,   // hats and a top-end tilt far above any genre target
-    boomy,    // one bass note rings far louder than the rest
-    dynamic,  // loud kicks over a quiet bed: high peak-to-loudness ratio
-    dense     // driven into a soft clipper: low peak-to-loudness ratio
+    bright, // hats and a top-end tilt far above any genre target
+    boomy, // one bass note rings far louder than the rest
+    dynamic, // loud kicks over a quiet bed: high peak-to-loudness ratio
+    dense // driven into a soft clipper: low peak-to-loudness ratio
 };
 
 // seconds of the loop at sampleRate, peaks at -3 dBFS, tempo 124 BPM.
