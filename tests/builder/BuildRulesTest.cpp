@@ -80,6 +80,25 @@ TEST (BuildRules, OnTargetTrackGetsNoEqGainsAndExactHeaderAndOutputNotes)
     EXPECT_FALSE (r.values.rs_on);
 }
 
+TEST (BuildRules, SelfMasterClipperAndOutputNotes)
+{
+    ChainSettings cs;
+    cs.mode = 1;
+    const auto r = buildChain (onTarget (cs), nullptr, cs);
+    ASSERT_TRUE (r.values.cl_on);
+    EXPECT_FLOAT_EQ (r.values.cl_ceil, -4.5f); // peaks at -3 dBTP, House shaves 1.5 dB
+    EXPECT_FLOAT_EQ (r.values.cl_soft, 40.0f);
+    const auto clipper = notesOf (r, 8);
+    ASSERT_EQ (clipper.size(), 1u);
+    EXPECT_EQ (clipper[0].text,
+        "SELF-MASTER: the clipper shaves about 1.5 dB off the loudest drum peaks before your mastering chain.");
+    EXPECT_EQ (r.notes[r.notes.size() - 2].text,
+        "SELF-MASTER: output 0.0 dB so peaks sit at -3.0 dBTP (-14.0 LUFS), with room for your limiter.");
+
+    cs.recipes = 1 << kVinylPrep; // no clipper, whatever the mode
+    EXPECT_FALSE (buildChain (onTarget (cs), nullptr, cs).values.cl_on);
+}
+
 TEST (BuildRules, ExcessIsCutByTheBellThatCoversIt)
 {
     ChainSettings cs;
