@@ -89,10 +89,10 @@ TEST (BuildRules, SelfMasterClipperAndOutputNotes)
     EXPECT_FLOAT_EQ (r.values.cl_ceil, -4.5f); // peaks at -3 dBTP, House shaves 1.5 dB
     EXPECT_FLOAT_EQ (r.values.cl_soft, 40.0f);
     const auto clipper = notesOf (r, 8);
-    ASSERT_EQ (clipper.size(), 1u);
+    ASSERT_EQ (clipper.size (), 1u);
     EXPECT_EQ (clipper[0].text,
         "SELF-MASTER: the clipper shaves about 1.5 dB off the loudest drum peaks before your mastering chain.");
-    EXPECT_EQ (r.notes[r.notes.size() - 2].text,
+    EXPECT_EQ (r.notes[r.notes.size () - 2].text,
         "SELF-MASTER: output 0.0 dB so peaks sit at -3.0 dBTP (-14.0 LUFS), with room for your limiter.");
 
     cs.recipes = 1 << kVinylPrep; // no clipper, whatever the mode
@@ -263,6 +263,21 @@ TEST (BuildRules, ValuesStayInsideTheParameterRanges)
             EXPECT_TRUE (resonance[0].text.contains (" and " + notes::frequency (r.values.rs_hi) + " (up to "))
                 << resonance[0].text; // the note names the range that plays
         }
+}
+
+TEST (BuildRules, FitWithNothingForTheDynamicEqLeavesItOff)
+{
+    ChainSettings cs;
+    cs.hasFit = true;
+    cs.fitParams.de_on = true;
+    cs.fitParams.rs_on = true;
+    cs.fitParams.rs_depth = 5.5f;
+    const auto r = buildChain (onTarget (cs), nullptr, cs);
+    EXPECT_FALSE (r.values.de_on);
+    const std::vector<Note> expected { { 1, "No boomy notes, build-ups or harsh bursts on this track: left off." } };
+    EXPECT_EQ (notesOf (r, 1), expected);
+    EXPECT_TRUE (r.values.rs_on);
+    EXPECT_EQ (notesOf (r, 2).at (0).text, "Kept as it was: depth 5.5 dB between 200 Hz and 12.0 kHz.");
 }
 
 TEST (BuildRules, EstimatedReductionKnownValues)
