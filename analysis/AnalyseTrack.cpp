@@ -461,6 +461,15 @@ void measureEnvelope (const float* left, const float* right, int n, double fs, b
 }
 } // namespace
 
+void measureCrestFactors (const float* left, const float* right, int numSamples, double sampleRate,
+                          float& lowCrest, float& highCrest)
+{
+    TrackAnalysis a;
+    measureCrest (left, right, numSamples, sampleRate, a);
+    lowCrest = a.lowCrest;
+    highCrest = a.highCrest;
+}
+
 TrackAnalysis analyseTrack (const ListenRequest& capture, bool isLearnCapture)
 {
     // The follower and filters decay into denormals in silent passages.

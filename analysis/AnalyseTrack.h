@@ -17,4 +17,9 @@ TrackAnalysis analyseTrack (const ListenRequest& capture, bool isLearnCapture);
 int longTermFftSize (double sampleRate) noexcept;
 int shortFrameFftSize (double sampleRate) noexcept;
 
+// Median crest factors (dB) of 50 ms blocks below and above 150 Hz: the
+// `lowCrest` / `highCrest` measure, also used by the chain builder. Allocates.
+void measureCrestFactors (const float* left, const float* right, int numSamples, double sampleRate,
+                          float& lowCrest, float& highCrest);
+
 } // namespace vl

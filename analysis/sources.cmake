@@ -1,4 +1,5 @@
 # Sources of the track analysis and the genre tables.
 target_sources(vorlane_engine PRIVATE
     analysis/TrackAnalysis.cpp
-    analysis/AnalyseTrack.cpp)
+    analysis/AnalyseTrack.cpp
+    analysis/GenreTables.cpp)

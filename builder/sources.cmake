@@ -1,3 +1,9 @@
 # Sources of the chain builder.
 target_sources(vorlane_engine PRIVATE
-    builder/BuildChainStub.cpp)
+    builder/BuildChain.cpp
+    builder/ChainRender.cpp
+    builder/ChainSolver.cpp
+    builder/NoteFormat.cpp
+    builder/SolveDynamics.cpp
+    builder/SolveTone.cpp
+    builder/StartingChain.cpp)

@@ -10,7 +10,7 @@
 #include "core/ParamSet.h"
 #include "core/ProcessorMeters.h"
 #include "analysis/TrackAnalysis.h"
-#include "builder/BuildResult.h"
+#include "builder/BuildChain.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
 #include "dsp/DelayLine.h"

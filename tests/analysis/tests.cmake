@@ -1,4 +1,5 @@
 # Tests of the track analysis.
 target_sources(vorlane_tests PRIVATE
     analysis/TrackAnalysisTest.cpp
-    analysis/AnalyseTrackTest.cpp)
+    analysis/AnalyseTrackTest.cpp
+    analysis/GenreTablesTest.cpp)

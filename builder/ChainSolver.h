@@ -1,0 +1,129 @@
+#pragma once
+
+#include "analysis/GenreTables.h"
+#include "builder/BuildChain.h"
+
+#include <array>
+
+// The chain solver's internals, shared by its source files (not a public API).
+namespace vl::solver
+{
+
+enum ModuleIndex
+{
+    kEq = 0,
+    kDynEq,
+    kResonance,
+    kBusComp,
+    kMultiband,
+    kTransient,
+    kSaturation,
+    kStereo,
+    kClipper
+};
+
+float roundTo (double v, double step);
+
+inline double centre (int b)
+{
+    return kBandCentres[(size_t)b];
+}
+
+// Calls fn(b) for every band whose centre lies in [lo, hi] Hz.
+template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
+{
+    for (int b = 0; b < kNumBands; ++b)
+        if (centre (b) >= lo && centre (b) <= hi)
+            fn (b);
+}
+
+// Dead-zone half width of the EQ deviation at a band centre (dB).
+double tolerance (double freqHz);
+
+// The dynamic-EQ fields of band n (0-3) of a parameter record.
+struct DynBandRef
+{
+    bool& on;
+    int& type;
+    float &f, &q, &thr, &rng, &att, &rel;
+    int& ms;
+};
+DynBandRef dynBand (ParamSet& p, int n);
+
+// The multiband fields of band n (0 low, 1 mid, 2 high).
+struct MbBandRef
+{
+    float &thr, &rat, &att, &rel, &g;
+};
+MbBandRef mbBand (ParamSet& p, int n);
+
+// Audio as plain pointers; empty when there is none.
+struct Audio
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int n = 0;
+    bool empty () const noexcept { return n <= 0; }
+};
+Audio audioOf (const RenderResult& r);
+
+// One build: the steps run in order, each writing its parameters and notes.
+// Renders of the capture are made once and shared by the steps that need them.
+class ChainSolver
+{
+public:
+    ChainSolver (const TrackAnalysis& analysis, const ListenRequest* capture, const ChainSettings& settings);
+
+    BuildResult run ();
+
+private:
+    bool has (int recipe) const noexcept { return cs.hasRecipe (recipe); }
+    bool known (float amount) const noexcept { return cs.fitAmounts.known && amount > 0.05f; }
+    void note (int module, const juce::String& text) { result.notes.push_back ({ module, text }); }
+    juce::String targetName () const;
+    bool withCapture () const noexcept { return !input.empty (); }
+
+    // The steps, in build order.
+    void header ();
+    void eq ();
+    void dynamicEq ();
+    void resonance ();
+    void stereo ();
+    void busComp ();
+    void multiband ();
+    void transient ();
+    void saturation ();
+    void clipper ();
+    void output ();
+
+    // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
+    std::array<float, 3> solveBands (const std::array<double, 3>& aims);
+
+    // Renders of the capture at the default positions, made on first use.
+    const RenderResult& postEq (); // 0-2
+    const RenderResult& postBus (); // 0-3
+    const RenderResult& postGlue (); // 0-4
+    const RenderResult& postStereo (); // 0-7
+
+    const TrackAnalysis& A;
+    const ChainSettings& cs;
+    const GenreRow& G;
+    const double k;
+    const int genre, style;
+    const bool fit;
+    const ParamSet& cur;
+
+    Audio input;
+    double fs = 48000.0;
+    float bpm = 120.0f;
+
+    ParamSet v;
+    BuildResult result;
+    std::array<double, kNumBands> tonal {}, smoothed {};
+    double density = 1.0, busTarget = 0.0;
+
+    RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio;
+    bool postEqDone = false, postBusDone = false, postGlueDone = false, postStereoDone = false;
+};
+
+} // namespace vl::solver

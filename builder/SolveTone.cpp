@@ -1,0 +1,484 @@
+#include "builder/ChainSolver.h"
+
+#include "builder/NoteFormat.h"
+#include "core/ModuleSettingsFromParams.h"
+#include "dsp/DynEq.h"
+#include "dsp/Eq.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vl::solver
+{
+
+using namespace notes;
+
+namespace
+{
+// The EQ's five sections: low shelf, three bells, high shelf.
+constexpr size_t kSections = 5;
+using System = std::array<std::array<double, kSections + 1>, kSections>;
+
+// Gauss-Jordan elimination with partial pivoting of the normal equations;
+// a pivot below 1e-12 leaves its unknown at 0.
+std::array<double, kSections> solveLinear (System m)
+{
+    for (size_t col = 0; col < kSections; ++col)
+    {
+        size_t pivot = col;
+        for (size_t row = col + 1; row < kSections; ++row)
+            if (std::abs (m[row][col]) > std::abs (m[pivot][col]))
+                pivot = row;
+        if (std::abs (m[pivot][col]) < 1.0e-12)
+            continue;
+        std::swap (m[col], m[pivot]);
+        const double p = m[col][col];
+        for (auto& x : m[col])
+            x /= p;
+        for (size_t row = 0; row < kSections; ++row)
+        {
+            if (row == col)
+                continue;
+            const double factor = m[row][col];
+            for (size_t c = 0; c <= kSections; ++c)
+                m[row][c] -= factor * m[col][c];
+        }
+    }
+    std::array<double, kSections> x {};
+    for (size_t i = 0; i < kSections; ++i)
+        x[i] = std::abs (m[i][i]) < 1.0e-12 ? 0.0 : m[i][kSections];
+    return x;
+}
+
+// A dynamic-EQ band proposed by one of the four detectors.
+struct Candidate
+{
+    enum Kind
+    {
+        bassNote,
+        buildUp,
+        harsh,
+        hats
+    } kind;
+    double score;
+    int type;
+    double freq, q, range, attack, release, share;
+    double shown; // prominence, score or excess as the note states it
+};
+} // namespace
+
+// 3. Static EQ: least-squares fit of five sections to the excess over the target.
+void ChainSolver::eq ()
+{
+    std::array<double, kNumBands> d {};
+    for (int b = 0; b < kNumBands; ++b)
+        d[(size_t)b] = (double)A.bandLevel[b] - tonal[(size_t)b];
+    double mean = 0.0;
+    int count = 0;
+    forBands (100.0, 6300.0,
+        [&] (int b)
+        {
+            mean += d[(size_t)b];
+            ++count;
+        });
+    mean /= std::max (1, count);
+    for (auto& x : d)
+        x -= mean;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const double lo = d[(size_t)std::max (0, b - 1)], hi = d[(size_t)std::min (kNumBands - 1, b + 1)];
+        smoothed[(size_t)b] = 0.25 * lo + 0.5 * d[(size_t)b] + 0.25 * hi;
+    }
+
+    std::array<double, kNumBands> e {};
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const double f = centre (b), sb = smoothed[(size_t)b];
+        double g = tolerance (f);
+        if (has (kCleanerLowEnd) && f < 150.0)
+            g *= 0.7;
+        if (has (kStereoClarity) && f >= 160.0 && f <= 630.0)
+            g *= 0.8;
+        if (has (kTameHarshness) && f >= 2500.0 && f <= 8000.0 && sb > 0.0)
+            g *= 0.7;
+        e[(size_t)b] = sb > g ? sb - g : (sb < -g ? sb + g : 0.0);
+        if (f < 30.0 || f > 16000.0)
+            e[(size_t)b] = 0.0;
+    }
+
+    // Largest |x| in a range: its band, or -1 when all are 0 (first on ties).
+    auto largest = [] (const std::array<double, kNumBands>& x, double lo, double hi)
+    {
+        int best = -1;
+        double bestMag = 0.0;
+        forBands (lo, hi,
+            [&] (int b)
+            {
+                if (std::abs (x[(size_t)b]) > bestMag)
+                {
+                    bestMag = std::abs (x[(size_t)b]);
+                    best = b;
+                }
+            });
+        return best;
+    };
+
+    struct Section
+    {
+        double lo, hi, freq, q;
+    };
+    std::array<Section, 5> sections { { { 35, 160, 110, 0.6 }, { 160, 630, 300, 1.0 }, { 700, 2500, 1200, 0.9 },
+        { 2800, 7000, 4000, 1.1 }, { 7000, 16000, 9000, 0.6 } } };
+    for (int i = 1; i <= 3; ++i)
+        if (const int b = largest (e, sections[(size_t)i].lo, sections[(size_t)i].hi); b >= 0)
+            sections[(size_t)i].freq = centre (b);
+    {
+        const int b = largest (e, 8000.0, 16000.0);
+        sections[4].freq = (b >= 0 && centre (b) >= 12500.0) ? 12000.0 : 9000.0;
+    }
+
+    // Basis: each section alone at +1 dB, at 48 kHz.
+    std::array<std::array<double, kNumBands>, 5> basis {};
+    for (int i = 0; i < 5; ++i)
+    {
+        dsp::EqSettings es;
+        es.eq_hp_on = false;
+        es.eq_lp_on = false;
+        es.eq_ls_f = (float)sections[0].freq;
+        es.eq_ls_q = (float)sections[0].q;
+        es.eq_b1_f = (float)sections[1].freq;
+        es.eq_b1_q = (float)sections[1].q;
+        es.eq_b2_f = (float)sections[2].freq;
+        es.eq_b2_q = (float)sections[2].q;
+        es.eq_b3_f = (float)sections[3].freq;
+        es.eq_b3_q = (float)sections[3].q;
+        es.eq_hs_f = (float)sections[4].freq;
+        es.eq_hs_q = (float)sections[4].q;
+        float* gains[5] = { &es.eq_ls_g, &es.eq_b1_g, &es.eq_b2_g, &es.eq_b3_g, &es.eq_hs_g };
+        *gains[i] = 1.0f;
+        for (int b = 0; b < kNumBands; ++b)
+            basis[(size_t)i][(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
+    }
+
+    System m {};
+    for (int i = 0; i < 5; ++i)
+    {
+        for (int j = 0; j < 5; ++j)
+        {
+            double sum = 0.0;
+            for (int b = 0; b < kNumBands; ++b)
+                sum += basis[(size_t)i][(size_t)b] * basis[(size_t)j][(size_t)b];
+            m[(size_t)i][(size_t)j] = sum + (i == j ? 0.35 : 0.0);
+        }
+        double rhs = 0.0;
+        for (int b = 0; b < kNumBands; ++b)
+            rhs -= e[(size_t)b] * basis[(size_t)i][(size_t)b];
+        m[(size_t)i][5] = rhs;
+    }
+    const auto x = solveLinear (m);
+
+    const double limit = cs.intensity <= 0 ? 2.0 : (cs.intensity == 1 ? 3.0 : 4.5);
+    std::array<float, 5> gain {};
+    for (int i = 0; i < 5; ++i)
+    {
+        float g = roundTo (std::clamp (x[(size_t)i], -limit, limit), 0.1);
+        gain[(size_t)i] = std::abs (g) < 0.4f ? 0.0f : g;
+    }
+
+    v.eq_ls_g = gain[0];
+    v.eq_ls_f = (float)sections[0].freq;
+    v.eq_ls_q = (float)sections[0].q;
+    v.eq_b1_g = gain[1];
+    v.eq_b1_f = (float)sections[1].freq;
+    v.eq_b1_q = (float)sections[1].q;
+    v.eq_b2_g = gain[2];
+    v.eq_b2_f = (float)sections[2].freq;
+    v.eq_b2_q = (float)sections[2].q;
+    v.eq_b3_g = gain[3];
+    v.eq_b3_f = (float)sections[3].freq;
+    v.eq_b3_q = (float)sections[3].q;
+    v.eq_hs_g = gain[4];
+    v.eq_hs_f = (float)sections[4].freq;
+    v.eq_hs_q = (float)sections[4].q;
+    v.eq_ls_ms = v.eq_b1_ms = v.eq_b2_ms = v.eq_b3_ms = v.eq_hs_ms = 0;
+
+    // Section notes: the largest smoothed deviation in each note range.
+    const juce::String bellNames[3] = { "Low mids", "Mids", "Presence" };
+    for (int i = 0; i < 5; ++i)
+    {
+        if (gain[(size_t)i] == 0.0f)
+            continue;
+        const double lo = i == 4 ? 7000.0 : sections[(size_t)i].lo;
+        const double hi = i == 4 ? 16000.0 : sections[(size_t)i].hi;
+        const int b = largest (smoothed, lo, hi);
+        const double dev = b >= 0 ? smoothed[(size_t)b] : 0.0;
+        const double at = b >= 0 ? centre (b) : lo;
+        const juce::String side = dev > 0.0 ? " above " : " below ";
+        if (i == 0)
+            note (kEq,
+                "Low end " + plainDb (dev) + side + targetName () + " around " + frequency (at) + ": low shelf "
+                    + signedDb (gain[0]) + " at " + frequency (110) + ".");
+        else if (i == 4)
+            note (kEq,
+                "Top end " + juce::String (dev > 0.0 ? "brighter" : "darker") + " than " + targetName () + " by "
+                    + plainDb (dev) + " around " + frequency (at) + ": high shelf " + signedDb (gain[4]) + " at "
+                    + frequency (sections[4].freq) + ".");
+        else
+            note (kEq,
+                bellNames[i - 1] + " " + plainDb (dev) + side + targetName () + " around " + frequency (at) + ": bell "
+                    + signedDb (gain[(size_t)i]) + " at " + frequency (sections[(size_t)i].freq) + ".");
+    }
+
+    // High-pass, with the subsonic check.
+    v.eq_hp_on = true;
+    v.eq_hp_f = G.highPassHz;
+    v.eq_hp_sl = G.highPassSlope;
+    if (has (kCleanerLowEnd) || has (kVinylPrep))
+        v.eq_hp_sl = std::max (v.eq_hp_sl, 2);
+    if (has (kVinylPrep))
+        v.eq_hp_f = std::max (v.eq_hp_f, 25.0f);
+    const double diff = std::max (A.bandLevel[0], A.bandLevel[1]) - std::max (A.bandLevel[4], A.bandLevel[5]);
+    if (diff > -6.0)
+    {
+        v.eq_hp_f = std::max (v.eq_hp_f, 28.0f);
+        note (kEq,
+            "Strong energy below 30 Hz (" + signedDb (diff)
+                + " against 50-63 Hz) only costs headroom: "
+                  "high-pass at "
+                + frequency (v.eq_hp_f) + ".");
+    }
+    else
+    {
+        const int slopeDb = v.eq_hp_sl == 1 ? 12 : (v.eq_hp_sl == 2 ? 24 : 48);
+        note (kEq,
+            "High-pass at " + frequency (v.eq_hp_f) + " (" + juce::String (slopeDb)
+                + " dB/oct) clears subsonic energy that only costs headroom.");
+    }
+
+    // Low-pass: the style's gentle roll-off, or excess air.
+    if ((style == kWarm || style == kDeep || has (kWarmth)) && G.styleLowPassHz > 0.0f)
+    {
+        v.eq_lp_on = true;
+        v.eq_lp_f = G.styleLowPassHz;
+        v.eq_lp_sl = 1;
+        note (kEq, "Gentle low-pass at " + frequency (v.eq_lp_f) + ": the rolled-off top of the style.");
+    }
+    else if (smoothed[29] > tolerance (16000.0) + 2.5)
+    {
+        v.eq_lp_on = true;
+        v.eq_lp_f = 18000.0f;
+        v.eq_lp_sl = 1;
+        note (kEq, "Excess air above 16 kHz: gentle low-pass at 18 kHz.");
+    }
+
+    v.eq_on = true;
+    if (fit)
+    {
+        v.eq_hp_on = cur.eq_hp_on;
+        v.eq_hp_f = cur.eq_hp_f;
+        v.eq_hp_sl = cur.eq_hp_sl;
+        v.eq_lp_on = cur.eq_lp_on;
+        v.eq_lp_f = cur.eq_lp_f;
+        v.eq_lp_sl = cur.eq_lp_sl;
+        v.eq_on = cur.eq_on;
+    }
+}
+
+// 4. Dynamic EQ: bass notes, low-mid build-up, harsh bursts and hats.
+void ChainSolver::dynamicEq ()
+{
+    if (fit && !cur.de_on)
+        return;
+
+    std::vector<float> spreads;
+    forBands (100.0, 8000.0, [&] (int b) { spreads.push_back (A.bandP98[b] - A.bandP50[b]); });
+    const double u = percentile (spreads, 50.0);
+    const double h = cs.intensity <= 0 ? 3.0 : (cs.intensity == 1 ? 5.0 : 7.0);
+    auto spread = [&] (int b) { return (double)A.bandP98[b] - A.bandP50[b]; };
+    auto halfDb = [] (double x) { return std::round (x * 2.0) / 2.0; };
+
+    std::vector<Candidate> candidates;
+    for (int i = 0; i < std::clamp (A.bassPeakCount, 0, kMaxBassPeaks); ++i)
+    {
+        const double f = A.bassPeakHz[i], prominence = A.bassPeakProminence[i];
+        if (f < 28.0 || f > 150.0)
+            continue;
+        const int b = nearestBand (f);
+        const double score = 0.3 * std::max (spread (b) - 8.0, 0.0) + prominence - 2.0;
+        if (score > (has (kCleanerLowEnd) ? 0.0 : 0.5))
+        {
+            const double depth = 0.6 * prominence + 1.0 + (has (kCleanerLowEnd) ? 1.0 : 0.0);
+            candidates.push_back ({ Candidate::bassNote, score, dsp::dynBell, std::round (f), 3.0,
+                -halfDb (std::clamp (depth, 2.0, h)), 15.0, 150.0, 30.0, prominence });
+        }
+    }
+
+    auto best = [&] (double lo, double hi, auto&& value)
+    {
+        int bestBand = -1;
+        double bestValue = 0.0;
+        forBands (lo, hi,
+            [&] (int b)
+            {
+                const double x = value (b);
+                if (bestBand < 0 || x > bestValue)
+                {
+                    bestBand = b;
+                    bestValue = x;
+                }
+            });
+        return std::make_pair (bestBand, bestValue);
+    };
+
+    if (auto [b, score] = best (160.0, 500.0, [&] (int i) { return spread (i) - u; }); b >= 0 && score > 3.0)
+        candidates.push_back ({ Candidate::buildUp, score, dsp::dynBell, centre (b), 1.4,
+            -std::min (halfDb (std::clamp (0.6 * score, 2.0, 4.0)), h), 10.0, 120.0, 15.0, score });
+
+    if (auto [b, score] = best (2000.0, 6300.0,
+            [&] (int i) { return spread (i) - u + 0.5 * std::max ((double)A.bandRingP90[i] - 5.0, 0.0); });
+        b >= 0 && score > (has (kTameHarshness) ? 2.0 : 3.0))
+        candidates.push_back ({ Candidate::harsh, score, dsp::dynBell, centre (b), 2.0,
+            -std::min (halfDb (std::clamp (0.7 * score, 2.0, 5.0)), h), 2.0, 60.0, 12.0, score });
+
+    if (auto [b, excess] = best (6300.0, 12500.0, [&] (int i) { return spread (i) - u; });
+        b >= 0 && excess > (has (kTameHarshness) || has (kVinylPrep) ? 3.5 : 5.0))
+        candidates.push_back ({ Candidate::hats, excess - 2.0, dsp::dynHighShelf, 7500.0, 0.7, -std::min (3.0, h), 1.0,
+            50.0, 10.0, excess });
+
+    std::stable_sort (candidates.begin (), candidates.end (),
+        [] (const Candidate& x, const Candidate& y) { return x.score > y.score; });
+    if (candidates.size () > 4)
+        candidates.resize (4);
+
+    for (size_t n = 0; n < candidates.size (); ++n)
+    {
+        const auto& c = candidates[n];
+        auto band = dynBand (v, (int)n);
+        band.on = true;
+        band.type = c.type;
+        band.f = (float)c.freq;
+        band.q = (float)c.q;
+        band.rng = (float)c.range;
+        band.att = (float)c.attack;
+        band.rel = (float)c.release;
+        band.ms = 0;
+        band.thr = -30.0f;
+
+        double threshold;
+        if (withCapture ())
+        {
+            dsp::DynEqSettings ds;
+            fillSettings (v, ds);
+            const int step = std::max (1, (int)(0.01 * fs));
+            const auto levels = dsp::DynEq::detectorTrace (ds.bands[n], fs, input.left, input.right, input.n, step);
+            threshold = percentile (levels, 100.0 - c.share);
+        }
+        else
+        {
+            const int b = nearestBand (c.freq);
+            threshold = A.bandP50[b] + (A.bandP90[b] - A.bandP50[b]) * ((100.0 - c.share) / 50.0) * 0.6;
+        }
+        band.thr = std::clamp (roundTo (threshold, 0.5), -60.0f, 0.0f);
+
+        const juce::String prefix = "Band " + juce::String ((int)n + 1) + ": ";
+        switch (c.kind)
+        {
+            case Candidate::bassNote:
+                note (kDynEq,
+                    prefix + "Bass notes near " + frequency (c.freq) + " stand " + x1 (c.shown)
+                        + " dB above the rest of the low end: dynamic cut up to " + signedDb (c.range)
+                        + " there, only when they play.");
+                break;
+            case Candidate::buildUp:
+                note (kDynEq,
+                    prefix + "Low mids around " + frequency (c.freq) + " build up " + x1 (c.shown)
+                        + " dB more than the rest when the parts stack: dynamic cut up to " + signedDb (c.range)
+                        + ". The lasting fix is on the pad or chord track.");
+                break;
+            case Candidate::harsh:
+                note (kDynEq,
+                    prefix + "Harsh bursts around " + frequency (c.freq) + " (" + x1 (c.shown)
+                        + " dB spikier than the mix): fast dynamic cut up to " + signedDb (c.range) + ".");
+                break;
+            case Candidate::hats:
+                note (kDynEq,
+                    prefix + "Hats and top-end hits spike " + x1 (c.shown)
+                        + " dB above the mix's usual spread: dynamic high shelf up to " + signedDb (c.range) + " above "
+                        + frequency (7500) + ".");
+                break;
+        }
+    }
+
+    v.de_on = !candidates.empty ();
+    if (fit && candidates.empty ())
+        note (kDynEq, "No boomy notes, build-ups or harsh bursts on this track: left off.");
+}
+
+// 5. Resonance suppressor over the genre's range.
+void ChainSolver::resonance ()
+{
+    if (fit)
+    {
+        if (!cur.rs_on)
+            return;
+        v.rs_depth = cur.rs_depth;
+        v.rs_sharp = cur.rs_sharp;
+        v.rs_sel = cur.rs_sel;
+        v.rs_speed = cur.rs_speed;
+        v.rs_lo = cur.rs_lo;
+        v.rs_hi = cur.rs_hi;
+        v.rs_ms = cur.rs_ms;
+        v.rs_on = true;
+        note (kResonance,
+            "Kept as it was: depth " + x1 (v.rs_depth) + " dB between " + frequency (v.rs_lo) + " and "
+                + frequency (v.rs_hi) + ".");
+        return;
+    }
+
+    double sum = 0.0, lowest = 0.0, highest = 0.0, worst = -1.0e9, worstAt = 0.0;
+    int count = 0;
+    bool any = false;
+    forBands (G.resonanceLowHz, G.resonanceHighHz,
+        [&] (int b)
+        {
+            const double ring = A.bandRingP90[b];
+            const double x = std::max (ring - 4.0, 0.0);
+            sum += x;
+            ++count;
+            if (x > 0.5)
+            {
+                if (!any)
+                    lowest = centre (b);
+                highest = centre (b);
+                any = true;
+            }
+            if (ring > worst)
+            {
+                worst = ring;
+                worstAt = centre (b);
+            }
+        });
+    const double mean = sum / std::max (1, count);
+    if (mean < (has (kTameHarshness) ? 0.2 : 0.35) || !any)
+        return;
+
+    const double depth = std::clamp (1.6 * mean + 2.0, 2.0, 9.0) * k * (style == kClean ? 0.8 : 1.0)
+        * (has (kTameHarshness) ? 1.25 : 1.0);
+    v.rs_depth = (float)(std::round (depth * 2.0) / 2.0);
+    v.rs_lo = (float)std::max (lowest / 1.26, (double)G.resonanceLowHz);
+    v.rs_hi = (float)std::min (highest * 1.26, (double)G.resonanceHighHz);
+    if (2.0f * v.rs_lo > v.rs_hi)
+        v.rs_hi = std::min (2.0f * v.rs_lo, 20000.0f);
+    v.rs_hi = std::max (v.rs_hi, 1000.0f); // the lowest the parameter allows
+    v.rs_sharp = G.resonanceSharpness;
+    v.rs_speed = G.resonanceSpeed;
+    v.rs_sel = 50.0f;
+    v.rs_ms = 0;
+    v.rs_on = true;
+    note (kResonance,
+        "Narrow resonances between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to " + x1 (worst)
+            + " dB above their surroundings, worst near " + frequency (worstAt) + "): depth " + x1 (v.rs_depth)
+            + " dB, only while they ring.");
+}
+
+} // namespace vl::solver

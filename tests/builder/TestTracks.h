@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/ListenRequest.h"
+
+// Short synthetic mixes for the chain builder's tests: a kick / bass / hat / pad
+// loop and variants that are off in one obvious way.
+namespace vl::test
+{
+
+enum class TrackKind
+{
+    balanced, // the plain loop
+    bright, // hats and a top-end tilt far above any genre target
+    boomy, // one bass note rings far louder than the rest
+    dynamic, // loud kicks over a quiet bed: high peak-to-loudness ratio
+    dense // driven into a soft clipper: low peak-to-loudness ratio
+};
+
+// seconds of the loop at sampleRate, peaks at -3 dBFS, tempo 124 BPM.
+ListenRequest makeTrack (TrackKind kind, double sampleRate = 48000.0, double seconds = 6.0);
+
+} // namespace vl::test

@@ -1,0 +1,6 @@
+# Tests of the chain builder.
+target_sources(vorlane_tests PRIVATE
+    builder/TestTracks.cpp
+    builder/BuildChainTest.cpp
+    builder/BuildRulesTest.cpp
+    builder/StartingChainTest.cpp)
