@@ -125,10 +125,7 @@ void analyseCommand (const juce::ArgumentList& args)
     const double from = parseSeconds ("--from", cl.last ("--from", "0"), 0.0, 1.0e6);
     const double seconds = parseSeconds ("--seconds", cl.last ("--seconds", "20"), kMinimumSeconds, 20.0);
 
-    AudioFile file;
-    juce::String error;
-    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[0]), file, error))
-        failWith (error);
+    const auto file = readAudioOrFail (cl.positional[0]);
 
     const auto capture = captureLikeListen (file, from, seconds);
     const double captured = (double) capture.left.size() / file.sampleRate;

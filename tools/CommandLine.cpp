@@ -77,6 +77,22 @@ void warn (const juce::String& message)
 namespace vl::cli
 {
 
+AudioFile readAudioOrFail (const juce::String& path)
+{
+    AudioFile file;
+    juce::String error;
+    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
+        failWith (error);
+    return file;
+}
+
+void writeWavOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat)
+{
+    juce::String error;
+    if (! writeWavFile (file, audio, sampleRate, asFloat, error))
+        failWith (error);
+}
+
 void failWith (const juce::String& message)
 {
     juce::ConsoleApplication::fail ("vorlane: error: " + message);

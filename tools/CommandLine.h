@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/AudioFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -32,5 +34,9 @@ void warn (const juce::String& message);
 
 // Prints "vorlane: error: ..." and ends the command with exit code 1.
 [[noreturn]] void failWith (const juce::String& message);
+
+// A file named on the command line (relative to the working folder), or failure.
+AudioFile readAudioOrFail (const juce::String& path);
+void writeWavOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat);
 
 } // namespace vl::cli

@@ -4,7 +4,6 @@
 #include "core/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/CommandLine.h"
-#include "tools/DemoTrack.h"
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
@@ -16,22 +15,6 @@ namespace vl::cli
 
 namespace
 {
-AudioFile readOrFail (const juce::String& path)
-{
-    AudioFile file;
-    juce::String error;
-    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
-        failWith (error);
-    return file;
-}
-
-void writeOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate, bool asFloat)
-{
-    juce::String error;
-    if (! writeWavFile (file, audio, rate, asFloat, error))
-        failWith (error);
-}
-
 juce::String levelText (const juce::AudioBuffer<float>& audio)
 {
     float peak = 0.0f;
@@ -91,12 +74,12 @@ void renderCommand (const juce::ArgumentList& args)
     }
     options.blockSize = parseIntOption ("--block", cl.last ("--block", "512"), 1, 65536);
 
-    const auto input = readOrFail (cl.positional[0]);
+    const auto input = readAudioOrFail (cl.positional[0]);
     options.progress = makeProgressBar (input.audio.getNumSamples() / input.sampleRate);
     const auto output = renderOffline (input.audio, input.sampleRate, options);
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[1]);
-    writeOrFail (outFile, output, input.sampleRate, cl.has ("--float"));
+    writeWavOrFail (outFile, output, input.sampleRate, cl.has ("--float"));
     std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at "
               << input.sampleRate << " Hz, " << levelText (output) << ")" << std::endl;
 }
@@ -116,41 +99,6 @@ void paramsCommand (const juce::ArgumentList& args)
                   << displayText (row, row.defaultValue) << "\n";
     }
     std::cout.flush();
-}
-
-void demoCommand (const juce::ArgumentList& args)
-{
-    const auto cl = parseCommandLine (args, { "--out" }, {});
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (cl.last ("--out", "vorlane-demo"));
-    if (! folder.createDirectory())
-        failWith ("cannot create the folder " + folder.getFullPathName());
-
-    constexpr double kRate = 48000.0;
-    const auto track = makeDemoTrack (kRate, 24.0);
-
-    // A gentle glue chain until LISTEN can build one for the track.
-    RenderOptions options;
-    options.settings = { { "eq_on", 1.0f }, { "eq_hp_on", 1.0f }, { "eq_ls_g", 1.0f }, { "eq_hs_g", 1.5f },
-                         { "bc_on", 1.0f }, { "bc_thr", -20.0f }, { "st_on", 1.0f }, { "out", -1.0f } };
-    const auto master = renderOffline (track, kRate, options);
-
-    const auto inputFile = folder.getChildFile ("demo-input.wav");
-    const auto outputFile = folder.getChildFile ("demo-output.wav");
-    writeOrFail (inputFile, track, kRate, false);
-    writeOrFail (outputFile, master, kRate, false);
-
-    juce::String report;
-    report << "Vorlane demo\n"
-           << "input:  " << inputFile.getFileName() << " (" << levelText (track) << ")\n"
-           << "output: " << outputFile.getFileName() << " (" << levelText (master) << ")\n"
-           << "settings:";
-    for (const auto& [id, value] : options.settings)
-        report << " " << id << "=" << valueToText (*findParameterRow (id.toStdString()), value);
-    report << "\n";
-    if (! folder.getChildFile ("report.txt").replaceWithText (report))
-        failWith ("cannot write the report in " + folder.getFullPathName());
-
-    std::cout << report << "wrote " << folder.getFullPathName() << std::endl;
 }
 
 } // namespace vl::cli

@@ -11,5 +11,6 @@ void renderCommand (const juce::ArgumentList& args);
 void paramsCommand (const juce::ArgumentList& args);
 void demoCommand (const juce::ArgumentList& args);
 void analyseCommand (const juce::ArgumentList& args);
+void masterCommand (const juce::ArgumentList& args);
 
 } // namespace vl::cli

@@ -56,9 +56,20 @@ int main (int argc, char* argv[])
                              "skipping silent stretches as LISTEN does, analyses it and prints the record:\n"
                              "readable text, or one JSON object with --json.",
                              vl::cli::analyseCommand));
+    app.addCommand (command ("master",
+                             "master IN OUT [--genre NAME] [--style NAME] [--intensity NAME] [--mode hand-off|self-master]\n"
+                             "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]",
+                             "Masters a file as the plug-in's LISTEN does",
+                             "Plays IN through the processor, presses LISTEN at SEC (default: the start of the\n"
+                             "loudest 20 s), builds the chain for the genre, style, intensity, mode and recipes\n"
+                             "(names as on the plug-in's face, any case), renders the whole file with the latency\n"
+                             "compensated and writes OUT (24-bit WAV). Prints the headline, the notes and OUT's\n"
+                             "loudness and true peak. --reference learns REF's tonal balance first; --report\n"
+                             "writes headline, notes, the applied parameters and the measurements as JSON.",
+                             vl::cli::masterCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
-                             "Synthesises a short stereo track, runs it through the processor and writes\n"
-                             "the input, the result and a report to DIR (default ./vorlane-demo).",
+                             "Synthesises a short stereo track, masters it as `master` does and writes the\n"
+                             "input, the result and report.json to DIR (default ./vorlane-demo).",
                              vl::cli::demoCommand));
     return app.findAndRunCommand (juce::ArgumentList (argc, argv), true);
 }

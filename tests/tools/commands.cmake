@@ -21,18 +21,21 @@ endfunction()
 vorlane_cli_test(help ARGS --help MATCHES "render IN OUT")
 vorlane_cli_test(render_help ARGS render --help MATCHES "--set ID=VALUE")
 vorlane_cli_test(params ARGS params MATCHES "cl_drive +Clipper Drive")
-vorlane_cli_test(demo ARGS demo --out demo MATCHES "wrote .*demo")
+vorlane_cli_test(demo ARGS demo --out demo MATCHES "output: -[0-9.]+ LUFS integrated")
 set_tests_properties(cli.demo PROPERTIES FIXTURES_SETUP demo)
 vorlane_cli_test(render ARGS render demo/demo-input.wav out.wav --set out=-6 --set mode=Self-master --order 8,7,6,5,4,3,2,1,0 DEPENDS cli.demo MATCHES "wrote .*out.wav")
 vorlane_cli_test(analyse ARGS analyse demo/demo-input.wav DEPENDS cli.demo MATCHES "integrated +-[0-9.]+ LUFS")
 vorlane_cli_test(analyse_json ARGS analyse demo/demo-input.wav --json --seconds 8 DEPENDS cli.demo MATCHES "\"lufsIntegrated\": -[0-9.]+.*\"seconds\": 8")
+vorlane_cli_test(master ARGS master demo/demo-input.wav mastered.wav --genre "deep house" --style PUNCHY --mode self-master --recipe "more punch" --report mastered.json DEPENDS cli.demo MATCHES "dBTP true peak")
+vorlane_cli_test(master_reference ARGS master demo/demo-input.wav mastered-ref.wav --reference demo/demo-output.wav DEPENDS cli.demo MATCHES "Reference learned from")
 vorlane_cli_test(clamped ARGS render demo/demo-input.wav out.wav --set bc_thr=-90 DEPENDS cli.demo MATCHES "outside -40 ... 0; using -40")
 
-# Failures: checked by exit code through a small CMake script, and by message.
+# Failures: checked by exit code through a small CMake script, by message, and
+# that no output file was left behind.
 function(vorlane_cli_failure name message)
     add_test(NAME cli.${name}
         COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vorlane> "-DARGS=${ARGN}" "-DEXPECT=${message}"
-                -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
+                -DNOT_WRITTEN=never-written.wav -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
         WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
     set_tests_properties(cli.${name} PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
 endfunction()
@@ -48,3 +51,5 @@ vorlane_cli_failure(missing_args "needs an input and an output" render)
 vorlane_cli_failure(unknown_command "unknown command 'frob'" frob)
 vorlane_cli_failure(analyse_too_short "Not enough signal to listen to" analyse demo/demo-input.wav --from 20)
 vorlane_cli_failure(analyse_bad_seconds "--seconds needs a number of seconds" analyse demo/demo-input.wav --seconds 3)
+vorlane_cli_failure(master_too_short "Not enough signal to listen to" master demo/demo-input.wav never-written.wav --listen-from 20)
+vorlane_cli_failure(master_unknown_genre "unknown name 'polka'" master demo/demo-input.wav never-written.wav --genre polka)

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/ChainOrder.h"
+#include "core/Note.h"
+#include "core/ParamSet.h"
+#include "tools/AudioFiles.h"
+
+#include <optional>
+#include <vector>
+
+namespace vl::cli
+{
+
+struct MasterOptions
+{
+    int genre = 0, style = 1, intensity = 1, mode = 0, recipes = 0;
+    std::optional<double> listenFromSeconds; // default: the start of the loudest 20 s
+    const AudioFile* reference = nullptr;     // LEARN REF on it first
+};
+
+struct MasterOutcome
+{
+    bool built = false;     // false: too little signal; `notes` say why
+    double listenFromSeconds = 0.0;
+    juce::String headline;
+    std::vector<Note> notes;
+    ParamSet parameters;    // as applied
+    ChainOrder order = defaultChainOrder();
+    juce::AudioBuffer<float> output;
+    float integratedLufs = -100.0f, truePeakDb = -100.0f;
+};
+
+// What the plug-in does for a user, offline: plays the file through a real
+// processor, presses LISTEN at the chosen point, lets the worker build and
+// applies the result as the plug-in's timer does, then renders the whole file
+// with the latency compensated and measures the result.
+MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options);
+
+// Start of the loudest `seconds` of the file by K-weighted power (0 for a shorter file).
+double loudestStretchStart (const AudioFile& file, double seconds);
+
+} // namespace vl::cli
