@@ -4,6 +4,7 @@
 
 #include "analysis/AnalyseTrack.h"
 #include "builder/BuildChain.h"
+#include "core/ListenNotes.h"
 
 #include <numeric>
 
@@ -12,8 +13,6 @@ namespace
 constexpr double kMinimumCaptureSeconds = 6.0;
 constexpr juce::uint32 kSecondMeterResetMs = 1500;
 
-const juce::String kNotEnoughToListen = "Not enough signal to listen to. Play the main part of the track for at least 6 seconds.";
-const juce::String kNotEnoughForReference = "Not enough signal to learn a reference. Play at least 6 seconds.";
 const juce::String kRecipesWaiting = "Recipes take effect when LISTEN builds the chain.";
 } // namespace
 
@@ -329,7 +328,7 @@ void VorlaneProcessor::runListenJob()
             }
             else
             {
-                notes.insert (notes.begin(), { -1, kNotEnoughForReference });
+                notes.insert (notes.begin(), { -1, vl::kNotEnoughForReferenceNote });
             }
             ++notesVersion;
         }
@@ -343,7 +342,7 @@ void VorlaneProcessor::runListenJob()
         else
         {
             notes.clear();
-            notes.push_back ({ -1, kNotEnoughToListen });
+            notes.push_back ({ -1, vl::kNotEnoughToListenNote });
             ++notesVersion;
         }
     }

@@ -1,5 +1,6 @@
 #include "analysis/GenreTables.h"
 #include "core/ChainSettings.h"
+#include "core/ListenNotes.h"
 #include "core/ParamTable.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
@@ -122,8 +123,8 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
     const auto outcome = masterTrack (input, options);
     if (! outcome.built)
     {
-        const auto reason = outcome.notes.empty() ? juce::String ("LISTEN found nothing to analyse.") : outcome.notes.front().text;
-        failWith (reason);
+        // A capture under 6 s is cancelled without a note; say what the plug-in says.
+        failWith (kNotEnoughToListenNote);
     }
 
     writeWavOrFail (outFile, outcome.output, input.sampleRate, false);

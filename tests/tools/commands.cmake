@@ -27,7 +27,7 @@ vorlane_cli_test(render ARGS render demo/demo-input.wav out.wav --set out=-6 --s
 vorlane_cli_test(analyse ARGS analyse demo/demo-input.wav DEPENDS cli.demo MATCHES "integrated +-[0-9.]+ LUFS")
 vorlane_cli_test(analyse_json ARGS analyse demo/demo-input.wav --json --seconds 8 DEPENDS cli.demo MATCHES "\"lufsIntegrated\": -[0-9.]+.*\"seconds\": 8")
 vorlane_cli_test(master ARGS master demo/demo-input.wav mastered.wav --genre "deep house" --style PUNCHY --mode self-master --recipe "more punch" --report mastered.json DEPENDS cli.demo MATCHES "dBTP true peak")
-vorlane_cli_test(master_reference ARGS master demo/demo-input.wav mastered-ref.wav --reference demo/demo-output.wav DEPENDS cli.demo MATCHES "Reference learned from")
+vorlane_cli_test(master_reference ARGS master demo/demo-input.wav mastered-ref.wav --reference demo/demo-output.wav DEPENDS cli.demo MATCHES "below the reference|above the reference|than the reference")
 vorlane_cli_test(clamped ARGS render demo/demo-input.wav out.wav --set bc_thr=-90 DEPENDS cli.demo MATCHES "outside -40 ... 0; using -40")
 
 # Failures: checked by exit code through a small CMake script, by message, and
