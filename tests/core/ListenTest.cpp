@@ -137,6 +137,62 @@ TEST_F (ListenTest, RecipesWithoutAnalysisLeaveOneWaitingNote)
     EXPECT_EQ (countWaiting(), 0);
 }
 
+TEST_F (ListenTest, ChoicesRebuildFromTheStoredAnalysisOrOfferTheStartingChain)
+{
+    processor.setStyle (2);
+    EXPECT_TRUE (processor.getHeadline().startsWith ("Starting chain for House / Punchy")) << "no analysis yet";
+
+    processor.startListen (false);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (processor.getHeadline().startsWith ("Tailored for House / Punchy"));
+
+    processor.setGenre (2);
+    EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kBuilding);
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (processor.getHeadline().startsWith ("Tailored for Techno / Punchy"));
+    EXPECT_EQ (processor.getChainOrder(), vl::defaultChainOrder());
+}
+
+TEST_F (ListenTest, FitKeepsTheOrderAndNamesALoadedBasis)
+{
+    processor.startListen (false);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+
+    const vl::ChainOrder reordered { 3, 1, 2, 0, 4, 5, 6, 7, 8 };
+    processor.requestChainOrder (reordered);
+    vl::ChainAmounts amounts;
+    amounts.known = true;
+    amounts.bc = 2.5f;
+    processor.setBasis (processor.getCurrentParamSet(), reordered, amounts, "Snapshot B");
+
+    processor.startListen (true);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    const auto notes = processor.getNotes();
+    EXPECT_TRUE (std::any_of (notes.begin(), notes.end(), [] (const vl::Note& n) {
+        return n.text.startsWith ("Fitted Snapshot B to this track") && n.text.endsWith ("working at.");
+    }));
+    EXPECT_EQ (processor.getChainOrder(), reordered);
+}
+
+TEST_F (ListenTest, MetersRestartAgainAfterTheSwitchOver)
+{
+    processor.startListen (false);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    play (3.0);
+    EXPECT_GT (processor.getMeters().outputLoudness.integrated(), -100.0f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (1600));
+    processor.runTimerTick();
+    EXPECT_EQ (processor.getMeters().outputLoudness.integrated(), -100.0f) << "second reset 1.5 s after applying";
+}
+
 TEST_F (ListenTest, DestroyingDuringABuildIsSafe)
 {
     auto other = std::make_unique<VorlaneProcessor>();
