@@ -100,11 +100,11 @@ TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
 
     using EntryFn = bool (PLUGIN_API*)();
     using FactoryFn = Steinberg::IPluginFactory* (PLUGIN_API*)();
-    auto init = (EntryFn) module.get ("InitDll");
-    auto exit = (EntryFn) module.get ("ExitDll");
+    auto initDll = (EntryFn) module.get ("InitDll");
+    auto exitDll = (EntryFn) module.get ("ExitDll");
     auto getFactory = (FactoryFn) module.get ("GetPluginFactory");
-    ASSERT_TRUE (init && exit && getFactory);
-    ASSERT_TRUE (init());
+    ASSERT_TRUE (initDll && exitDll && getFactory);
+    ASSERT_TRUE (initDll());
 
     auto* factory = getFactory();
     ASSERT_NE (factory, nullptr);
@@ -125,7 +125,7 @@ TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
     }
     EXPECT_EQ (effects, 1);
     factory->release();
-    EXPECT_TRUE (exit());
+    EXPECT_TRUE (exitDll());
 }
 
 TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
