@@ -21,6 +21,14 @@ target_link_libraries(vorlane_engine
 
 if(WIN32)
     set(VORLANE_AUDIO_CODECS 0)
+    # Debian's JUCE leaves out its bundled zlib, libpng and libjpeg; the Windows
+    # build links static ones (MinGW's zlib, the others built by scripts/build-windows).
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_include_directories(vorlane_engine BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/include)
+    target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 else()
     set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)

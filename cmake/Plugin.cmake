@@ -1,13 +1,21 @@
-# The plug-in: VST3 and LV2 modules and a standalone app around the engine.
+# The plug-in: VST3 and LV2 modules and a standalone app around the engine; the
+# Windows build makes the VST3 module only.
+if(WIN32)
+    set(vorlane_formats VST3)
+else()
+    set(vorlane_formats VST3 LV2 Standalone)
+endif()
+set(VORLANE_PRODUCT "Vorlane")
+set(VORLANE_COMPANY "Wendmoor")
 juce_add_plugin(Vorlane
-    PRODUCT_NAME "Vorlane"
-    COMPANY_NAME "Wendmoor"
+    PRODUCT_NAME "${VORLANE_PRODUCT}"
+    COMPANY_NAME "${VORLANE_COMPANY}"
     PLUGIN_MANUFACTURER_CODE Wdmr
     PLUGIN_CODE Vrln
     VERSION 1.0.0
     DESCRIPTION "Vorlane"
     BUNDLE_ID com.wendmoor.vorlane
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${vorlane_formats}
     VST3_CATEGORIES Fx Mastering Dynamics EQ
     LV2URI "https://wendmoor.com/plugins/vorlane"
     IS_SYNTH FALSE
@@ -20,6 +28,14 @@ juce_add_plugin(Vorlane
 target_sources(Vorlane PRIVATE core/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Vorlane PUBLIC vorlane_engine)
+
+# Windows: the module carries a version resource (company, description, product,
+# version), as Windows Explorer and hosts show it.
+if(WIN32)
+    enable_language(RC)
+    configure_file(cmake/windows/Version.rc.in Version.rc @ONLY)
+    target_sources(Vorlane_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Version.rc)
+endif()
 
 # Linux hosts look in ~/.vst3 and ~/.lv2 (of whoever runs the install); the tool
 # goes to the prefix's bin folder.

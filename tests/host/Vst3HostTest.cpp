@@ -164,6 +164,8 @@ TEST_F (Vst3Host, StateRoundTripRestoresParameters)
 
 } // namespace
 
+// The Windows smoke test compiles this suite into its own program, with its own main.
+#ifndef VORLANE_HOST_TEST_NO_MAIN
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
@@ -177,3 +179,4 @@ int main (int argc, char** argv)
     bundlePath = juce::File (argv[1]).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
     return RUN_ALL_TESTS();
 }
+#endif

@@ -1,0 +1,294 @@
+// Smoke test of the Windows VST3 module, run under wine64: the Linux host suite
+// (identity, parameters, layouts, latency, gain, state) compiled for Windows, plus
+// what only the Windows module has (exports, factory, version resource), a mono
+// run, and a comparison with the Linux build's output for the same settings.
+//
+//   vorlane_win_host --write-signal SIGNAL.wav
+//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --reference LINUX_OUT.wav] [gtest flags]
+//
+// Paths may be given as Linux paths: under wine they are drive Z:.
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#define VORLANE_HOST_TEST_NO_MAIN 1
+#include "host/Vst3HostTest.cpp"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <cstring>
+
+namespace
+{
+
+juce::File signalFile, referenceFile;
+
+constexpr double kRate = 48000.0;
+
+// Output -6 dB with the EQ (low shelf +3 dB) and the bus compressor (-24 dB) on;
+// the Linux side gets the same values through `vorlane render --set`.
+struct Setting { const char* name; const char* text; };
+constexpr Setting kComparedSettings[] = {
+    { "Output", "-6.0 dB" },
+    { "EQ On", nullptr },
+    { "EQ Low Gain", "3.0 dB" },
+    { "Bus Comp On", nullptr },
+    { "Comp Threshold", "-24.0 dB" },
+};
+
+// Four seconds of stereo test signal: different tones per side under a slow
+// level swing, so the compressor works, plus a little noise.
+juce::AudioBuffer<float> makeSignal()
+{
+    const int n = (int) (4.0 * kRate);
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random random (20261214);
+    const double twoPi = juce::MathConstants<double>::twoPi;
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / kRate;
+        const double swing = 0.55 + 0.45 * std::sin (twoPi * 0.75 * t);
+        b.setSample (0, i, (float) (swing * (0.4 * std::sin (twoPi * 110.0 * t) + 0.15 * std::sin (twoPi * 2500.0 * t))
+                                    + 0.02 * (random.nextDouble() * 2.0 - 1.0)));
+        b.setSample (1, i, (float) (swing * (0.35 * std::sin (twoPi * 165.0 * t) + 0.12 * std::sin (twoPi * 4000.0 * t))
+                                    + 0.02 * (random.nextDouble() * 2.0 - 1.0)));
+    }
+    return b;
+}
+
+bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& b)
+{
+    file.deleteFile();
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream());
+    if (stream == nullptr)
+        return false;
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), kRate, (unsigned) b.getNumChannels(), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns it now
+    return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return b;
+}
+
+//==============================================================================
+struct LoadedModule
+{
+    explicit LoadedModule (const juce::String& path) : handle (LoadLibraryW (path.toWideCharPointer())) {}
+    ~LoadedModule() { if (handle != nullptr) FreeLibrary (handle); }
+    void* get (const char* name) const { return (void*) GetProcAddress (handle, name); }
+    HMODULE handle;
+};
+
+TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
+{
+    LoadedModule module (bundlePath);
+    ASSERT_NE (module.handle, nullptr) << "LoadLibrary error " << GetLastError();
+    for (auto* name : { "GetPluginFactory", "InitDll", "ExitDll" })
+        EXPECT_NE (module.get (name), nullptr) << name;
+
+    using EntryFn = bool (PLUGIN_API*)();
+    using FactoryFn = Steinberg::IPluginFactory* (PLUGIN_API*)();
+    auto initDll = (EntryFn) module.get ("InitDll");
+    auto exitDll = (EntryFn) module.get ("ExitDll");
+    auto getFactory = (FactoryFn) module.get ("GetPluginFactory");
+    ASSERT_TRUE (initDll && exitDll && getFactory);
+    ASSERT_TRUE (initDll());
+
+    auto* factory = getFactory();
+    ASSERT_NE (factory, nullptr);
+    Steinberg::PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), Steinberg::kResultOk);
+    EXPECT_STREQ (info.vendor, "Wendmoor");
+
+    int effects = 0;
+    for (int i = 0; i < factory->countClasses(); ++i)
+    {
+        Steinberg::PClassInfo c;
+        ASSERT_EQ (factory->getClassInfo (i, &c), Steinberg::kResultOk);
+        if (std::strcmp (c.category, "Audio Module Class") == 0) // kVstAudioEffectClass
+        {
+            ++effects;
+            EXPECT_STREQ (c.name, "Vorlane");
+        }
+    }
+    EXPECT_EQ (effects, 1);
+    factory->release();
+    EXPECT_TRUE (exitDll());
+}
+
+TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
+{
+    const auto* path = bundlePath.toWideCharPointer();
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW (path, &ignored);
+    ASSERT_GT (size, 0u) << "no version resource";
+    std::vector<char> data (size);
+    ASSERT_TRUE (GetFileVersionInfoW (path, 0, size, data.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE (VerQueryValueW (data.data(), L"\\", (void**) &fixed, &length));
+    EXPECT_EQ (fixed->dwFileVersionMS, (DWORD) MAKELONG (0, 1)); // 1.0
+    EXPECT_EQ (fixed->dwFileVersionLS, (DWORD) 0);               // .0.0
+    EXPECT_EQ (fixed->dwProductVersionMS, (DWORD) MAKELONG (0, 1));
+    EXPECT_EQ (fixed->dwProductVersionLS, (DWORD) 0);
+
+    struct Translation { WORD language, codePage; }* translation = nullptr;
+    ASSERT_TRUE (VerQueryValueW (data.data(), L"\\VarFileInfo\\Translation", (void**) &translation, &length));
+    ASSERT_GE (length, sizeof (Translation));
+    auto value = [&] (const char* key) {
+        const auto sub = "\\StringFileInfo\\" + juce::String::toHexString ((int) translation->language).paddedLeft ('0', 4)
+                       + juce::String::toHexString ((int) translation->codePage).paddedLeft ('0', 4) + "\\" + key;
+        wchar_t* text = nullptr;
+        UINT n = 0;
+        if (! VerQueryValueW (data.data(), sub.toWideCharPointer(), (void**) &text, &n) || text == nullptr)
+            return juce::String();
+        return juce::String (text);
+    };
+    EXPECT_EQ (value ("CompanyName"), "Wendmoor");
+    EXPECT_EQ (value ("FileDescription"), "Vorlane");
+    EXPECT_EQ (value ("ProductName"), "Vorlane");
+    EXPECT_EQ (value ("FileVersion"), "1.0.0");
+    EXPECT_EQ (value ("ProductVersion"), "1.0.0");
+}
+
+//==============================================================================
+TEST_F (Vst3Host, MonoLayoutProcessesAtTheOutputGain)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (plugin->setBusesLayout (mono));
+    auto* out = param ("Output");
+    out->setValueNotifyingHost (out->getValueForText ("-6.0 dB"));
+
+    plugin->prepareToPlay (kRate, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const int latency = plugin->getLatencySamples();
+    juce::MidiBuffer midi;
+    std::vector<float> x, y;
+    for (int block = 0; block < 94; ++block)
+    {
+        juce::AudioBuffer<float> b (1, 512);
+        for (int i = 0; i < 512; ++i)
+            x.push_back (b.getWritePointer (0)[i] = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (double) x.size() / kRate));
+        plugin->processBlock (b, midi);
+        y.insert (y.end(), b.getReadPointer (0), b.getReadPointer (0) + 512);
+    }
+    plugin->releaseResources();
+    // The same bound as the stereo check: 1e-4 is 80 dB below the signal.
+    for (size_t i = 24000; i < 24100; ++i)
+        EXPECT_NEAR (y[i], x[i - (size_t) latency] * std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f) << i;
+}
+
+TEST_F (Vst3Host, MatchesTheLinuxBuildForTheSameSettings)
+{
+    if (! signalFile.existsAsFile() || ! referenceFile.existsAsFile())
+        GTEST_SKIP() << "needs --signal and --reference (the Linux build's render)";
+    const auto input = readWav (signalFile);
+    const auto reference = readWav (referenceFile);
+    ASSERT_EQ (input.getNumChannels(), 2);
+    ASSERT_EQ (reference.getNumChannels(), 2);
+    ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
+
+    for (const auto& s : kComparedSettings)
+    {
+        auto* p = param (s.name);
+        ASSERT_NE (p, nullptr);
+        p->setValueNotifyingHost (s.text != nullptr ? p->getValueForText (s.text) : 1.0f);
+    }
+    // `vorlane render` runs offline in 512-sample blocks: so does this host.
+    plugin->setNonRealtime (true);
+    plugin->setPlayConfigDetails (2, 2, kRate, 512);
+    plugin->prepareToPlay (kRate, 512);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    const int latency = plugin->getLatencySamples();
+    const int n = input.getNumSamples();
+    juce::AudioBuffer<float> output (2, n + latency);
+    output.clear();
+    juce::MidiBuffer midi;
+    for (int start = 0; start < n + latency; start += 512)
+    {
+        const int len = std::min (512, n + latency - start);
+        juce::AudioBuffer<float> b (2, len);
+        b.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            if (start < n)
+                b.copyFrom (ch, 0, input, ch, start, std::min (len, n - start));
+        plugin->processBlock (b, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, start, b, ch, 0, len);
+    }
+    plugin->releaseResources();
+
+    // The render lines its output up with the input: compare past the latency.
+    double maxDiff = 0.0, refPeak = 0.0, inPeak = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+        {
+            const double r = reference.getSample (ch, i);
+            maxDiff = std::max (maxDiff, std::abs ((double) output.getSample (ch, i + latency) - r));
+            refPeak = std::max (refPeak, std::abs (r));
+            inPeak = std::max (inPeak, std::abs ((double) input.getSample (ch, i)));
+        }
+    std::cout << "latency " << latency << " samples, Linux peak " << refPeak << ", largest difference "
+              << maxDiff << " (" << juce::Decibels::gainToDecibels (maxDiff, -400.0) << " dBFS)" << std::endl;
+    // The processing is plainly active: well below the input (-6 dB plus compression).
+    EXPECT_LT (refPeak, 0.6 * inPeak);
+    EXPECT_GT (refPeak, 0.05);
+    // Same sources, different compilers and maths libraries: the two agree to
+    // rounding noise. 1e-5 (-100 dBFS) leaves room for last-bit differences in
+    // libm and in the order of float operations, and catches any real mismatch
+    // (a wrong setting, a sample of misalignment, a missed glide).
+    EXPECT_LT (maxDiff, 1.0e-5);
+}
+
+juce::File fromArgument (juce::String path)
+{
+    if (path.startsWithChar ('/'))
+        path = "Z:" + path;
+    return juce::File (path.replaceCharacter ('/', '\\'));
+}
+
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    ::testing::InitGoogleTest (&argc, argv);
+    if (argc == 3 && juce::String (argv[1]) == "--write-signal")
+        return writeFloatWav (fromArgument (argv[2]), makeSignal()) ? 0 : 1;
+
+    juce::String module;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--signal" && i + 1 < argc)
+            signalFile = fromArgument (argv[++i]);
+        else if (arg == "--reference" && i + 1 < argc)
+            referenceFile = fromArgument (argv[++i]);
+        else
+            module = arg;
+    }
+    if (module.isEmpty())
+    {
+        std::cerr << "usage: vorlane_win_host PATH\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
+                     " [--signal IN.wav --reference OUT.wav] | --write-signal IN.wav" << std::endl;
+        return 2;
+    }
+    // Windows hosts load the module file inside the bundle.
+    bundlePath = fromArgument (module).getFullPathName();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,41 @@
+cmake_minimum_required(VERSION 3.22)
+# The Windows module under wine64, compared with the Linux build (ctest: win.smoke).
+#   cmake -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3 -DVORLANE=build/tools/vorlane
+#         -DWORK=dir -P WineSmoke.cmake
+find_program(WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(WINE NAMES wine64 wine)
+if(NOT WINE)
+    message(FATAL_ERROR "wine64 not found (scripts/build-windows installs it)")
+endif()
+foreach(file IN ITEMS "${HOST}" "${MODULE}" "${VORLANE}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "missing ${file}: run scripts/build-windows")
+    endif()
+endforeach()
+
+# A wine prefix of its own, made on first use; no display, no Mono/Gecko prompts.
+file(MAKE_DIRECTORY "${WORK}")
+set(ENV{WINEPREFIX} "${WORK}/wineprefix")
+set(ENV{WINEDEBUG} "-all")
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
+unset(ENV{DISPLAY})
+
+function(run what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    message("${out}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${rc}):\n${err}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+# The test signal comes from the Windows host; the Linux tool renders it with the
+# settings the host's comparison test applies (kComparedSettings: keep in step).
+run("writing the signal" "${WINE}" "${HOST}" --write-signal "${WORK}/signal.wav")
+run("the Linux render" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux.wav"
+    --set out=-6 --set eq_on=on --set eq_ls_g=3 --set bc_on=on --set bc_thr=-24 --float)
+run("the Windows host" "${WINE}" "${HOST}" "${MODULE}"
+    --signal "${WORK}/signal.wav" --reference "${WORK}/linux.wav")
+if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
+    message(FATAL_ERROR "the Windows host skipped or did not pass every test")
+endif()
