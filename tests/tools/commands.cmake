@@ -41,7 +41,7 @@ function(vorlane_cli_failure name message)
 endfunction()
 
 vorlane_cli_failure(missing_file "no such file" render missing.wav out.wav)
-vorlane_cli_failure(unreadable "not a WAV, AIFF or FLAC" render demo/report.txt out.wav)
+vorlane_cli_failure(unreadable "not a WAV, AIFF or FLAC" render demo/report.json out.wav)
 vorlane_cli_failure(unknown_id "unknown parameter ID 'zz'" render demo/demo-input.wav out.wav --set zz=1)
 vorlane_cli_failure(malformed "malformed value 'abc'" render demo/demo-input.wav out.wav --set out=abc)
 vorlane_cli_failure(bad_order "exactly once" render demo/demo-input.wav out.wav --order 0,0,1,2,3,4,5,6,7)
