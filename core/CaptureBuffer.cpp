@@ -28,7 +28,9 @@ void CaptureBuffer::restart() noexcept
 
 void CaptureBuffer::append (const float* l, const float* r, int n) noexcept
 {
-    if (full.load (std::memory_order_relaxed) || n <= 0)
+    // Acquire: a restart after the message thread copied the last recording out
+    // must be seen before this thread writes over it.
+    if (full.load (std::memory_order_acquire) || n <= 0)
         return;
 
     float peak = 0.0f;
