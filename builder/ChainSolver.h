@@ -2,25 +2,13 @@
 
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
+#include "core/ChainOrder.h"
 
 #include <array>
 
 // The chain solver's internals, shared by its source files (not a public API).
 namespace vl::solver
 {
-
-enum ModuleIndex
-{
-    kEq = 0,
-    kDynEq,
-    kResonance,
-    kBusComp,
-    kMultiband,
-    kTransient,
-    kSaturation,
-    kStereo,
-    kClipper
-};
 
 float roundTo (double v, double step);
 
