@@ -1,5 +1,7 @@
 #include "dsp/Multiband.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,38 +137,55 @@ void Multiband::process (float* left, float* right, int numSamples)
         const int end = i + std::min (numSamples - i, controlSamplesLeft);
         controlSamplesLeft -= end - i;
         const SvfCoefficients c1 = x1Coef, c2 = x2Coef;
+        const int n = end - i;
 
-        for (; i < end; ++i)
+        // In passes over the control block: the splits, then per band the detector
+        // and gain (whose logarithms and exponentials run as vectorised loops),
+        // then the band sum in band order.
+        double band[kNumBands][2][kControlBlock];
+        for (int j = 0; j < n; ++j)
         {
-            const double x[2] = { left[i], right[i] };
-            double band[kNumBands][2];
+            const double x[2] = { left[i + j], right[i + j] };
             for (int c = 0; c < 2; ++c)
             {
                 auto& chan = ch[(size_t) c];
                 double lo1, hi1;
                 chan.split1.split (c1, x[c], lo1, hi1);
-                chan.split2.split (c2, hi1, band[1][c], band[2][c]);
-                band[0][c] = chan.lowAllPass.process (c2, lo1);
+                chan.split2.split (c2, hi1, band[1][c][j], band[2][c][j]);
+                band[0][c][j] = chan.lowAllPass.process (c2, lo1);
             }
-
-            double outL = 0.0, outR = 0.0;
-            for (int b = 0; b < kNumBands; ++b)
-            {
-                auto& st = bd[(size_t) b];
-                const double l = band[b][0], r = band[b][1];
-                const double reduction = st.envelope.process (l, r);
-                const double gain = std::exp ((st.gainDb.step() - reduction) * kDbToNeper);
-                outL += l * gain;
-                outR += r * gain;
-
-                sums[(size_t) b] += reduction;
-                st.windowSum += reduction;
-                st.windowReduction = std::max (st.windowReduction, reduction);
-                st.windowSquare = std::max (st.windowSquare, std::max (l * l, r * r));
-            }
-            left[i] = (float) outL;
-            right[i] = (float) outR;
         }
+
+        double outL[kControlBlock] = {}, outR[kControlBlock] = {};
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            auto& st = bd[(size_t) b];
+            const double* l = band[b][0];
+            const double* r = band[b][1];
+            double reduction[kControlBlock], gain[kControlBlock];
+            st.envelope.processBlock (l, r, reduction, n);
+
+            for (int j = 0; j < n; ++j)
+            {
+                gain[j] = (st.gainDb.step() - reduction[j]) * kDbToNeper;
+                sums[(size_t) b] += reduction[j];
+                st.windowSum += reduction[j];
+                st.windowReduction = std::max (st.windowReduction, reduction[j]);
+                st.windowSquare = std::max (st.windowSquare, std::max (l[j] * l[j], r[j] * r[j]));
+            }
+            for (int j = 0; j < n; ++j)
+            {
+                const double g = expBounded (gain[j]);
+                outL[j] += l[j] * g;
+                outR[j] += r[j] * g;
+            }
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            left[i + j] = (float) outL[j];
+            right[i + j] = (float) outR[j];
+        }
+        i = end;
     }
 
     channels = ch;
