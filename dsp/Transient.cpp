@@ -1,5 +1,7 @@
 #include "dsp/Transient.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ constexpr double kLowRmsSeconds = 0.010, kHighRmsSeconds = 0.002;
 constexpr double kEnvFloor = 1.0e-12;
 constexpr double kLn10Over20 = 0.11512925464970228; // dB to natural log of amplitude
 
-double ratioDb (double a, double b) noexcept { return 20.0 * std::log10 (a / b); }
+double ratioDb (double a, double b) noexcept { return amplitudeToDb (a / b); }
 
 // Floored at 1 Hz, the sections' own lower limit, so the logarithm stays finite.
 double splitLog (float freqHz) noexcept { return std::log (std::max ((double) freqHz, 1.0)); }
@@ -36,35 +38,42 @@ void Transient::Band::clear() noexcept
 
 // Differential-envelope transient design: a fast minus a slow follower marks the
 // onset (attack), a long-release follower minus the fast one marks the decay (sustain).
-double Transient::Band::tick (double l, double r, double attack, double sustainAmount, const Transient& t) noexcept
+// Over n samples of the band: the followers (sequential), then the target gains in dB
+// (vectorised, logarithms only for amounts in use), written to target.
+void Transient::Band::targets (const double* l, const double* r, int n, double attack, double sustainAmount,
+                               const Transient& t, double* target) noexcept
 {
-    ms += (std::max (l * l, r * r) - ms) * msCoef;
-    const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
-
-    double c = x > fast ? t.coefA : t.coefB;
-    fast = (1.0 - c) * x + c * fast;
-    c = x > slow ? t.coefC : t.coefB;
-    slow = (1.0 - c) * x + c * slow;
-    c = x > sustain ? t.coefA : t.coefD;
-    sustain = (1.0 - c) * x + c * sustain;
-
-    // Level differences in dB, taken as ratios (one logarithm each) and only for amounts in use.
-    double target = 0.0;
-    if (x > kSilence)
+    double f[kControlBlock], sl[kControlBlock], su[kControlBlock];
+    bool loud[kControlBlock];
+    for (int i = 0; i < n; ++i)
     {
-        const double f = std::max (fast, kEnvFloor);
-        if (attack != 0.0)
-            target += 0.8 * attack * std::max (ratioDb (f, std::max (slow, kEnvFloor)), 0.0);
-        if (sustainAmount != 0.0)
-            target += 0.6 * sustainAmount * std::max (ratioDb (std::max (sustain, kEnvFloor), f), 0.0);
-        target = std::clamp (target, kMaxCutDb, kMaxBoostDb);
+        ms += (std::max (l[i] * l[i], r[i] * r[i]) - ms) * msCoef;
+        const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
+
+        double c = x > fast ? t.coefA : t.coefB;
+        fast = (1.0 - c) * x + c * fast;
+        c = x > slow ? t.coefC : t.coefB;
+        slow = (1.0 - c) * x + c * slow;
+        c = x > sustain ? t.coefA : t.coefD;
+        sustain = (1.0 - c) * x + c * sustain;
+
+        f[i] = std::max (fast, kEnvFloor);
+        sl[i] = std::max (slow, kEnvFloor);
+        su[i] = std::max (sustain, kEnvFloor);
+        loud[i] = x > kSilence;
     }
-    gainDb += (target - gainDb) * t.gainCoef;
 
-    if (std::abs (gainDb) > std::abs (windowPeakDb))
-        windowPeakDb = gainDb;
-
-    return gainDb == 0.0 ? 1.0 : std::exp (gainDb * kLn10Over20);
+    // Level differences in dB, taken as ratios (one logarithm each).
+    for (int i = 0; i < n; ++i)
+        target[i] = 0.0;
+    if (attack != 0.0)
+        for (int i = 0; i < n; ++i)
+            target[i] += 0.8 * attack * std::max (ratioDb (f[i], sl[i]), 0.0);
+    if (sustainAmount != 0.0)
+        for (int i = 0; i < n; ++i)
+            target[i] += 0.6 * sustainAmount * std::max (ratioDb (su[i], f[i]), 0.0);
+    for (int i = 0; i < n; ++i)
+        target[i] = loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
 }
 
 void Transient::prepare (double newSampleRate, int)
@@ -116,32 +125,57 @@ void Transient::process (float* left, float* right, int numSamples)
     Band& lo = bands[0];
     Band& hi = bands[1];
 
-    for (int i = 0; i < numSamples; ++i)
+    // In passes over pieces that end with the control blocks: splits, target gains,
+    // gain smoothing and histories, gains (exponentials vectorised), output.
+    for (int start = 0; start < numSamples;)
     {
         if (controlPos == 0 && std::abs (splitGlide.current - splitGlide.target) >= kFreqTolerance)
         {
             splitGlide.step();
             splitCoeffs = lr4Coefficients (std::exp (splitGlide.current), sampleRate);
         }
-        controlPos = controlPos + 1 == kControlBlock ? 0 : controlPos + 1;
+        const int n = std::min (numSamples - start, kControlBlock - controlPos);
+        controlPos = (controlPos + n) % kControlBlock;
+        float* const outL = left + start;
+        float* const outR = right + start;
+        start += n;
 
-        double lowL, highL, lowR, highR;
-        splitL.split (splitCoeffs, left[i], lowL, highL);
-        splitR.split (splitCoeffs, right[i], lowR, highR);
+        double lowL[kControlBlock], highL[kControlBlock], lowR[kControlBlock], highR[kControlBlock];
+        for (int i = 0; i < n; ++i)
+        {
+            splitL.split (splitCoeffs, outL[i], lowL[i], highL[i]);
+            splitR.split (splitCoeffs, outR[i], lowR[i], highR[i]);
+        }
 
-        const double gLow = lo.tick (lowL, lowR, aLow, sLow, *this);
-        const double gHigh = hi.tick (highL, highR, aHigh, sHigh, *this);
+        double gLow[kControlBlock], gHigh[kControlBlock];
+        lo.targets (lowL, lowR, n, aLow, sLow, *this, gLow);
+        hi.targets (highL, highR, n, aHigh, sHigh, *this, gHigh);
+
+        for (int i = 0; i < n; ++i)
+        {
+            gLow[i] = lo.smooth (gLow[i], gainCoef);
+            gHigh[i] = hi.smooth (gHigh[i], gainCoef);
+            if (++windowCount >= windowLength)
+            {
+                lowGainHistory.push ((float) lo.windowPeakDb);
+                highGainHistory.push ((float) hi.windowPeakDb);
+                lo.windowPeakDb = hi.windowPeakDb = 0.0;
+                windowCount = 0;
+            }
+        }
+
+        // expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
+        for (int i = 0; i < n; ++i)
+        {
+            gLow[i] = expBounded (gLow[i] * kLn10Over20);
+            gHigh[i] = expBounded (gHigh[i] * kLn10Over20);
+        }
 
         // Look-ahead: the audio is delayed while the gain is computed from the undelayed bands.
-        left[i] = (float) (lo.delayL.push ((float) lowL) * gLow + hi.delayL.push ((float) highL) * gHigh);
-        right[i] = (float) (lo.delayR.push ((float) lowR) * gLow + hi.delayR.push ((float) highR) * gHigh);
-
-        if (++windowCount >= windowLength)
+        for (int i = 0; i < n; ++i)
         {
-            lowGainHistory.push ((float) lo.windowPeakDb);
-            highGainHistory.push ((float) hi.windowPeakDb);
-            lo.windowPeakDb = hi.windowPeakDb = 0.0;
-            windowCount = 0;
+            outL[i] = (float) (lo.delayL.push ((float) lowL[i]) * gLow[i] + hi.delayL.push ((float) highL[i]) * gHigh[i]);
+            outR[i] = (float) (lo.delayR.push ((float) lowR[i]) * gLow[i] + hi.delayR.push ((float) highR[i]) * gHigh[i]);
         }
     }
 

@@ -43,8 +43,17 @@ private:
         DelayLine delayL, delayR;
 
         void clear() noexcept;
-        // One detector step from the band's two samples; returns the linear gain to apply.
-        double tick (double l, double r, double attack, double sustainAmount, const Transient& t) noexcept;
+        // Detector over n (<= kControlBlock) of the band's samples; writes the target gains, dB.
+        void targets (const double* l, const double* r, int n, double attack, double sustainAmount, const Transient& t,
+                      double* target) noexcept;
+        // One step of the gain smoothing towards target (dB); returns the gain in dB.
+        double smooth (double target, double coefficient) noexcept
+        {
+            gainDb += (target - gainDb) * coefficient;
+            if (std::abs (gainDb) > std::abs (windowPeakDb))
+                windowPeakDb = gainDb;
+            return gainDb;
+        }
     };
 
     double sampleRate = 48000.0;
