@@ -1,5 +1,7 @@
 #include "dsp/DynEq.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,7 @@ constexpr double kLn10Over20 = 2.302585092994045684 / 20.0;
 constexpr double kOffGainDb = 0.01;
 // Shelf detectors: second-order Butterworth at the band frequency.
 constexpr double kDetectorQ = 0.7071;
+constexpr int kChunk = 64; // samples per pass of the band loops
 
 enum Channel
 {
@@ -21,10 +24,15 @@ enum Channel
     side = 2
 };
 
+// Twice the mean square, so a sine of peak amplitude 1 reads 0 dB; floored for the logarithm.
+double levelPower (double ms) noexcept
+{
+    return std::max (1.0e-24, 2.0 * ms);
+}
+
 double levelDb (double ms) noexcept
 {
-    // Twice the mean square, so a sine of peak amplitude 1 reads 0 dB.
-    return 10.0 * std::log10 (std::max (1.0e-24, 2.0 * ms));
+    return powerToDb (levelPower (ms));
 }
 
 // Soft knee 6 dB wide, then three quarters of the excess, limited by the range.
@@ -109,31 +117,71 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
     const double kneeStartMs = 0.5 * std::pow (10.0, (thresholdDb - 3.0) / 10.0);
     double m = ms, g = gainDb;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In chunks, each in passes: filters and detector, target gains (logarithms
+    // vectorised), gain smoothing, band gains (exponentials vectorised), output.
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        const double l = x0[i], r = x1[i];
-        double b0, b1;
-        const double detector = detect (mode, l, r, b0, b1);
-        m += (detector - m) * msCoef;
+        const int n = std::min (kChunk, numSamples - start);
+        double* const y0 = x0 + start;
+        double* const y1 = x1 + start;
+        double b0[kChunk], b1[kChunk], level[kChunk], db[kChunk];
 
-        const double target = s.on && m > kneeStartMs ? targetGainDb (levelDb (m), thresholdDb, rangeDb) : 0.0;
-        // Attack while the gain moves away from 0 dB, release otherwise.
-        const bool attack = cutting ? target < g : target > g;
-        const double c = attack ? attCoef : relCoef;
-        g = (1.0 - c) * target + c * g;
-
-        const double k = g == 0.0 ? 0.0 : std::exp (g * kLn10Over20) - 1.0;
-        if (mode == stereo)
+        double largest = 0.0;
+        for (int i = 0; i < n; ++i)
         {
-            x0[i] = l + k * b0;
-            x1[i] = r + k * b1;
+            const double detector = detect (mode, y0[i], y1[i], b0[i], b1[i]);
+            m += (detector - m) * msCoef;
+            level[i] = m;
+            db[i] = levelPower (m);
+            largest = std::max (largest, m);
+        }
+
+        // level becomes the target gain in dB; the logarithms as their own
+        // (vectorised) loop, taken only for chunks that reach the knee.
+        if (s.on && largest > kneeStartMs)
+        {
+            for (int i = 0; i < n; ++i)
+                db[i] = powerToDb (db[i]);
+            for (int i = 0; i < n; ++i)
+                level[i] = level[i] > kneeStartMs ? targetGainDb (db[i], thresholdDb, rangeDb) : 0.0;
         }
         else
         {
-            const double midValue = mode == mid ? (l + r) * 0.5 + k * b0 : (l + r) * 0.5;
-            const double sideValue = mode == side ? (l - r) * 0.5 + k * b0 : (l - r) * 0.5;
-            x0[i] = midValue + sideValue;
-            x1[i] = midValue - sideValue;
+            std::fill (level, level + n, 0.0);
+        }
+
+        bool anyGain = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const double target = level[i];
+            // Attack while the gain moves away from 0 dB, release otherwise.
+            const bool attack = cutting ? target < g : target > g;
+            const double c = attack ? attCoef : relCoef;
+            g = (1.0 - c) * target + c * g;
+            level[i] = g;
+            anyGain = anyGain || g != 0.0;
+        }
+
+        // level becomes the band's added share, 10^(g/20) - 1: exactly 0 at 0 dB.
+        if (anyGain)
+            for (int i = 0; i < n; ++i)
+                level[i] = expBounded (level[i] * kLn10Over20) - 1.0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = y0[i], r = y1[i], k = level[i];
+            if (mode == stereo)
+            {
+                y0[i] = l + k * b0[i];
+                y1[i] = r + k * b1[i];
+            }
+            else
+            {
+                const double midValue = mode == mid ? (l + r) * 0.5 + k * b0[i] : (l + r) * 0.5;
+                const double sideValue = mode == side ? (l - r) * 0.5 + k * b0[i] : (l - r) * 0.5;
+                y0[i] = midValue + sideValue;
+                y1[i] = midValue - sideValue;
+            }
         }
     }
     ms = m;
