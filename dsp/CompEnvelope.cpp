@@ -25,6 +25,8 @@ void CompEnvelope::setRatio (double ratio) noexcept
 
 void CompEnvelope::processBlock (const double* left, const double* right, double* reductionDb, int n) noexcept
 {
+    // detect() and smooth() written out on local state: the compiler then keeps it in
+    // registers (the arrays could otherwise alias the members).
     double m = ms;
     for (int i = 0; i < n; ++i)
     {

@@ -33,11 +33,20 @@ struct CompEnvelope
 
     // One stereo sample of the detector; returns the reduction in dB (>= 0).
     // Inline: the compressors call it per sample.
-    double process (double left, double right) noexcept
+    double process (double left, double right) noexcept { return smooth (powerToDb (detect (left, right))); }
+
+    // The two halves of process() for loops that take the logarithms apart:
+    // detect() steps the mean square and returns the level as a power ratio (twice
+    // the mean square, so a full-scale sine reads 0 dB, floored for the logarithm);
+    // smooth() takes that level in dB and returns the reduction.
+    double detect (double left, double right) noexcept
     {
         ms += (std::max (left * left, right * right) - ms) * msCoef;
-        // Twice the mean square so a full-scale sine reads 0 dB.
-        const double levelDb = powerToDb (std::max (1.0e-24, 2.0 * ms));
+        return std::max (1.0e-24, 2.0 * ms);
+    }
+
+    double smooth (double levelDb) noexcept
+    {
         const double target = gainReduction (levelDb);
         const double c = target > env ? attCoef : relCoef;
         env = (1.0 - c) * target + c * env;

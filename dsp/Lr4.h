@@ -44,4 +44,75 @@ struct Lr4AllPass
     void reset() noexcept { state.reset(); }
 };
 
+// Both channels (left, right) of trapezoidal sections in lock step. Each lane is
+// computed exactly as svfTick computes one channel; the side-by-side layout lets the
+// compiler run the two lanes as one SSE2 instruction.
+struct SvfStereoState
+{
+    double ic1[2] = { 0.0, 0.0 }, ic2[2] = { 0.0, 0.0 };
+
+    void reset() noexcept { ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0; }
+};
+
+struct SvfStereoOutputs
+{
+    double low[2], band[2], high[2], allPass[2];
+};
+
+inline SvfStereoOutputs svfTickStereo (const SvfCoefficients& c, SvfStereoState& s, const double (&x)[2]) noexcept
+{
+    SvfStereoOutputs o;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const double t = x[ch] - s.ic2[ch];
+        const double bp = c.a1 * s.ic1[ch] + c.a2 * t;
+        const double lp = s.ic2[ch] + c.a2 * s.ic1[ch] + c.a3 * t;
+        s.ic1[ch] = 2.0 * bp - s.ic1[ch];
+        s.ic2[ch] = 2.0 * lp - s.ic2[ch];
+        o.low[ch] = lp;
+        o.band[ch] = bp;
+        o.high[ch] = x[ch] - c.k * bp - lp;
+        o.allPass[ch] = x[ch] - 2.0 * c.k * bp;
+    }
+    return o;
+}
+
+// Lr4 and Lr4AllPass for both channels at once.
+struct Lr4Stereo
+{
+    SvfStereoState lowA, lowB, highA, highB;
+
+    void split (const SvfCoefficients& c, const double (&x)[2], double (&low)[2], double (&high)[2]) noexcept
+    {
+        const SvfStereoOutputs lowOut = svfTickStereo (c, lowB, svfTickStereo (c, lowA, x).low);
+        const SvfStereoOutputs highOut = svfTickStereo (c, highB, svfTickStereo (c, highA, x).high);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            low[ch] = lowOut.low[ch];
+            high[ch] = highOut.high[ch];
+        }
+    }
+
+    void reset() noexcept
+    {
+        lowA.reset();
+        lowB.reset();
+        highA.reset();
+        highB.reset();
+    }
+};
+
+struct Lr4AllPassStereo
+{
+    SvfStereoState state;
+
+    void process (const SvfCoefficients& c, const double (&x)[2], double (&y)[2]) noexcept
+    {
+        const SvfStereoOutputs o = svfTickStereo (c, state, x);
+        y[0] = o.allPass[0];
+        y[1] = o.allPass[1];
+    }
+    void reset() noexcept { state.reset(); }
+};
+
 } // namespace vl::dsp

@@ -53,8 +53,7 @@ void Multiband::designCrossovers() noexcept
 
 void Multiband::reset()
 {
-    for (auto& c : channels)
-        c.reset();
+    channels.reset();
 
     x1Ln.snapTo (crossover1Ln (settings));
     x2Ln.snapTo (crossover2Ln (settings));
@@ -146,38 +145,50 @@ void Multiband::process (float* left, float* right, int numSamples)
         for (int j = 0; j < n; ++j)
         {
             const double x[2] = { left[i + j], right[i + j] };
+            double lo1[2], hi1[2], low[2], mid[2], high[2];
+            ch.split1.split (c1, x, lo1, hi1);
+            ch.split2.split (c2, hi1, mid, high);
+            ch.lowAllPass.process (c2, lo1, low);
             for (int c = 0; c < 2; ++c)
             {
-                auto& chan = ch[(size_t) c];
-                double lo1, hi1;
-                chan.split1.split (c1, x[c], lo1, hi1);
-                chan.split2.split (c2, hi1, band[1][c][j], band[2][c][j]);
-                band[0][c][j] = chan.lowAllPass.process (c2, lo1);
+                band[0][c][j] = low[c];
+                band[1][c][j] = mid[c];
+                band[2][c][j] = high[c];
+            }
+        }
+
+        // The bands' recursions are independent: stepping all bands in one loop
+        // lets the processor overlap them.
+        double reduction[kNumBands][kControlBlock], gain[kNumBands][kControlBlock];
+        for (int j = 0; j < n; ++j)
+            for (int b = 0; b < kNumBands; ++b)
+                reduction[b][j] = bd[(size_t) b].envelope.detect (band[b][0][j], band[b][1][j]);
+        for (int b = 0; b < kNumBands; ++b)
+            for (int j = 0; j < n; ++j)
+                reduction[b][j] = powerToDb (reduction[b][j]);
+        for (int j = 0; j < n; ++j)
+        {
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                auto& st = bd[(size_t) b];
+                const double l = band[b][0][j], r = band[b][1][j];
+                const double red = st.envelope.smooth (reduction[b][j]);
+                gain[b][j] = (st.gainDb.step() - red) * kDbToNeper;
+                sums[(size_t) b] += red;
+                st.windowSum += red;
+                st.windowReduction = std::max (st.windowReduction, red);
+                st.windowSquare = std::max (st.windowSquare, std::max (l * l, r * r));
             }
         }
 
         double outL[kControlBlock] = {}, outR[kControlBlock] = {};
         for (int b = 0; b < kNumBands; ++b)
         {
-            auto& st = bd[(size_t) b];
-            const double* l = band[b][0];
-            const double* r = band[b][1];
-            double reduction[kControlBlock], gain[kControlBlock];
-            st.envelope.processBlock (l, r, reduction, n);
-
             for (int j = 0; j < n; ++j)
             {
-                gain[j] = (st.gainDb.step() - reduction[j]) * kDbToNeper;
-                sums[(size_t) b] += reduction[j];
-                st.windowSum += reduction[j];
-                st.windowReduction = std::max (st.windowReduction, reduction[j]);
-                st.windowSquare = std::max (st.windowSquare, std::max (l[j] * l[j], r[j] * r[j]));
-            }
-            for (int j = 0; j < n; ++j)
-            {
-                const double g = expBounded (gain[j]);
-                outL[j] += l[j] * g;
-                outR[j] += r[j] * g;
+                const double g = expBounded (gain[b][j]);
+                outL[j] += band[b][0][j] * g;
+                outR[j] += band[b][1][j] * g;
             }
         }
         for (int j = 0; j < n; ++j)
