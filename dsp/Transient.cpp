@@ -38,42 +38,40 @@ void Transient::Band::clear() noexcept
 
 // Differential-envelope transient design: a fast minus a slow follower marks the
 // onset (attack), a long-release follower minus the fast one marks the decay (sustain).
-// Over n samples of the band: the followers (sequential), then the target gains in dB
-// (vectorised, logarithms only for amounts in use), written to target.
-void Transient::Band::targets (const double* l, const double* r, int n, double attack, double sustainAmount,
-                               const Transient& t, double* target) noexcept
+// One sample of the band's followers, stored at i for targets().
+void Transient::Band::follow (double l, double r, const Transient& t, Followers& out, int i) noexcept
 {
-    double f[kControlBlock], sl[kControlBlock], su[kControlBlock];
-    bool loud[kControlBlock];
-    for (int i = 0; i < n; ++i)
-    {
-        ms += (std::max (l[i] * l[i], r[i] * r[i]) - ms) * msCoef;
-        const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
+    ms += (std::max (l * l, r * r) - ms) * msCoef;
+    const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
 
-        double c = x > fast ? t.coefA : t.coefB;
-        fast = (1.0 - c) * x + c * fast;
-        c = x > slow ? t.coefC : t.coefB;
-        slow = (1.0 - c) * x + c * slow;
-        c = x > sustain ? t.coefA : t.coefD;
-        sustain = (1.0 - c) * x + c * sustain;
+    double c = x > fast ? t.coefA : t.coefB;
+    fast = (1.0 - c) * x + c * fast;
+    c = x > slow ? t.coefC : t.coefB;
+    slow = (1.0 - c) * x + c * slow;
+    c = x > sustain ? t.coefA : t.coefD;
+    sustain = (1.0 - c) * x + c * sustain;
 
-        f[i] = std::max (fast, kEnvFloor);
-        sl[i] = std::max (slow, kEnvFloor);
-        su[i] = std::max (sustain, kEnvFloor);
-        loud[i] = x > kSilence;
-    }
+    out.fast[i] = std::max (fast, kEnvFloor);
+    out.slow[i] = std::max (slow, kEnvFloor);
+    out.sustain[i] = std::max (sustain, kEnvFloor);
+    out.loud[i] = x > kSilence;
+}
 
+// Target gains in dB from n samples of followers, as loops the compiler vectorises;
+// logarithms only for the amounts in use.
+void Transient::Band::targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept
+{
     // Level differences in dB, taken as ratios (one logarithm each).
     for (int i = 0; i < n; ++i)
         target[i] = 0.0;
     if (attack != 0.0)
         for (int i = 0; i < n; ++i)
-            target[i] += 0.8 * attack * std::max (ratioDb (f[i], sl[i]), 0.0);
+            target[i] += 0.8 * attack * std::max (ratioDb (in.fast[i], in.slow[i]), 0.0);
     if (sustainAmount != 0.0)
         for (int i = 0; i < n; ++i)
-            target[i] += 0.6 * sustainAmount * std::max (ratioDb (su[i], f[i]), 0.0);
+            target[i] += 0.6 * sustainAmount * std::max (ratioDb (in.sustain[i], in.fast[i]), 0.0);
     for (int i = 0; i < n; ++i)
-        target[i] = loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
+        target[i] = in.loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
 }
 
 void Transient::prepare (double newSampleRate, int)
@@ -101,8 +99,7 @@ void Transient::prepare (double newSampleRate, int)
 
 void Transient::reset()
 {
-    splitL.reset();
-    splitR.reset();
+    split.reset();
     for (auto& b : bands)
         b.clear();
 
@@ -140,16 +137,25 @@ void Transient::process (float* left, float* right, int numSamples)
         float* const outR = right + start;
         start += n;
 
+        // Both bands' followers step in one loop: their recursions overlap.
         double lowL[kControlBlock], highL[kControlBlock], lowR[kControlBlock], highR[kControlBlock];
+        Followers lowFollowers, highFollowers;
         for (int i = 0; i < n; ++i)
         {
-            splitL.split (splitCoeffs, outL[i], lowL[i], highL[i]);
-            splitR.split (splitCoeffs, outR[i], lowR[i], highR[i]);
+            const double x[2] = { outL[i], outR[i] };
+            double low[2], high[2];
+            split.split (splitCoeffs, x, low, high);
+            lowL[i] = low[0];
+            lowR[i] = low[1];
+            highL[i] = high[0];
+            highR[i] = high[1];
+            lo.follow (low[0], low[1], *this, lowFollowers, i);
+            hi.follow (high[0], high[1], *this, highFollowers, i);
         }
 
         double gLow[kControlBlock], gHigh[kControlBlock];
-        lo.targets (lowL, lowR, n, aLow, sLow, *this, gLow);
-        hi.targets (highL, highR, n, aHigh, sHigh, *this, gHigh);
+        Band::targets (lowFollowers, n, aLow, sLow, gLow);
+        Band::targets (highFollowers, n, aHigh, sHigh, gHigh);
 
         for (int i = 0; i < n; ++i)
         {
