@@ -44,48 +44,57 @@ struct Lr4AllPass
     void reset() noexcept { state.reset(); }
 };
 
-// Both channels (left, right) of trapezoidal sections in lock step. Each lane is
-// computed exactly as svfTick computes one channel; the side-by-side layout lets the
-// compiler run the two lanes as one SSE2 instruction.
-struct SvfStereoState
+// Two trapezoidal sections in lock step (left and right, or two independent
+// sections of one path). Each lane is computed exactly as svfTick computes one
+// section; the side-by-side layout lets the compiler run the two lanes as one SSE2
+// instruction.
+struct SvfPairState
 {
     double ic1[2] = { 0.0, 0.0 }, ic2[2] = { 0.0, 0.0 };
 
     void reset() noexcept { ic1[0] = ic1[1] = ic2[0] = ic2[1] = 0.0; }
 };
 
-struct SvfStereoOutputs
+struct SvfPairOutputs
 {
     double low[2], band[2], high[2], allPass[2];
 };
 
-inline SvfStereoOutputs svfTickStereo (const SvfCoefficients& c, SvfStereoState& s, const double (&x)[2]) noexcept
+// Lane 0 with coefficients c0, lane 1 with c1.
+inline SvfPairOutputs svfTickPair (const SvfCoefficients& c0, const SvfCoefficients& c1, SvfPairState& s,
+                                   const double (&x)[2]) noexcept
 {
-    SvfStereoOutputs o;
+    const SvfCoefficients* c[2] = { &c0, &c1 };
+    SvfPairOutputs o;
     for (int ch = 0; ch < 2; ++ch)
     {
         const double t = x[ch] - s.ic2[ch];
-        const double bp = c.a1 * s.ic1[ch] + c.a2 * t;
-        const double lp = s.ic2[ch] + c.a2 * s.ic1[ch] + c.a3 * t;
+        const double bp = c[ch]->a1 * s.ic1[ch] + c[ch]->a2 * t;
+        const double lp = s.ic2[ch] + c[ch]->a2 * s.ic1[ch] + c[ch]->a3 * t;
         s.ic1[ch] = 2.0 * bp - s.ic1[ch];
         s.ic2[ch] = 2.0 * lp - s.ic2[ch];
         o.low[ch] = lp;
         o.band[ch] = bp;
-        o.high[ch] = x[ch] - c.k * bp - lp;
-        o.allPass[ch] = x[ch] - 2.0 * c.k * bp;
+        o.high[ch] = x[ch] - c[ch]->k * bp - lp;
+        o.allPass[ch] = x[ch] - 2.0 * c[ch]->k * bp;
     }
     return o;
+}
+
+inline SvfPairOutputs svfTickPair (const SvfCoefficients& c, SvfPairState& s, const double (&x)[2]) noexcept
+{
+    return svfTickPair (c, c, s, x);
 }
 
 // Lr4 and Lr4AllPass for both channels at once.
 struct Lr4Stereo
 {
-    SvfStereoState lowA, lowB, highA, highB;
+    SvfPairState lowA, lowB, highA, highB;
 
     void split (const SvfCoefficients& c, const double (&x)[2], double (&low)[2], double (&high)[2]) noexcept
     {
-        const SvfStereoOutputs lowOut = svfTickStereo (c, lowB, svfTickStereo (c, lowA, x).low);
-        const SvfStereoOutputs highOut = svfTickStereo (c, highB, svfTickStereo (c, highA, x).high);
+        const SvfPairOutputs lowOut = svfTickPair (c, lowB, svfTickPair (c, lowA, x).low);
+        const SvfPairOutputs highOut = svfTickPair (c, highB, svfTickPair (c, highA, x).high);
         for (int ch = 0; ch < 2; ++ch)
         {
             low[ch] = lowOut.low[ch];
@@ -104,11 +113,11 @@ struct Lr4Stereo
 
 struct Lr4AllPassStereo
 {
-    SvfStereoState state;
+    SvfPairState state;
 
     void process (const SvfCoefficients& c, const double (&x)[2], double (&y)[2]) noexcept
     {
-        const SvfStereoOutputs o = svfTickStereo (c, state, x);
+        const SvfPairOutputs o = svfTickPair (c, state, x);
         y[0] = o.allPass[0];
         y[1] = o.allPass[1];
     }

@@ -47,13 +47,8 @@ void Stereo::design (int which) noexcept
 
 void Stereo::reset()
 {
-    sideHighA.reset();
-    sideHighB.reset();
-    sideSplit1.reset();
-    sideSplit2.reset();
-    sideLowAllPass.reset();
-    for (auto& ap : midAllPass)
-        ap.reset();
+    for (auto* s : { &highAMid0, &highBMid1, &split1First, &split1Second, &split2First, &split2Second, &lowMid2 })
+        s->reset();
 
     // Crossover 1 starts at its clamped value too, so nothing glides after a reset.
     freqGlide[0].snapTo (monoTargetLog());
@@ -108,14 +103,23 @@ void Stereo::process (float* left, float* right, int numSamples)
         const SvfCoefficients& cX1 = coeffs[1];
         const SvfCoefficients& cX2 = coeffs[2];
 
-        const double s1 = svfTick (cMono, sideHighB, svfTick (cMono, sideHighA, side).high).high;
-        double low, rest, midBand, high;
-        sideSplit1.split (cX1, s1, low, rest);
-        sideSplit2.split (cX2, rest, midBand, high);
-        low = sideLowAllPass.process (cX2, low);
+        // Side: high-pass at mono-below (two sections); mid: the all-pass at mono-below, then at crossover 1.
+        const SvfPairOutputs monoA = svfTickPair (cMono, highAMid0, { side, mid });
+        const SvfPairOutputs monoB = svfTickPair (cMono, cX1, highBMid1, { monoA.high[0], monoA.allPass[1] });
+        const double s1 = monoB.high[0];
 
+        // Side crossover 1 as an Lr4: low-pass and high-pass cascades side by side.
+        const SvfPairOutputs x1a = svfTickPair (cX1, split1First, { s1, s1 });
+        const SvfPairOutputs x1b = svfTickPair (cX1, split1Second, { x1a.low[0], x1a.high[1] });
+        // Side crossover 2 on crossover 1's high output, the same.
+        const SvfPairOutputs x2a = svfTickPair (cX2, split2First, { x1b.high[1], x1b.high[1] });
+        const SvfPairOutputs x2b = svfTickPair (cX2, split2Second, { x2a.low[0], x2a.high[1] });
+        // Crossover 2's all-pass on the side low band and on the mid.
+        const SvfPairOutputs ap = svfTickPair (cX2, lowMid2, { x1b.low[0], monoB.allPass[1] });
+
+        const double low = ap.allPass[0], midBand = x2b.low[0], high = x2b.high[1];
         const double sideOut = low * widthLow.step() + midBand * widthMid.step() + high * widthHigh.step();
-        const double midOut = midAllPass[2].process (cX2, midAllPass[1].process (cX1, midAllPass[0].process (cMono, mid)));
+        const double midOut = ap.allPass[1];
 
         const double b = balance.step();
         left[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
