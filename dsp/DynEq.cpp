@@ -51,10 +51,8 @@ int clampMode (int mode) noexcept
 
 void DynEq::Band::clearSignal () noexcept
 {
-    for (auto& s : gainState)
-        s.reset ();
-    for (auto& s : detectorState)
-        s.reset ();
+    states.gain.reset ();
+    states.detector.reset ();
     ms = 0.0;
     gainDb = 0.0;
 }
@@ -90,20 +88,25 @@ void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
     msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
 }
 
-double DynEq::Band::detect (int mode, double l, double r, double& b0, double& b1) noexcept
+double DynEq::Band::detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept
 {
     if (mode == stereo)
     {
-        b0 = gainState[0].process (gainFilter, l);
-        b1 = gainState[1].process (gainFilter, r);
-        const double d0 = hasDetectorFilter ? detectorState[0].process (detectorFilter, l) : b0;
-        const double d1 = hasDetectorFilter ? detectorState[1].process (detectorFilter, r) : b1;
-        return std::max (d0 * d0, d1 * d1);
+        const double x[2] = { l, r };
+        double b[2], d[2];
+        f.gain.process (gainFilter, x, b);
+        if (hasDetectorFilter)
+            f.detector.process (detectorFilter, x, d);
+        else
+            d[0] = b[0], d[1] = b[1];
+        b0 = b[0];
+        b1 = b[1];
+        return std::max (d[0] * d[0], d[1] * d[1]);
     }
     const double v = mode == mid ? (l + r) * 0.5 : (l - r) * 0.5;
-    b0 = gainState[0].process (gainFilter, v);
+    b0 = f.gain.processFirst (gainFilter, v);
     b1 = 0.0;
-    const double d = hasDetectorFilter ? detectorState[0].process (detectorFilter, v) : b0;
+    const double d = hasDetectorFilter ? f.detector.processFirst (detectorFilter, v) : b0;
     return d * d;
 }
 
@@ -116,6 +119,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
     // compared directly (2 ms <= 10^((thr - 3) / 10)) and no logarithm is taken.
     const double kneeStartMs = 0.5 * std::pow (10.0, (thresholdDb - 3.0) / 10.0);
     double m = ms, g = gainDb;
+    FilterStates f = states;
 
     // In chunks, each in passes: filters and detector, target gains (logarithms
     // vectorised), gain smoothing, band gains (exponentials vectorised), output.
@@ -129,7 +133,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
         double largest = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const double detector = detect (mode, y0[i], y1[i], b0[i], b1[i]);
+            const double detector = detect (mode, f, y0[i], y1[i], b0[i], b1[i]);
             m += (detector - m) * msCoef;
             level[i] = m;
             db[i] = levelPower (m);
@@ -186,6 +190,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
     }
     ms = m;
     gainDb = g;
+    states = f;
 }
 
 void DynEq::prepare (double newSampleRate, int)
@@ -290,7 +295,7 @@ std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand
     for (int i = 0; i < numSamples; ++i)
     {
         double b0, b1;
-        const double detector = band.detect (mode, left[i], right[i], b0, b1);
+        const double detector = band.detect (mode, band.states, left[i], right[i], b0, b1);
         band.ms += (detector - band.ms) * band.msCoef;
         largest = std::max (largest, band.ms);
         if (++count == step)

@@ -51,6 +51,15 @@ struct BiquadPairState
         }
     }
 
+    // Lane 0 alone, for a single (mid or side) signal.
+    double processFirst (const Biquad& h, double x) noexcept
+    {
+        const double y = h.b0 * x + s1[0];
+        s1[0] = h.b1 * x - h.a1 * y + s2[0];
+        s2[0] = h.b2 * x - h.a2 * y;
+        return y;
+    }
+
     void reset() noexcept { s1[0] = s1[1] = s2[0] = s2[1] = 0.0; }
 };
 
