@@ -86,30 +86,33 @@ inline SvfPairOutputs svfTickPair (const SvfCoefficients& c, SvfPairState& s, co
     return svfTickPair (c, c, s, x);
 }
 
-// Lr4 and Lr4AllPass for both channels at once.
+// Lr4 for both channels at once, from two sections instead of four: low is the
+// low-pass cascade and, since LP^2 + HP^2 is one section's all-pass when k = sqrt 2,
+// high = all-pass - low. The same split as Lr4 up to rounding (about 1e-16 of the
+// input's scale; the tests hold it to that).
 struct Lr4Stereo
 {
-    SvfPairState lowA, lowB, highA, highB;
+    SvfPairState first, second;
 
     void split (const SvfCoefficients& c, const double (&x)[2], double (&low)[2], double (&high)[2]) noexcept
     {
-        const SvfPairOutputs lowOut = svfTickPair (c, lowB, svfTickPair (c, lowA, x).low);
-        const SvfPairOutputs highOut = svfTickPair (c, highB, svfTickPair (c, highA, x).high);
+        const SvfPairOutputs a = svfTickPair (c, first, x);
+        const SvfPairOutputs b = svfTickPair (c, second, a.low);
         for (int ch = 0; ch < 2; ++ch)
         {
-            low[ch] = lowOut.low[ch];
-            high[ch] = highOut.high[ch];
+            low[ch] = b.low[ch];
+            high[ch] = a.allPass[ch] - low[ch];
         }
     }
 
     void reset() noexcept
     {
-        lowA.reset();
-        lowB.reset();
-        highA.reset();
-        highB.reset();
+        first.reset();
+        second.reset();
     }
 };
+
+// Lr4AllPass for both channels at once.
 
 struct Lr4AllPassStereo
 {
