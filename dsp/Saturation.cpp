@@ -377,6 +377,8 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     // Undo the emphasis, add the head bump, trim, and put the delayed low band back.
     const bool blockDc = type != transformer;
     const float* gain = trimGain.data();
+    for (int ch = 0; ch < 2; ++ch)
+        lowDelay[(size_t) ch].process (low[ch], low[ch], n);
     for (int i = 0; i < n; ++i)
     {
         double u[2] = { drv[0][i], drv[1][i] };
@@ -387,7 +389,7 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
         double bumped[2];
         c.headBump.process (headBump, u, bumped);
         for (int ch = 0; ch < 2; ++ch)
-            io[ch][i] = (float) (gain[i] * bumped[ch] + lowDelay[(size_t) ch].push (low[ch][i]));
+            io[ch][i] = (float) (gain[i] * bumped[ch] + low[ch][i]);
     }
     channels = c;
 

@@ -178,10 +178,22 @@ void Transient::process (float* left, float* right, int numSamples)
         }
 
         // Look-ahead: the audio is delayed while the gain is computed from the undelayed bands.
+        float delayed[4][kControlBlock];
         for (int i = 0; i < n; ++i)
         {
-            outL[i] = (float) (lo.delayL.push ((float) lowL[i]) * gLow[i] + hi.delayL.push ((float) highL[i]) * gHigh[i]);
-            outR[i] = (float) (lo.delayR.push ((float) lowR[i]) * gLow[i] + hi.delayR.push ((float) highR[i]) * gHigh[i]);
+            delayed[0][i] = (float) lowL[i];
+            delayed[1][i] = (float) highL[i];
+            delayed[2][i] = (float) lowR[i];
+            delayed[3][i] = (float) highR[i];
+        }
+        lo.delayL.process (delayed[0], delayed[0], n);
+        hi.delayL.process (delayed[1], delayed[1], n);
+        lo.delayR.process (delayed[2], delayed[2], n);
+        hi.delayR.process (delayed[3], delayed[3], n);
+        for (int i = 0; i < n; ++i)
+        {
+            outL[i] = (float) (delayed[0][i] * gLow[i] + delayed[1][i] * gHigh[i]);
+            outR[i] = (float) (delayed[2][i] * gLow[i] + delayed[3][i] * gHigh[i]);
         }
     }
 
