@@ -12,8 +12,9 @@ namespace vl::dsp
 {
 
 // e^y for |y| <= 700: y = n ln2 + r with |r| <= ln2 / 2 (Cody-Waite split of ln2),
-// e^r by its Taylor series to degree 12 (truncation < 2e-16), 2^n put into the
-// exponent bits directly.
+// e^r by fdlibm's rational form (Sun, e_exp.c: e^r = 1 + 2r / (2 - c) with c its
+// degree-10 minimax remainder, error below 1 ulp), 2^n put into the exponent bits
+// directly.
 inline double expBounded (double y) noexcept
 {
     constexpr double log2e = 1.4426950408889634074;
@@ -23,21 +24,16 @@ inline double expBounded (double y) noexcept
 
     const double shifted = y * log2e + shifter;
     const double n = shifted - shifter;
-    const double r = (y - n * ln2Hi) - n * ln2Lo;
+    const double hi = y - n * ln2Hi;
+    const double lo = n * ln2Lo;
+    const double r = hi - lo;
 
-    double p = 1.0 / 479001600.0; // 1/12!
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
+    constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03;
+    constexpr double P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06;
+    constexpr double P5 = 4.13813679705723846039e-08;
+    const double t = r * r;
+    const double c = r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
+    const double p = 1.0 - ((lo - (r * c) / (2.0 - c)) - hi);
 
     // The integer n sits in the low bits of `shifted`.
     std::int64_t shiftedBits, shifterBits;
