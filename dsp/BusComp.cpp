@@ -128,11 +128,13 @@ void BusComp::process (float* left, float* right, int numSamples)
 
         env.processBlock (l, r, reduction, n);
 
+        // Glides at their targets are constants (no per-sample dependency).
+        const bool makeupArrived = mk.hasArrived(), mixArrived = wet.hasArrived();
         for (int i = 0; i < n; ++i)
         {
             applied = std::min (rangeDb, reduction[i]);
-            const double makeup = mk.step();
-            wetShare[i] = wet.step();
+            const double makeup = makeupArrived ? mk.target : mk.step();
+            wetShare[i] = mixArrived ? wet.target : wet.step();
             reduction[i] = (makeup - applied) * kDbToNeper; // now the wet gain in nepers
 
             sum += applied;

@@ -166,6 +166,10 @@ void Multiband::process (float* left, float* right, int numSamples)
         for (int b = 0; b < kNumBands; ++b)
             for (int j = 0; j < n; ++j)
                 reduction[b][j] = powerToDb (reduction[b][j]);
+        // Band gains at their targets are constants (no per-sample dependency).
+        bool gainArrived[kNumBands];
+        for (int b = 0; b < kNumBands; ++b)
+            gainArrived[b] = bd[(size_t) b].gainDb.hasArrived();
         for (int j = 0; j < n; ++j)
         {
             for (int b = 0; b < kNumBands; ++b)
@@ -173,7 +177,8 @@ void Multiband::process (float* left, float* right, int numSamples)
                 auto& st = bd[(size_t) b];
                 const double l = band[b][0][j], r = band[b][1][j];
                 const double red = st.envelope.smooth (reduction[b][j]);
-                gain[b][j] = (st.gainDb.step() - red) * kDbToNeper;
+                const double gainDb = gainArrived[b] ? st.gainDb.target : st.gainDb.step();
+                gain[b][j] = (gainDb - red) * kDbToNeper;
                 sums[(size_t) b] += red;
                 st.windowSum += red;
                 st.windowReduction = std::max (st.windowReduction, red);

@@ -306,8 +306,11 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
 {
     float* io[2] = { left, right };
 
-    for (int i = 0; i < n; ++i)
-        trimGain[(size_t) i] = (float) trim.step();
+    if (trim.hasArrived())
+        std::fill (trimGain.begin(), trimGain.begin() + n, (float) trim.target);
+    else
+        for (int i = 0; i < n; ++i)
+            trimGain[(size_t) i] = (float) trim.step();
 
     // Split off the clean low band; tilt and type emphasis on the driven path. Both
     // channels in one pass, so their filter chains overlap.
