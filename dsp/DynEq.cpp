@@ -140,24 +140,18 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
             largest = std::max (largest, m);
         }
 
-        // level becomes the target gain in dB; the logarithms as their own
-        // (vectorised) loop, taken only for chunks that reach the knee.
-        if (s.on && largest > kneeStartMs)
-        {
+        // The logarithms as their own (vectorised) loop, taken only for chunks that
+        // reach the knee; below the knee's lower edge the target is 0 dB.
+        const bool reachesKnee = s.on && largest > kneeStartMs;
+        if (reachesKnee)
             for (int i = 0; i < n; ++i)
                 db[i] = powerToDb (db[i]);
-            for (int i = 0; i < n; ++i)
-                level[i] = level[i] > kneeStartMs ? targetGainDb (db[i], thresholdDb, rangeDb) : 0.0;
-        }
-        else
-        {
-            std::fill (level, level + n, 0.0);
-        }
 
+        // level becomes the band gain in dB.
         bool anyGain = false;
         for (int i = 0; i < n; ++i)
         {
-            const double target = level[i];
+            const double target = reachesKnee && level[i] > kneeStartMs ? targetGainDb (db[i], thresholdDb, rangeDb) : 0.0;
             // Attack while the gain moves away from 0 dB, release otherwise.
             const bool attack = cutting ? target < g : target > g;
             const double c = attack ? attCoef : relCoef;
