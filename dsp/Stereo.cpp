@@ -80,6 +80,8 @@ void Stereo::process (float* left, float* right, int numSamples)
     widthHigh.setTarget (settings.st_wh / 100.0);
     balance.setTarget (settings.st_bal / 100.0);
 
+    // Widths and balance at their targets are constants (no per-sample dependency).
+    const bool gainsArrived = widthLow.hasArrived() && widthMid.hasArrived() && widthHigh.hasArrived() && balance.hasArrived();
     for (int i = 0; i < numSamples; ++i)
     {
         if (controlPos == 0)
@@ -118,10 +120,13 @@ void Stereo::process (float* left, float* right, int numSamples)
         const SvfPairOutputs ap = svfTickPair (cX2, lowMid2, { x1b.low[0], monoB.allPass[1] });
 
         const double low = ap.allPass[0], midBand = x2b.low[0], high = x2b.high[1];
-        const double sideOut = low * widthLow.step() + midBand * widthMid.step() + high * widthHigh.step();
+        const double wl = gainsArrived ? widthLow.target : widthLow.step();
+        const double wm = gainsArrived ? widthMid.target : widthMid.step();
+        const double wh = gainsArrived ? widthHigh.target : widthHigh.step();
+        const double sideOut = low * wl + midBand * wm + high * wh;
         const double midOut = ap.allPass[1];
 
-        const double b = balance.step();
+        const double b = gainsArrived ? balance.target : balance.step();
         left[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
         right[i] = (float) (std::min (1.0, 1.0 + b) * (midOut - sideOut));
     }
