@@ -60,25 +60,41 @@ struct SvfPairOutputs
     double low[2], band[2], high[2], allPass[2];
 };
 
-// Lane 0 with coefficients c0, lane 1 with c1.
-inline SvfPairOutputs svfTickPair (const SvfCoefficients& c0, const SvfCoefficients& c1, SvfPairState& s,
-                                   const double (&x)[2]) noexcept
+// The coefficients of both lanes side by side, so that a loop holding them loads
+// each as one pair.
+struct SvfPairCoefficients
 {
-    const SvfCoefficients* c[2] = { &c0, &c1 };
+    double a1[2], a2[2], a3[2], k[2];
+};
+
+inline SvfPairCoefficients svfPairCoefficients (const SvfCoefficients& c0, const SvfCoefficients& c1) noexcept
+{
+    return { { c0.a1, c1.a1 }, { c0.a2, c1.a2 }, { c0.a3, c1.a3 }, { c0.k, c1.k } };
+}
+
+inline SvfPairOutputs svfTickPair (const SvfPairCoefficients& c, SvfPairState& s, const double (&x)[2]) noexcept
+{
     SvfPairOutputs o;
     for (int ch = 0; ch < 2; ++ch)
     {
         const double t = x[ch] - s.ic2[ch];
-        const double bp = c[ch]->a1 * s.ic1[ch] + c[ch]->a2 * t;
-        const double lp = s.ic2[ch] + c[ch]->a2 * s.ic1[ch] + c[ch]->a3 * t;
+        const double bp = c.a1[ch] * s.ic1[ch] + c.a2[ch] * t;
+        const double lp = s.ic2[ch] + c.a2[ch] * s.ic1[ch] + c.a3[ch] * t;
         s.ic1[ch] = 2.0 * bp - s.ic1[ch];
         s.ic2[ch] = 2.0 * lp - s.ic2[ch];
         o.low[ch] = lp;
         o.band[ch] = bp;
-        o.high[ch] = x[ch] - c[ch]->k * bp - lp;
-        o.allPass[ch] = x[ch] - 2.0 * c[ch]->k * bp;
+        o.high[ch] = x[ch] - c.k[ch] * bp - lp;
+        o.allPass[ch] = x[ch] - 2.0 * c.k[ch] * bp;
     }
     return o;
+}
+
+// Lane 0 with coefficients c0, lane 1 with c1.
+inline SvfPairOutputs svfTickPair (const SvfCoefficients& c0, const SvfCoefficients& c1, SvfPairState& s,
+                                   const double (&x)[2]) noexcept
+{
+    return svfTickPair (svfPairCoefficients (c0, c1), s, x);
 }
 
 inline SvfPairOutputs svfTickPair (const SvfCoefficients& c, SvfPairState& s, const double (&x)[2]) noexcept
