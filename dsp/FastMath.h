@@ -12,10 +12,16 @@ namespace vl::dsp
 {
 
 // e^y for |y| <= 700: y = n ln2 + r with |r| <= ln2 / 2 (Cody-Waite split of ln2),
-// e^r by fdlibm's rational form (Sun, e_exp.c: e^r = 1 + 2r / (2 - c) with c its
+// e^r by fdlibm's rational form (Sun, e_exp.c: e^r = 1 + r + r c / (2 - c) with c its
 // degree-10 minimax remainder, error below 1 ulp), 2^n put into the exponent bits
-// directly.
-inline double expBounded (double y) noexcept
+// directly. The parts are kept apart so that tanhFast can fold the division into its own:
+// e^r (2 - c) = 2 + 2r - c.
+struct ExpParts
+{
+    double hi, lo, r, c, scale; // r = hi - lo; e^y = scale e^r
+};
+
+inline ExpParts expParts (double y) noexcept
 {
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2Hi = 6.93147180369123816490e-01;
@@ -24,25 +30,30 @@ inline double expBounded (double y) noexcept
 
     const double shifted = y * log2e + shifter;
     const double n = shifted - shifter;
-    const double hi = y - n * ln2Hi;
-    const double lo = n * ln2Lo;
-    const double r = hi - lo;
+    ExpParts e;
+    e.hi = y - n * ln2Hi;
+    e.lo = n * ln2Lo;
+    e.r = e.hi - e.lo;
 
     constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03;
     constexpr double P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06;
     constexpr double P5 = 4.13813679705723846039e-08;
-    const double t = r * r;
-    const double c = r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
-    const double p = 1.0 - ((lo - (r * c) / (2.0 - c)) - hi);
+    const double t = e.r * e.r;
+    e.c = e.r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
 
     // The integer n sits in the low bits of `shifted`.
     std::int64_t shiftedBits, shifterBits;
     std::memcpy (&shiftedBits, &shifted, sizeof (double));
     std::memcpy (&shifterBits, &shifter, sizeof (double));
     const std::int64_t scaleBits = (shiftedBits - shifterBits + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &scaleBits, sizeof (double));
-    return p * scale;
+    std::memcpy (&e.scale, &scaleBits, sizeof (double));
+    return e;
+}
+
+inline double expBounded (double y) noexcept
+{
+    const ExpParts e = expParts (y);
+    return (1.0 - ((e.lo - (e.r * e.c) / (2.0 - e.c)) - e.hi)) * e.scale;
 }
 
 // ln(x) for positive normal x (>= 2.2e-308; callers floor their levels well above
@@ -108,7 +119,10 @@ inline double tanhFast (double x) noexcept
     // trap on NaN): the vectoriser can turn them into masks.
     const double high = std::isgreater (x, 20.0) ? 20.0 : x;
     const double c = std::isless (high, -20.0) ? -20.0 : high;
-    return 1.0 - 2.0 / (expBounded (2.0 * c) + 1.0);
+    // 1 - 2 / (e^2c + 1) with e^2c = scale (2 + 2r - c') / (2 - c'): one division.
+    const ExpParts e = expParts (2.0 * c);
+    const double denominator = 2.0 - e.c;
+    return 1.0 - 2.0 * denominator / (e.scale * (2.0 + 2.0 * e.r - e.c) + denominator);
 }
 
 // (1 + s)^(-1/3) for 0 <= s <= 1: a quadratic fit (error < 3e-3) refined by three
