@@ -157,18 +157,24 @@ void Transient::process (float* left, float* right, int numSamples)
         Band::targets (lowFollowers, n, aLow, sLow, gLow);
         Band::targets (highFollowers, n, aHigh, sHigh, gHigh);
 
+        // Gains and window peaks in locals (registers) across the history pushes.
+        double gainLow = lo.gainDb, gainHigh = hi.gainDb, peakLow = lo.windowPeakDb, peakHigh = hi.windowPeakDb;
         for (int i = 0; i < n; ++i)
         {
-            gLow[i] = lo.smooth (gLow[i], gainCoef);
-            gHigh[i] = hi.smooth (gHigh[i], gainCoef);
+            gLow[i] = Band::smooth (gainLow, peakLow, gLow[i], gainCoef);
+            gHigh[i] = Band::smooth (gainHigh, peakHigh, gHigh[i], gainCoef);
             if (++windowCount >= windowLength)
             {
-                lowGainHistory.push ((float) lo.windowPeakDb);
-                highGainHistory.push ((float) hi.windowPeakDb);
-                lo.windowPeakDb = hi.windowPeakDb = 0.0;
+                lowGainHistory.push ((float) peakLow);
+                highGainHistory.push ((float) peakHigh);
+                peakLow = peakHigh = 0.0;
                 windowCount = 0;
             }
         }
+        lo.gainDb = gainLow;
+        hi.gainDb = gainHigh;
+        lo.windowPeakDb = peakLow;
+        hi.windowPeakDb = peakHigh;
 
         // expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
         for (int i = 0; i < n; ++i)

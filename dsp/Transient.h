@@ -54,8 +54,9 @@ private:
         void follow (double l, double r, const Transient& t, Followers& out, int i) noexcept;
         // Target gains (dB) of n samples of followers.
         static void targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept;
-        // One step of the gain smoothing towards target (dB); returns the gain in dB.
-        double smooth (double target, double coefficient) noexcept
+        // One step of a band's gain smoothing towards target (dB), tracking the window's
+        // signed peak; returns the gain in dB.
+        static double smooth (double& gainDb, double& windowPeakDb, double target, double coefficient) noexcept
         {
             gainDb += (target - gainDb) * coefficient;
             if (std::abs (gainDb) > std::abs (windowPeakDb))
