@@ -1,5 +1,7 @@
 #include "dsp/BusComp.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,7 @@ constexpr double kMinReleaseMs = 5.0; // keeps the gain from following the wavef
 constexpr double kScQ = 0.7071;       // Butterworth side-chain high-pass
 constexpr float kScOffHz = 20.5f;     // the lowest setting means "no side-chain filter"
 constexpr double kChangeTolerance = 1.0e-9;
+constexpr int kChunk = 64;            // samples per pass of the per-sample loops
 } // namespace
 
 void BusComp::prepare (double newSampleRate, int)
@@ -108,29 +111,51 @@ void BusComp::process (float* left, float* right, int numSamples)
     const Biquad h = scFilter;
     double sum = reductionSum, applied = 0.0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In chunks, each in passes: side chain, detector (its logarithms vectorised),
+    // gain glides and readouts, then the gains (exponentials vectorised).
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        const double xl = left[i], xr = right[i];
-        const double l = scOn ? scL.process (h, xl) : xl;
-        const double r = scOn ? scR.process (h, xr) : xr;
+        const int n = std::min (kChunk, numSamples - start);
+        float* const outL = left + start;
+        float* const outR = right + start;
+        double l[kChunk], r[kChunk], reduction[kChunk], wetShare[kChunk];
 
-        applied = std::min (rangeDb, env.process (l, r));
-        const double makeup = mk.step();
-        const double m = wet.step();
-        // The dry share is neither compressed nor made up: mix 0 passes the input untouched.
-        const double gain = std::exp ((makeup - applied) * kDbToNeper) * m + (1.0 - m);
-        left[i] = (float) (xl * gain);
-        right[i] = (float) (xr * gain);
-
-        sum += applied;
-        windowReduction = std::max (windowReduction, applied);
-        windowSquare = std::max (windowSquare, std::max (l * l, r * r));
-        if (++windowCount >= windowLength)
+        for (int i = 0; i < n; ++i)
         {
-            reductionHistory.push ((float) windowReduction);
-            inputPeakDb.store ((float) (10.0 * std::log10 (std::max (1.0e-24, windowSquare))), std::memory_order_relaxed);
-            windowReduction = windowSquare = 0.0;
-            windowCount = 0;
+            l[i] = scOn ? scL.process (h, outL[i]) : outL[i];
+            r[i] = scOn ? scR.process (h, outR[i]) : outR[i];
+        }
+
+        env.processBlock (l, r, reduction, n);
+
+        // Glides at their targets are constants (no per-sample dependency).
+        const bool makeupArrived = mk.hasArrived(), mixArrived = wet.hasArrived();
+        for (int i = 0; i < n; ++i)
+        {
+            applied = std::min (rangeDb, reduction[i]);
+            const double makeup = makeupArrived ? mk.target : mk.step();
+            wetShare[i] = mixArrived ? wet.target : wet.step();
+            reduction[i] = (makeup - applied) * kDbToNeper; // now the wet gain in nepers
+
+            sum += applied;
+            windowReduction = std::max (windowReduction, applied);
+            windowSquare = std::max (windowSquare, std::max (l[i] * l[i], r[i] * r[i]));
+            if (++windowCount >= windowLength)
+            {
+                reductionHistory.push ((float) windowReduction);
+                inputPeakDb.store ((float) (10.0 * std::log10 (std::max (1.0e-24, windowSquare))), std::memory_order_relaxed);
+                windowReduction = windowSquare = 0.0;
+                windowCount = 0;
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double m = wetShare[i];
+            // The dry share is neither compressed nor made up: mix 0 passes the input untouched.
+            const double gain = expBounded (reduction[i]) * m + (1.0 - m);
+            outL[i] = (float) (outL[i] * gain);
+            outR[i] = (float) (outR[i] * gain);
         }
     }
 

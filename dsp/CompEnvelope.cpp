@@ -23,29 +23,40 @@ void CompEnvelope::setRatio (double ratio) noexcept
     slope = 1.0 - 1.0 / std::max (ratio, 1.0);
 }
 
-double CompEnvelope::gainReduction (double levelDb, double thresholdDb, double slopeValue, double kneeDb) noexcept
+void CompEnvelope::processBlock (const double* left, const double* right, double* reductionDb, int n) noexcept
 {
-    const double x = levelDb - thresholdDb;
-    if (kneeDb > 0.0 && -kneeDb < 2.0 * x && 2.0 * x < kneeDb)
-        return (x + kneeDb / 2.0) * (x + kneeDb / 2.0) * slopeValue / (2.0 * kneeDb);
-    return x > 0.0 ? x * slopeValue : 0.0;
-}
+    // detect() and smooth() written out on local state: the compiler then keeps it in
+    // registers (the arrays could otherwise alias the members).
+    double m = ms;
+    for (int i = 0; i < n; ++i)
+    {
+        m += (std::max (left[i] * left[i], right[i] * right[i]) - m) * msCoef;
+        reductionDb[i] = std::max (1.0e-24, 2.0 * m);
+    }
+    ms = m;
 
-double CompEnvelope::process (double left, double right) noexcept
-{
-    ms += (std::max (left * left, right * right) - ms) * msCoef;
-    // Twice the mean square so a full-scale sine reads 0 dB.
-    const double levelDb = 10.0 * std::log10 (std::max (1.0e-24, 2.0 * ms));
-    const double target = gainReduction (levelDb);
-    const double c = target > env ? attCoef : relCoef;
-    env = (1.0 - c) * target + c * env;
+    for (int i = 0; i < n; ++i)
+        reductionDb[i] = powerToDb (reductionDb[i]);
 
-    if (! autoRelease)
-        return env;
-
-    const double c2 = env > slow ? slowRise : slowFall;
-    slow = (1.0 - c2) * env + c2 * slow;
-    return std::max (env, slow);
+    double e = env, s = slow;
+    for (int i = 0; i < n; ++i)
+    {
+        const double target = gainReduction (reductionDb[i]);
+        const double c = target > e ? attCoef : relCoef;
+        e = (1.0 - c) * target + c * e;
+        if (autoRelease)
+        {
+            const double c2 = e > s ? slowRise : slowFall;
+            s = (1.0 - c2) * e + c2 * s;
+            reductionDb[i] = std::max (e, s);
+        }
+        else
+        {
+            reductionDb[i] = e;
+        }
+    }
+    env = e;
+    slow = s;
 }
 
 } // namespace vl::dsp

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "dsp/FastMath.h"
+
+#include <algorithm>
+
 namespace vl::dsp
 {
 
@@ -18,11 +22,47 @@ struct CompEnvelope
     void setRatio (double ratio) noexcept;
 
     // Static law: dB of reduction (>= 0) for a detector level in dB.
-    static double gainReduction (double levelDb, double thresholdDb, double slope, double kneeDb) noexcept;
+    static double gainReduction (double levelDb, double thresholdDb, double slopeValue, double kneeDb) noexcept
+    {
+        const double x = levelDb - thresholdDb;
+        if (kneeDb > 0.0 && -kneeDb < 2.0 * x && 2.0 * x < kneeDb)
+            return (x + kneeDb / 2.0) * (x + kneeDb / 2.0) * slopeValue / (2.0 * kneeDb);
+        return x > 0.0 ? x * slopeValue : 0.0;
+    }
     double gainReduction (double levelDb) const noexcept { return gainReduction (levelDb, threshold, slope, knee); }
 
     // One stereo sample of the detector; returns the reduction in dB (>= 0).
-    double process (double left, double right) noexcept;
+    // Inline: the compressors call it per sample.
+    double process (double left, double right) noexcept { return smooth (powerToDb (detect (left, right))); }
+
+    // The two halves of process() for loops that take the logarithms apart:
+    // detect() steps the mean square and returns the level as a power ratio (twice
+    // the mean square, so a full-scale sine reads 0 dB, floored for the logarithm);
+    // smooth() takes that level in dB and returns the reduction.
+    double detect (double left, double right) noexcept
+    {
+        ms += (std::max (left * left, right * right) - ms) * msCoef;
+        return std::max (1.0e-24, 2.0 * ms);
+    }
+
+    double smooth (double levelDb) noexcept
+    {
+        const double target = gainReduction (levelDb);
+        const double c = target > env ? attCoef : relCoef;
+        env = (1.0 - c) * target + c * env;
+
+        if (! autoRelease)
+            return env;
+
+        const double c2 = env > slow ? slowRise : slowFall;
+        slow = (1.0 - c2) * env + c2 * slow;
+        return std::max (env, slow);
+    }
+
+    // The same as process() over n samples, in three passes (detector, levels in dB,
+    // smoothing) so the logarithms run as one loop the compiler vectorises.
+    // reductionDb receives the n reductions; it may not alias left or right.
+    void processBlock (const double* left, const double* right, double* reductionDb, int n) noexcept;
 
     void reset() noexcept { ms = env = slow = 0.0; }
 };

@@ -43,10 +43,33 @@ public:
         return y;
     }
 
+    // The same as n pushes; in and out may be the same buffer. The ring holds delay + 1
+    // samples, so the sample due out is always the one just after the write
+    // position: runs up to the ring's end are plain copies, which vectorise.
     void process (const float* in, float* out, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            out[i] = push (in[i]);
+        if (delay == 0)
+        {
+            if (in != out)
+                std::copy (in, in + n, out);
+            return;
+        }
+
+        const int size = (int) ring.size();
+        float* r = ring.data();
+        for (int i = 0; i < n;)
+        {
+            const int readPos = writePos + 1 == size ? 0 : writePos + 1;
+            const int run = std::min (n - i, size - std::max (writePos, readPos));
+            for (int j = 0; j < run; ++j)
+            {
+                const float x = in[i + j];
+                out[i + j] = r[readPos + j]; // read ahead of the write: still the old sample
+                r[writePos + j] = x;
+            }
+            writePos = (writePos + run) % size;
+            i += run;
+        }
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "dsp/DynEq.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,7 @@ constexpr double kLn10Over20 = 2.302585092994045684 / 20.0;
 constexpr double kOffGainDb = 0.01;
 // Shelf detectors: second-order Butterworth at the band frequency.
 constexpr double kDetectorQ = 0.7071;
+constexpr int kChunk = 64; // samples per pass of the band loops
 
 enum Channel
 {
@@ -21,10 +24,15 @@ enum Channel
     side = 2
 };
 
+// Twice the mean square, so a sine of peak amplitude 1 reads 0 dB; floored for the logarithm.
+double levelPower (double ms) noexcept
+{
+    return std::max (1.0e-24, 2.0 * ms);
+}
+
 double levelDb (double ms) noexcept
 {
-    // Twice the mean square, so a sine of peak amplitude 1 reads 0 dB.
-    return 10.0 * std::log10 (std::max (1.0e-24, 2.0 * ms));
+    return powerToDb (levelPower (ms));
 }
 
 // Soft knee 6 dB wide, then three quarters of the excess, limited by the range.
@@ -43,10 +51,8 @@ int clampMode (int mode) noexcept
 
 void DynEq::Band::clearSignal () noexcept
 {
-    for (auto& s : gainState)
-        s.reset ();
-    for (auto& s : detectorState)
-        s.reset ();
+    states.gain.reset ();
+    states.detector.reset ();
     ms = 0.0;
     gainDb = 0.0;
 }
@@ -82,20 +88,25 @@ void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
     msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
 }
 
-double DynEq::Band::detect (int mode, double l, double r, double& b0, double& b1) noexcept
+double DynEq::Band::detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept
 {
     if (mode == stereo)
     {
-        b0 = gainState[0].process (gainFilter, l);
-        b1 = gainState[1].process (gainFilter, r);
-        const double d0 = hasDetectorFilter ? detectorState[0].process (detectorFilter, l) : b0;
-        const double d1 = hasDetectorFilter ? detectorState[1].process (detectorFilter, r) : b1;
-        return std::max (d0 * d0, d1 * d1);
+        const double x[2] = { l, r };
+        double b[2], d[2];
+        f.gain.process (gainFilter, x, b);
+        if (hasDetectorFilter)
+            f.detector.process (detectorFilter, x, d);
+        else
+            d[0] = b[0], d[1] = b[1];
+        b0 = b[0];
+        b1 = b[1];
+        return std::max (d[0] * d[0], d[1] * d[1]);
     }
     const double v = mode == mid ? (l + r) * 0.5 : (l - r) * 0.5;
-    b0 = gainState[0].process (gainFilter, v);
+    b0 = f.gain.processFirst (gainFilter, v);
     b1 = 0.0;
-    const double d = hasDetectorFilter ? detectorState[0].process (detectorFilter, v) : b0;
+    const double d = hasDetectorFilter ? f.detector.processFirst (detectorFilter, v) : b0;
     return d * d;
 }
 
@@ -108,36 +119,72 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
     // compared directly (2 ms <= 10^((thr - 3) / 10)) and no logarithm is taken.
     const double kneeStartMs = 0.5 * std::pow (10.0, (thresholdDb - 3.0) / 10.0);
     double m = ms, g = gainDb;
+    FilterStates f = states;
 
-    for (int i = 0; i < numSamples; ++i)
+    // In chunks, each in passes: filters and detector, target gains (logarithms
+    // vectorised), gain smoothing, band gains (exponentials vectorised), output.
+    for (int start = 0; start < numSamples; start += kChunk)
     {
-        const double l = x0[i], r = x1[i];
-        double b0, b1;
-        const double detector = detect (mode, l, r, b0, b1);
-        m += (detector - m) * msCoef;
+        const int n = std::min (kChunk, numSamples - start);
+        double* const y0 = x0 + start;
+        double* const y1 = x1 + start;
+        double b0[kChunk], b1[kChunk], level[kChunk], db[kChunk];
 
-        const double target = s.on && m > kneeStartMs ? targetGainDb (levelDb (m), thresholdDb, rangeDb) : 0.0;
-        // Attack while the gain moves away from 0 dB, release otherwise.
-        const bool attack = cutting ? target < g : target > g;
-        const double c = attack ? attCoef : relCoef;
-        g = (1.0 - c) * target + c * g;
-
-        const double k = g == 0.0 ? 0.0 : std::exp (g * kLn10Over20) - 1.0;
-        if (mode == stereo)
+        double largest = 0.0;
+        for (int i = 0; i < n; ++i)
         {
-            x0[i] = l + k * b0;
-            x1[i] = r + k * b1;
+            const double detector = detect (mode, f, y0[i], y1[i], b0[i], b1[i]);
+            m += (detector - m) * msCoef;
+            level[i] = m;
+            db[i] = levelPower (m);
+            largest = std::max (largest, m);
         }
-        else
+
+        // The logarithms as their own (vectorised) loop, taken only for chunks that
+        // reach the knee; below the knee's lower edge the target is 0 dB.
+        const bool reachesKnee = s.on && largest > kneeStartMs;
+        if (reachesKnee)
+            for (int i = 0; i < n; ++i)
+                db[i] = powerToDb (db[i]);
+
+        // level becomes the band gain in dB.
+        bool anyGain = false;
+        for (int i = 0; i < n; ++i)
         {
-            const double midValue = mode == mid ? (l + r) * 0.5 + k * b0 : (l + r) * 0.5;
-            const double sideValue = mode == side ? (l - r) * 0.5 + k * b0 : (l - r) * 0.5;
-            x0[i] = midValue + sideValue;
-            x1[i] = midValue - sideValue;
+            const double target = reachesKnee && level[i] > kneeStartMs ? targetGainDb (db[i], thresholdDb, rangeDb) : 0.0;
+            // Attack while the gain moves away from 0 dB, release otherwise.
+            const bool attack = cutting ? target < g : target > g;
+            const double c = attack ? attCoef : relCoef;
+            g = (1.0 - c) * target + c * g;
+            level[i] = g;
+            anyGain = anyGain || g != 0.0;
+        }
+
+        // level becomes the band's added share, 10^(g/20) - 1: exactly 0 at 0 dB.
+        if (anyGain)
+            for (int i = 0; i < n; ++i)
+                level[i] = expBounded (level[i] * kLn10Over20) - 1.0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = y0[i], r = y1[i], k = level[i];
+            if (mode == stereo)
+            {
+                y0[i] = l + k * b0[i];
+                y1[i] = r + k * b1[i];
+            }
+            else
+            {
+                const double midValue = mode == mid ? (l + r) * 0.5 + k * b0[i] : (l + r) * 0.5;
+                const double sideValue = mode == side ? (l - r) * 0.5 + k * b0[i] : (l - r) * 0.5;
+                y0[i] = midValue + sideValue;
+                y1[i] = midValue - sideValue;
+            }
         }
     }
     ms = m;
     gainDb = g;
+    states = f;
 }
 
 void DynEq::prepare (double newSampleRate, int)
@@ -242,7 +289,7 @@ std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand
     for (int i = 0; i < numSamples; ++i)
     {
         double b0, b1;
-        const double detector = band.detect (mode, left[i], right[i], b0, b1);
+        const double detector = band.detect (mode, band.states, left[i], right[i], b0, b1);
         band.ms += (detector - band.ms) * band.msCoef;
         largest = std::max (largest, band.ms);
         if (++count == step)

@@ -46,7 +46,12 @@ private:
     struct Band
     {
         Biquad gainFilter, detectorFilter;
-        std::array<BiquadState, 2> gainState, detectorState;
+        // Gain and detector filter states, both channels as lanes (lane 0 alone for mid or side).
+        struct FilterStates
+        {
+            BiquadPairState gain, detector;
+        };
+        FilterStates states;
         bool hasDetectorFilter = false;
         double ms = 0.0, gainDb = 0.0;
         double msCoef = 0.0, attCoef = 0.0, relCoef = 0.0;
@@ -56,7 +61,8 @@ private:
 
         void clearSignal () noexcept;
         void design (const DynEqBandSettings& s, double fs) noexcept;
-        double detect (int mode, double l, double r, double& b0, double& b1) noexcept;
+        // Runs the filters on states (a local copy while run() loops); returns the detector's square.
+        double detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept;
         void run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept;
     };
 

@@ -17,6 +17,34 @@ constexpr double kLogToleranceCut = 1.0e-5;
 // Below this the cut filter's fade-out is finished.
 constexpr double kAmountOff = 1.0e-4;
 
+// Two channel states as the lanes of one pair and back; one sample of both through it.
+BiquadPairState pairOf (const BiquadState& a, const BiquadState& b) noexcept
+{
+    BiquadPairState s;
+    s.s1[0] = a.s1;
+    s.s2[0] = a.s2;
+    s.s1[1] = b.s1;
+    s.s2[1] = b.s2;
+    return s;
+}
+
+void splitPair (const BiquadPairState& s, BiquadState& a, BiquadState& b) noexcept
+{
+    a.s1 = s.s1[0];
+    a.s2 = s.s2[0];
+    b.s1 = s.s1[1];
+    b.s2 = s.s2[1];
+}
+
+inline void processPair (BiquadPairState& s, const Biquad& h, double& x0, double& x1) noexcept
+{
+    const double x[2] = { x0, x1 };
+    double y[2];
+    s.process (h, x, y);
+    x0 = y[0];
+    x1 = y[1];
+}
+
 // Guards against log(0) for values outside the parameter ranges.
 constexpr double kMinFreqHz = 1.0;
 constexpr double kMinQ = 0.01;
@@ -321,6 +349,15 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     {
         if (!band.active)
             continue;
+        if (band.mode == stereo)
+        {
+            // Both channels as the two lanes of one SSE2 pair.
+            BiquadPairState s = pairOf (band.state[0], band.state[1]);
+            for (int i = 0; i < numSamples; ++i)
+                processPair (s, band.coeffs, x0[i], x1[i]);
+            splitPair (s, band.state[0], band.state[1]);
+            continue;
+        }
         if (band.mode != side)
         {
             BiquadState s = band.state[0];
@@ -361,22 +398,26 @@ void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcep
     const bool fading = a0 < 1.0 || a1 < 1.0;
     double* channels[2] = { x0, x1 };
 
+    double dryBoth[2][kControlBlock];
+    if (fading)
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (channels[ch], channels[ch] + numSamples, dryBoth[ch]);
+
+    // Both channels of each section as the two lanes of one SSE2 pair.
+    for (int k = 0; k < cut.numSections; ++k)
+    {
+        auto& state = cut.state[(size_t)k];
+        BiquadPairState s = pairOf (state[0], state[1]);
+        const Biquad& h = cut.sections[(size_t)k];
+        for (int i = 0; i < numSamples; ++i)
+            processPair (s, h, x0[i], x1[i]);
+        splitPair (s, state[0], state[1]);
+    }
+
     for (int ch = 0; ch < 2; ++ch)
     {
         double* x = channels[ch];
-        double dry[kControlBlock];
-        if (fading)
-            std::copy (x, x + numSamples, dry);
-
-        for (int k = 0; k < cut.numSections; ++k)
-        {
-            BiquadState s = cut.state[(size_t)k][(size_t)ch];
-            const Biquad& h = cut.sections[(size_t)k];
-            for (int i = 0; i < numSamples; ++i)
-                x[i] = s.process (h, x[i]);
-            cut.state[(size_t)k][(size_t)ch] = s;
-        }
-
+        const double* dry = dryBoth[ch];
         if (fading)
         {
             // The amount ramps linearly across the control block instead of

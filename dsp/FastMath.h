@@ -4,17 +4,24 @@
 #include <cstdint>
 #include <cstring>
 
-// Inline, branch-free forms of the transcendental functions the oversampled curves
-// evaluate per sample. They agree with the library functions to about 1e-15 (the
-// tests hold them to it) and, having no calls or branches, let the compiler
-// vectorise the per-sample loops. Pure; any thread.
+// Inline, branch-free forms of the transcendental functions that the oversampled
+// curves and the dynamics' gain computers evaluate per sample. They agree with the
+// library functions to about 1e-15 (the tests hold them to it) and, having no calls
+// or branches, let the compiler vectorise the per-sample loops. Pure; any thread.
 namespace vl::dsp
 {
 
 // e^y for |y| <= 700: y = n ln2 + r with |r| <= ln2 / 2 (Cody-Waite split of ln2),
-// e^r by its Taylor series to degree 12 (truncation < 2e-16), 2^n put into the
-// exponent bits directly.
-inline double expBounded (double y) noexcept
+// e^r by fdlibm's rational form (Sun, e_exp.c: e^r = 1 + r + r c / (2 - c) with c its
+// degree-10 minimax remainder, error below 1 ulp), 2^n put into the exponent bits
+// directly. The parts are kept apart so that tanhFast can fold the division into its own:
+// e^r (2 - c) = 2 + 2r - c.
+struct ExpParts
+{
+    double hi, lo, r, c, scale; // r = hi - lo; e^y = scale e^r
+};
+
+inline ExpParts expParts (double y) noexcept
 {
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2Hi = 6.93147180369123816490e-01;
@@ -23,30 +30,85 @@ inline double expBounded (double y) noexcept
 
     const double shifted = y * log2e + shifter;
     const double n = shifted - shifter;
-    const double r = (y - n * ln2Hi) - n * ln2Lo;
+    ExpParts e;
+    e.hi = y - n * ln2Hi;
+    e.lo = n * ln2Lo;
+    e.r = e.hi - e.lo;
 
-    double p = 1.0 / 479001600.0; // 1/12!
-    p = p * r + 1.0 / 39916800.0;
-    p = p * r + 1.0 / 3628800.0;
-    p = p * r + 1.0 / 362880.0;
-    p = p * r + 1.0 / 40320.0;
-    p = p * r + 1.0 / 5040.0;
-    p = p * r + 1.0 / 720.0;
-    p = p * r + 1.0 / 120.0;
-    p = p * r + 1.0 / 24.0;
-    p = p * r + 1.0 / 6.0;
-    p = p * r + 0.5;
-    p = p * r + 1.0;
-    p = p * r + 1.0;
+    constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03;
+    constexpr double P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06;
+    constexpr double P5 = 4.13813679705723846039e-08;
+    const double t = e.r * e.r;
+    e.c = e.r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
 
     // The integer n sits in the low bits of `shifted`.
     std::int64_t shiftedBits, shifterBits;
     std::memcpy (&shiftedBits, &shifted, sizeof (double));
     std::memcpy (&shifterBits, &shifter, sizeof (double));
     const std::int64_t scaleBits = (shiftedBits - shifterBits + 1023) << 52;
-    double scale;
-    std::memcpy (&scale, &scaleBits, sizeof (double));
-    return p * scale;
+    std::memcpy (&e.scale, &scaleBits, sizeof (double));
+    return e;
+}
+
+inline double expBounded (double y) noexcept
+{
+    const ExpParts e = expParts (y);
+    return (1.0 - ((e.lo - (e.r * e.c) / (2.0 - e.c)) - e.hi)) * e.scale;
+}
+
+// ln(x) for positive normal x (>= 2.2e-308; callers floor their levels well above
+// that). fdlibm's method (Sun, e_log.c): x = 2^k m with m in [sqrt(1/2), sqrt(2)),
+// f = m - 1, s = f / (2 + f), ln(m) = f - (f^2/2 - s (f^2/2 + R(s^2))) with R its
+// degree-14 minimax polynomial; error below 1 ulp. The fold into [sqrt(1/2), sqrt(2))
+// is done on the bits as in musl's log (subtract the bits of sqrt(1/2), keep the
+// exponent difference), with logical shifts only, so loops over it vectorise on SSE2.
+inline double logPositive (double x) noexcept
+{
+    constexpr double ln2Hi = 6.93147180369123816490e-01;
+    constexpr double ln2Lo = 1.90821492927058770002e-10;
+    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01;
+    constexpr double Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01;
+    constexpr double Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01;
+    constexpr double Lg7 = 1.479819860511658591e-01;
+    constexpr std::uint64_t sqrtHalfBits = 0x3fe6a09e667f3bcdULL;
+    constexpr std::uint64_t exponentMask = 0xfff0000000000000ULL;
+    constexpr std::uint64_t twoTo52Bits = 0x4330000000000000ULL; // 2^52: integers placed in its low bits
+
+    std::uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (double));
+    const std::uint64_t mBits = bits - ((bits - sqrtHalfBits) & exponentMask);
+    // Both biased exponents as exact doubles: 2^52 + e, then k = e(x) - e(m).
+    const std::uint64_t eX = (bits >> 52) | twoTo52Bits;
+    const std::uint64_t eM = (mBits >> 52) | twoTo52Bits;
+    double m, ex, em;
+    std::memcpy (&m, &mBits, sizeof (double));
+    std::memcpy (&ex, &eX, sizeof (double));
+    std::memcpy (&em, &eM, sizeof (double));
+    const double k = ex - em;
+
+    const double f = m - 1.0;
+    const double hfsq = 0.5 * f * f;
+    const double s = f / (2.0 + f);
+    const double z = s * s;
+    const double w = z * z;
+    const double t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+    const double t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+    const double r = t1 + t2;
+    return k * ln2Hi - ((hfsq - (s * (hfsq + r) + k * ln2Lo)) - f);
+}
+
+// Decibels of a power ratio, 10 log10(x), for positive normal x.
+inline double powerToDb (double x) noexcept
+{
+    constexpr double tenOverLn10 = 4.3429448190325182765; // 10 / ln(10)
+    return tenOverLn10 * logPositive (x);
+}
+
+// Decibels of an amplitude ratio, 20 log10(x), for positive normal x.
+inline double amplitudeToDb (double x) noexcept
+{
+    constexpr double twentyOverLn10 = 8.6858896380650365530; // 20 / ln(10)
+    return twentyOverLn10 * logPositive (x);
 }
 
 // tanh(x) = 1 - 2 / (e^(2x) + 1). Beyond |x| = 20 tanh is +-1 to double precision, so
@@ -57,7 +119,10 @@ inline double tanhFast (double x) noexcept
     // trap on NaN): the vectoriser can turn them into masks.
     const double high = std::isgreater (x, 20.0) ? 20.0 : x;
     const double c = std::isless (high, -20.0) ? -20.0 : high;
-    return 1.0 - 2.0 / (expBounded (2.0 * c) + 1.0);
+    // 1 - 2 / (e^2c + 1) with e^2c = scale (2 + 2r - c') / (2 - c'): one division.
+    const ExpParts e = expParts (2.0 * c);
+    const double denominator = 2.0 - e.c;
+    return 1.0 - 2.0 * denominator / (e.scale * (2.0 + 2.0 * e.r - e.c) + denominator);
 }
 
 // (1 + s)^(-1/3) for 0 <= s <= 1: a quadratic fit (error < 3e-3) refined by three

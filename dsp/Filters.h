@@ -34,6 +34,35 @@ struct BiquadState
     void reset() noexcept { s1 = s2 = 0.0; }
 };
 
+// Two channels of BiquadState in lock step (left and right lanes). Each lane is
+// computed exactly as BiquadState::process; the side-by-side layout lets the
+// compiler run both lanes as one SSE2 instruction.
+struct BiquadPairState
+{
+    double s1[2] = { 0.0, 0.0 }, s2[2] = { 0.0, 0.0 };
+
+    void process (const Biquad& h, const double (&x)[2], double (&y)[2]) noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            y[ch] = h.b0 * x[ch] + s1[ch];
+            s1[ch] = h.b1 * x[ch] - h.a1 * y[ch] + s2[ch];
+            s2[ch] = h.b2 * x[ch] - h.a2 * y[ch];
+        }
+    }
+
+    // Lane 0 alone, for a single (mid or side) signal.
+    double processFirst (const Biquad& h, double x) noexcept
+    {
+        const double y = h.b0 * x + s1[0];
+        s1[0] = h.b1 * x - h.a1 * y + s2[0];
+        s2[0] = h.b2 * x - h.a2 * y;
+        return y;
+    }
+
+    void reset() noexcept { s1[0] = s1[1] = s2[0] = s2[1] = 0.0; }
+};
+
 // w = 2 pi f / fs, the digital design frequency.
 Biquad matchBiquad (const AnalogPrototype& p, double w) noexcept;
 Biquad invertBiquad (const Biquad& h) noexcept;

@@ -1,5 +1,7 @@
 #include "dsp/Multiband.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,8 +53,7 @@ void Multiband::designCrossovers() noexcept
 
 void Multiband::reset()
 {
-    for (auto& c : channels)
-        c.reset();
+    channels.reset();
 
     x1Ln.snapTo (crossover1Ln (settings));
     x2Ln.snapTo (crossover2Ln (settings));
@@ -135,38 +136,72 @@ void Multiband::process (float* left, float* right, int numSamples)
         const int end = i + std::min (numSamples - i, controlSamplesLeft);
         controlSamplesLeft -= end - i;
         const SvfCoefficients c1 = x1Coef, c2 = x2Coef;
+        const int n = end - i;
 
-        for (; i < end; ++i)
+        // In passes over the control block: the splits, then per band the detector
+        // and gain (whose logarithms and exponentials run as vectorised loops),
+        // then the band sum in band order.
+        double band[kNumBands][2][kControlBlock];
+        for (int j = 0; j < n; ++j)
         {
-            const double x[2] = { left[i], right[i] };
-            double band[kNumBands][2];
+            const double x[2] = { left[i + j], right[i + j] };
+            double lo1[2], hi1[2], low[2], mid[2], high[2];
+            ch.split1.split (c1, x, lo1, hi1);
+            ch.split2.split (c2, hi1, mid, high);
+            ch.lowAllPass.process (c2, lo1, low);
             for (int c = 0; c < 2; ++c)
             {
-                auto& chan = ch[(size_t) c];
-                double lo1, hi1;
-                chan.split1.split (c1, x[c], lo1, hi1);
-                chan.split2.split (c2, hi1, band[1][c], band[2][c]);
-                band[0][c] = chan.lowAllPass.process (c2, lo1);
+                band[0][c][j] = low[c];
+                band[1][c][j] = mid[c];
+                band[2][c][j] = high[c];
             }
+        }
 
-            double outL = 0.0, outR = 0.0;
+        // The bands' recursions are independent: stepping all bands in one loop
+        // lets the processor overlap them.
+        double reduction[kNumBands][kControlBlock], gain[kNumBands][kControlBlock];
+        for (int j = 0; j < n; ++j)
+            for (int b = 0; b < kNumBands; ++b)
+                reduction[b][j] = bd[(size_t) b].envelope.detect (band[b][0][j], band[b][1][j]);
+        for (int b = 0; b < kNumBands; ++b)
+            for (int j = 0; j < n; ++j)
+                reduction[b][j] = powerToDb (reduction[b][j]);
+        // Band gains at their targets are constants (no per-sample dependency).
+        bool gainArrived[kNumBands];
+        for (int b = 0; b < kNumBands; ++b)
+            gainArrived[b] = bd[(size_t) b].gainDb.hasArrived();
+        for (int j = 0; j < n; ++j)
+        {
             for (int b = 0; b < kNumBands; ++b)
             {
                 auto& st = bd[(size_t) b];
-                const double l = band[b][0], r = band[b][1];
-                const double reduction = st.envelope.process (l, r);
-                const double gain = std::exp ((st.gainDb.step() - reduction) * kDbToNeper);
-                outL += l * gain;
-                outR += r * gain;
-
-                sums[(size_t) b] += reduction;
-                st.windowSum += reduction;
-                st.windowReduction = std::max (st.windowReduction, reduction);
+                const double l = band[b][0][j], r = band[b][1][j];
+                const double red = st.envelope.smooth (reduction[b][j]);
+                const double gainDb = gainArrived[b] ? st.gainDb.target : st.gainDb.step();
+                gain[b][j] = (gainDb - red) * kDbToNeper;
+                sums[(size_t) b] += red;
+                st.windowSum += red;
+                st.windowReduction = std::max (st.windowReduction, red);
                 st.windowSquare = std::max (st.windowSquare, std::max (l * l, r * r));
             }
-            left[i] = (float) outL;
-            right[i] = (float) outR;
         }
+
+        double outL[kControlBlock] = {}, outR[kControlBlock] = {};
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const double g = expBounded (gain[b][j]);
+                outL[j] += band[b][0][j] * g;
+                outR[j] += band[b][1][j] * g;
+            }
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            left[i + j] = (float) outL[j];
+            right[i + j] = (float) outR[j];
+        }
+        i = end;
     }
 
     channels = ch;

@@ -50,12 +50,12 @@ private:
         double windowReduction = 0.0, windowSquare = 0.0, windowSum = 0.0;
     };
 
-    // Per channel: split 1 at crossover 1, split 2 at crossover 2 on split 1's
+    // Both channels: split 1 at crossover 1, split 2 at crossover 2 on split 1's
     // high output, and the crossover-2 all-pass that keeps the low band in phase.
-    struct Channel
+    struct Channels
     {
-        Lr4 split1, split2;
-        Lr4AllPass lowAllPass;
+        Lr4Stereo split1, split2;
+        Lr4AllPassStereo lowAllPass;
 
         void reset() noexcept
         {
@@ -75,7 +75,7 @@ private:
     int controlSamplesLeft = 0; // samples left in the current control block
 
     std::array<Band, kNumBands> bands;
-    std::array<Channel, 2> channels;
+    Channels channels;
 
     int windowCount = 0;
 };

@@ -66,21 +66,29 @@ struct TransformerCurve
 };
 
 // A Biquad with b2 = a2 = 0 (the emphasis filters, the DC blocker), in the same
-// transposed direct form II without its second state.
-inline double firstOrderTick (const Biquad& h, BiquadState& s, double x) noexcept
+// transposed direct form II without its second state; both channels as lanes.
+inline void firstOrderTick (const Biquad& h, BiquadPairState& s, double (&x)[2]) noexcept
 {
-    const double y = h.b0 * x + s.s1;
-    s.s1 = h.b1 * x - h.a1 * y;
-    return y;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const double y = h.b0 * x[ch] + s.s1[ch];
+        s.s1[ch] = h.b1 * x[ch] - h.a1 * y;
+        x[ch] = y;
+    }
 }
 
 // Linkwitz-Riley split from two sections: low is the low-pass cascade, and since
 // LP^2 + HP^2 equals one section's all-pass when k = sqrt 2, high = all-pass - low.
-inline void splitSample (const SvfCoefficients& c, SvfState& first, SvfState& second, double x, double& low, double& high) noexcept
+inline void splitSample (const SvfCoefficients& c, SvfPairState& first, SvfPairState& second, const double (&x)[2],
+                         double (&low)[2], double (&high)[2]) noexcept
 {
-    const auto a = svfTick (c, first, x);
-    low = svfTick (c, second, a.low).low;
-    high = a.allPass - low;
+    const auto a = svfTickPair (c, first, x);
+    const auto b = svfTickPair (c, second, a.low);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        low[ch] = b.low[ch];
+        high[ch] = a.allPass[ch] - low[ch];
+    }
 }
 
 // Drive and mix glides snap to their targets once this close (relative).
@@ -180,7 +188,7 @@ void Saturation::prepare (double newSampleRate, int maxBlockSize)
     {
         driven[ch].assign ((size_t) chunk, 0.0f);
         lowBand[ch].assign ((size_t) chunk, 0.0f);
-        channels[(size_t) ch].low.prepare (latency);
+        lowDelay[(size_t) ch].prepare (latency);
     }
     trimGain.assign ((size_t) chunk, 1.0f);
     frameGain.assign ((size_t) (chunk * factor), 0.0);
@@ -201,18 +209,9 @@ void Saturation::reset()
     if (oversampler != nullptr)
         oversampler->reset();
 
-    for (auto& c : channels)
-    {
-        c.splitLow.reset();
-        c.splitLowToo.reset();
-        c.tilt.reset();
-        c.emphasis.reset();
-        c.inverseEmphasis.reset();
-        c.inverseTilt.reset();
-        c.headBump.reset();
-        c.dcBlocker.reset();
-        c.low.clear();
-    }
+    channels = {};
+    for (auto& d : lowDelay)
+        d.clear();
 
     drive.snapTo (std::pow (10.0, settings.sa_drive / 20.0));
     mix.snapTo (settings.sa_mix / 100.0);
@@ -307,22 +306,28 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
 {
     float* io[2] = { left, right };
 
-    for (int i = 0; i < n; ++i)
-        trimGain[(size_t) i] = (float) trim.step();
+    if (trim.hasArrived())
+        std::fill (trimGain.begin(), trimGain.begin() + n, (float) trim.target);
+    else
+        for (int i = 0; i < n; ++i)
+            trimGain[(size_t) i] = (float) trim.step();
 
     // Split off the clean low band; tilt and type emphasis on the driven path. Both
     // channels in one pass, so their filter chains overlap.
     float* drv[2] = { driven[0].data(), driven[1].data() };
     float* low[2] = { lowBand[0].data(), lowBand[1].data() };
+    Channels c = channels; // hot state in locals, written back after the loops
     for (int i = 0; i < n; ++i)
     {
+        const double x[2] = { io[0][i], io[1][i] };
+        double lo[2], hi[2];
+        splitSample (split, c.splitLow, c.splitLowToo, x, lo, hi);
+        firstOrderTick (tilt, c.tilt, hi);
+        firstOrderTick (emphasis, c.emphasis, hi);
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto& c = channels[(size_t) ch];
-            double lo, hi;
-            splitSample (split, c.splitLow, c.splitLowToo, io[ch][i], lo, hi);
-            low[ch][i] = (float) lo;
-            drv[ch][i] = (float) firstOrderTick (emphasis, c.emphasis, firstOrderTick (tilt, c.tilt, hi));
+            low[ch][i] = (float) lo[ch];
+            drv[ch][i] = (float) hi[ch];
         }
     }
 
@@ -375,19 +380,21 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     // Undo the emphasis, add the head bump, trim, and put the delayed low band back.
     const bool blockDc = type != transformer;
     const float* gain = trimGain.data();
+    for (int ch = 0; ch < 2; ++ch)
+        lowDelay[(size_t) ch].process (low[ch], low[ch], n);
     for (int i = 0; i < n; ++i)
     {
+        double u[2] = { drv[0][i], drv[1][i] };
+        if (blockDc)
+            firstOrderTick (dcBlocker, c.dcBlocker, u);
+        firstOrderTick (inverseEmphasis, c.inverseEmphasis, u);
+        firstOrderTick (inverseTilt, c.inverseTilt, u);
+        double bumped[2];
+        c.headBump.process (headBump, u, bumped);
         for (int ch = 0; ch < 2; ++ch)
-        {
-            auto& c = channels[(size_t) ch];
-            double u = drv[ch][i];
-            if (blockDc)
-                u = firstOrderTick (dcBlocker, c.dcBlocker, u);
-            u = firstOrderTick (inverseTilt, c.inverseTilt, firstOrderTick (inverseEmphasis, c.inverseEmphasis, u));
-            u = c.headBump.process (headBump, u);
-            io[ch][i] = (float) (gain[i] * u + c.low.push (low[ch][i]));
-        }
+            io[ch][i] = (float) (gain[i] * bumped[ch] + low[ch][i]);
     }
+    channels = c;
 
     return peak;
 }

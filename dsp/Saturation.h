@@ -2,6 +2,7 @@
 
 #include "dsp/DelayLine.h"
 #include "dsp/Filters.h"
+#include "dsp/Lr4.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
 #include "dsp/Smoother.h"
@@ -66,14 +67,14 @@ private:
     bool gainsGliding = false; // drive or mix still on its way to the target
     int chunkPhase = 0; // samples since the last clean-below glide step
 
-    // Signal state per channel.
-    struct Channel
+    // Signal state of both channels as SSE2 lanes (left, right), and the low band's delays.
+    struct Channels
     {
-        SvfState splitLow, splitLowToo; // the Lr4 low-pass cascade (high = all-pass - low)
-        BiquadState tilt, emphasis, inverseEmphasis, inverseTilt, headBump, dcBlocker;
-        DelayLine low;
+        SvfPairState splitLow, splitLowToo; // the Lr4 low-pass cascade (high = all-pass - low)
+        BiquadPairState tilt, emphasis, inverseEmphasis, inverseTilt, headBump, dcBlocker;
     };
-    std::array<Channel, 2> channels;
+    Channels channels;
+    std::array<DelayLine, 2> lowDelay;
 
     std::unique_ptr<Oversampler> oversampler;
 

@@ -47,13 +47,8 @@ void Stereo::design (int which) noexcept
 
 void Stereo::reset()
 {
-    sideHighA.reset();
-    sideHighB.reset();
-    sideSplit1.reset();
-    sideSplit2.reset();
-    sideLowAllPass.reset();
-    for (auto& ap : midAllPass)
-        ap.reset();
+    for (auto* s : { &highAMid0, &highBMid1, &split1First, &split1Second, &split2First, &split2Second, &lowMid2 })
+        s->reset();
 
     // Crossover 1 starts at its clamped value too, so nothing glides after a reset.
     freqGlide[0].snapTo (monoTargetLog());
@@ -85,18 +80,35 @@ void Stereo::process (float* left, float* right, int numSamples)
     widthHigh.setTarget (settings.st_wh / 100.0);
     balance.setTarget (settings.st_bal / 100.0);
 
+    // Widths and balance at their targets are constants (no per-sample dependency).
+    const bool gainsArrived = widthLow.hasArrived() && widthMid.hasArrived() && widthHigh.hasArrived() && balance.hasArrived();
+    // Coefficients as lane pairs: both lanes at mono-below, at crossover 1, at crossover
+    // 2, and mono-below with crossover 1; rebuilt when a glide redesigns.
+    SvfPairCoefficients mono, x1, x2, monoX1;
+    const auto pairUp = [&]
+    {
+        mono = svfPairCoefficients (coeffs[0], coeffs[0]);
+        x1 = svfPairCoefficients (coeffs[1], coeffs[1]);
+        x2 = svfPairCoefficients (coeffs[2], coeffs[2]);
+        monoX1 = svfPairCoefficients (coeffs[0], coeffs[1]);
+    };
+    pairUp();
     for (int i = 0; i < numSamples; ++i)
     {
         if (controlPos == 0)
         {
+            bool redesigned = false;
             for (int j = 0; j < 3; ++j)
             {
                 if (std::abs (freqGlide[j].current - freqGlide[j].target) >= kFreqTolerance)
                 {
                     freqGlide[j].step();
                     design (j);
+                    redesigned = true;
                 }
             }
+            if (redesigned)
+                pairUp();
         }
         controlPos = controlPos + 1 == kControlBlock ? 0 : controlPos + 1;
 
@@ -104,20 +116,28 @@ void Stereo::process (float* left, float* right, int numSamples)
         const double mid = 0.5 * (l + r);
         const double side = 0.5 * (l - r);
 
-        const SvfCoefficients& cMono = coeffs[0];
-        const SvfCoefficients& cX1 = coeffs[1];
-        const SvfCoefficients& cX2 = coeffs[2];
+        // Side: high-pass at mono-below (two sections); mid: the all-pass at mono-below, then at crossover 1.
+        const SvfPairOutputs monoA = svfTickPair (mono, highAMid0, { side, mid });
+        const SvfPairOutputs monoB = svfTickPair (monoX1, highBMid1, { monoA.high[0], monoA.allPass[1] });
+        const double s1 = monoB.high[0];
 
-        const double s1 = svfTick (cMono, sideHighB, svfTick (cMono, sideHighA, side).high).high;
-        double low, rest, midBand, high;
-        sideSplit1.split (cX1, s1, low, rest);
-        sideSplit2.split (cX2, rest, midBand, high);
-        low = sideLowAllPass.process (cX2, low);
+        // Side crossover 1 as an Lr4: low-pass and high-pass cascades side by side.
+        const SvfPairOutputs x1a = svfTickPair (x1, split1First, { s1, s1 });
+        const SvfPairOutputs x1b = svfTickPair (x1, split1Second, { x1a.low[0], x1a.high[1] });
+        // Side crossover 2 on crossover 1's high output, the same.
+        const SvfPairOutputs x2a = svfTickPair (x2, split2First, { x1b.high[1], x1b.high[1] });
+        const SvfPairOutputs x2b = svfTickPair (x2, split2Second, { x2a.low[0], x2a.high[1] });
+        // Crossover 2's all-pass on the side low band and on the mid.
+        const SvfPairOutputs ap = svfTickPair (x2, lowMid2, { x1b.low[0], monoB.allPass[1] });
 
-        const double sideOut = low * widthLow.step() + midBand * widthMid.step() + high * widthHigh.step();
-        const double midOut = midAllPass[2].process (cX2, midAllPass[1].process (cX1, midAllPass[0].process (cMono, mid)));
+        const double low = ap.allPass[0], midBand = x2b.low[0], high = x2b.high[1];
+        const double wl = gainsArrived ? widthLow.target : widthLow.step();
+        const double wm = gainsArrived ? widthMid.target : widthMid.step();
+        const double wh = gainsArrived ? widthHigh.target : widthHigh.step();
+        const double sideOut = low * wl + midBand * wm + high * wh;
+        const double midOut = ap.allPass[1];
 
-        const double b = balance.step();
+        const double b = gainsArrived ? balance.target : balance.step();
         left[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
         right[i] = (float) (std::min (1.0, 1.0 + b) * (midOut - sideOut));
     }

@@ -41,11 +41,14 @@ private:
     int controlPos = 0; // samples into the current control block
 
     // Side path: fourth-order high-pass at mono-below, the two width splits, and the
-    // all-pass that gives the low band crossover 2's phase. Mid path: the three all-passes.
-    SvfState sideHighA, sideHighB;
-    Lr4 sideSplit1, sideSplit2;
-    Lr4AllPass sideLowAllPass;
-    Lr4AllPass midAllPass[3];
+    // all-pass that gives the low band crossover 2's phase. Mid path: the three
+    // all-passes. The sections run in pairs (lane 0, lane 1) that the compiler turns
+    // into one SSE2 instruction each:
+    SvfPairState highAMid0;   // side high-pass section A, mid all-pass at mono-below
+    SvfPairState highBMid1;   // side high-pass section B (mono-below), mid all-pass at crossover 1
+    SvfPairState split1First, split1Second; // crossover 1: low-pass A, high-pass A; low-pass B, high-pass B
+    SvfPairState split2First, split2Second; // crossover 2, the same
+    SvfPairState lowMid2;     // side low band and mid all-passes at crossover 2
 };
 
 } // namespace vl::dsp

@@ -1,5 +1,7 @@
 #include "dsp/Transient.h"
 
+#include "dsp/FastMath.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,7 +22,7 @@ constexpr double kLowRmsSeconds = 0.010, kHighRmsSeconds = 0.002;
 constexpr double kEnvFloor = 1.0e-12;
 constexpr double kLn10Over20 = 0.11512925464970228; // dB to natural log of amplitude
 
-double ratioDb (double a, double b) noexcept { return 20.0 * std::log10 (a / b); }
+double ratioDb (double a, double b) noexcept { return amplitudeToDb (a / b); }
 
 // Floored at 1 Hz, the sections' own lower limit, so the logarithm stays finite.
 double splitLog (float freqHz) noexcept { return std::log (std::max ((double) freqHz, 1.0)); }
@@ -36,7 +38,8 @@ void Transient::Band::clear() noexcept
 
 // Differential-envelope transient design: a fast minus a slow follower marks the
 // onset (attack), a long-release follower minus the fast one marks the decay (sustain).
-double Transient::Band::tick (double l, double r, double attack, double sustainAmount, const Transient& t) noexcept
+// One sample of the band's followers, stored at i for targets().
+void Transient::Band::follow (double l, double r, const Transient& t, Followers& out, int i) noexcept
 {
     ms += (std::max (l * l, r * r) - ms) * msCoef;
     const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
@@ -48,23 +51,27 @@ double Transient::Band::tick (double l, double r, double attack, double sustainA
     c = x > sustain ? t.coefA : t.coefD;
     sustain = (1.0 - c) * x + c * sustain;
 
-    // Level differences in dB, taken as ratios (one logarithm each) and only for amounts in use.
-    double target = 0.0;
-    if (x > kSilence)
-    {
-        const double f = std::max (fast, kEnvFloor);
-        if (attack != 0.0)
-            target += 0.8 * attack * std::max (ratioDb (f, std::max (slow, kEnvFloor)), 0.0);
-        if (sustainAmount != 0.0)
-            target += 0.6 * sustainAmount * std::max (ratioDb (std::max (sustain, kEnvFloor), f), 0.0);
-        target = std::clamp (target, kMaxCutDb, kMaxBoostDb);
-    }
-    gainDb += (target - gainDb) * t.gainCoef;
+    out.fast[i] = std::max (fast, kEnvFloor);
+    out.slow[i] = std::max (slow, kEnvFloor);
+    out.sustain[i] = std::max (sustain, kEnvFloor);
+    out.loud[i] = x > kSilence;
+}
 
-    if (std::abs (gainDb) > std::abs (windowPeakDb))
-        windowPeakDb = gainDb;
-
-    return gainDb == 0.0 ? 1.0 : std::exp (gainDb * kLn10Over20);
+// Target gains in dB from n samples of followers, as loops the compiler vectorises;
+// logarithms only for the amounts in use.
+void Transient::Band::targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept
+{
+    // Level differences in dB, taken as ratios (one logarithm each).
+    for (int i = 0; i < n; ++i)
+        target[i] = 0.0;
+    if (attack != 0.0)
+        for (int i = 0; i < n; ++i)
+            target[i] += 0.8 * attack * std::max (ratioDb (in.fast[i], in.slow[i]), 0.0);
+    if (sustainAmount != 0.0)
+        for (int i = 0; i < n; ++i)
+            target[i] += 0.6 * sustainAmount * std::max (ratioDb (in.sustain[i], in.fast[i]), 0.0);
+    for (int i = 0; i < n; ++i)
+        target[i] = in.loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
 }
 
 void Transient::prepare (double newSampleRate, int)
@@ -92,8 +99,7 @@ void Transient::prepare (double newSampleRate, int)
 
 void Transient::reset()
 {
-    splitL.reset();
-    splitR.reset();
+    split.reset();
     for (auto& b : bands)
         b.clear();
 
@@ -116,32 +122,84 @@ void Transient::process (float* left, float* right, int numSamples)
     Band& lo = bands[0];
     Band& hi = bands[1];
 
-    for (int i = 0; i < numSamples; ++i)
+    // In passes over pieces that end with the control blocks: splits, target gains,
+    // gain smoothing and histories, gains (exponentials vectorised), output.
+    for (int start = 0; start < numSamples;)
     {
         if (controlPos == 0 && std::abs (splitGlide.current - splitGlide.target) >= kFreqTolerance)
         {
             splitGlide.step();
             splitCoeffs = lr4Coefficients (std::exp (splitGlide.current), sampleRate);
         }
-        controlPos = controlPos + 1 == kControlBlock ? 0 : controlPos + 1;
+        const int n = std::min (numSamples - start, kControlBlock - controlPos);
+        controlPos = (controlPos + n) % kControlBlock;
+        float* const outL = left + start;
+        float* const outR = right + start;
+        start += n;
 
-        double lowL, highL, lowR, highR;
-        splitL.split (splitCoeffs, left[i], lowL, highL);
-        splitR.split (splitCoeffs, right[i], lowR, highR);
+        // Both bands' followers step in one loop: their recursions overlap.
+        double lowL[kControlBlock], highL[kControlBlock], lowR[kControlBlock], highR[kControlBlock];
+        Followers lowFollowers, highFollowers;
+        for (int i = 0; i < n; ++i)
+        {
+            const double x[2] = { outL[i], outR[i] };
+            double low[2], high[2];
+            split.split (splitCoeffs, x, low, high);
+            lowL[i] = low[0];
+            lowR[i] = low[1];
+            highL[i] = high[0];
+            highR[i] = high[1];
+            lo.follow (low[0], low[1], *this, lowFollowers, i);
+            hi.follow (high[0], high[1], *this, highFollowers, i);
+        }
 
-        const double gLow = lo.tick (lowL, lowR, aLow, sLow, *this);
-        const double gHigh = hi.tick (highL, highR, aHigh, sHigh, *this);
+        double gLow[kControlBlock], gHigh[kControlBlock];
+        Band::targets (lowFollowers, n, aLow, sLow, gLow);
+        Band::targets (highFollowers, n, aHigh, sHigh, gHigh);
+
+        // Gains and window peaks in locals (registers) across the history pushes.
+        double gainLow = lo.gainDb, gainHigh = hi.gainDb, peakLow = lo.windowPeakDb, peakHigh = hi.windowPeakDb;
+        for (int i = 0; i < n; ++i)
+        {
+            gLow[i] = Band::smooth (gainLow, peakLow, gLow[i], gainCoef);
+            gHigh[i] = Band::smooth (gainHigh, peakHigh, gHigh[i], gainCoef);
+            if (++windowCount >= windowLength)
+            {
+                lowGainHistory.push ((float) peakLow);
+                highGainHistory.push ((float) peakHigh);
+                peakLow = peakHigh = 0.0;
+                windowCount = 0;
+            }
+        }
+        lo.gainDb = gainLow;
+        hi.gainDb = gainHigh;
+        lo.windowPeakDb = peakLow;
+        hi.windowPeakDb = peakHigh;
+
+        // expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
+        for (int i = 0; i < n; ++i)
+        {
+            gLow[i] = expBounded (gLow[i] * kLn10Over20);
+            gHigh[i] = expBounded (gHigh[i] * kLn10Over20);
+        }
 
         // Look-ahead: the audio is delayed while the gain is computed from the undelayed bands.
-        left[i] = (float) (lo.delayL.push ((float) lowL) * gLow + hi.delayL.push ((float) highL) * gHigh);
-        right[i] = (float) (lo.delayR.push ((float) lowR) * gLow + hi.delayR.push ((float) highR) * gHigh);
-
-        if (++windowCount >= windowLength)
+        float delayed[4][kControlBlock];
+        for (int i = 0; i < n; ++i)
         {
-            lowGainHistory.push ((float) lo.windowPeakDb);
-            highGainHistory.push ((float) hi.windowPeakDb);
-            lo.windowPeakDb = hi.windowPeakDb = 0.0;
-            windowCount = 0;
+            delayed[0][i] = (float) lowL[i];
+            delayed[1][i] = (float) highL[i];
+            delayed[2][i] = (float) lowR[i];
+            delayed[3][i] = (float) highR[i];
+        }
+        lo.delayL.process (delayed[0], delayed[0], n);
+        hi.delayL.process (delayed[1], delayed[1], n);
+        lo.delayR.process (delayed[2], delayed[2], n);
+        hi.delayR.process (delayed[3], delayed[3], n);
+        for (int i = 0; i < n; ++i)
+        {
+            outL[i] = (float) (delayed[0][i] * gLow[i] + delayed[1][i] * gHigh[i]);
+            outR[i] = (float) (delayed[2][i] * gLow[i] + delayed[3][i] * gHigh[i]);
         }
     }
 

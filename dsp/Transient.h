@@ -35,6 +35,13 @@ public:
     double getHighGainDb() const noexcept { return bands[1].gainDb; }
 
 private:
+    // A control block of one band's floored followers and whether it is above silence.
+    struct Followers
+    {
+        double fast[kControlBlock], slow[kControlBlock], sustain[kControlBlock];
+        bool loud[kControlBlock];
+    };
+
     struct Band
     {
         double ms = 0.0, fast = 0.0, slow = 0.0, sustain = 0.0, gainDb = 0.0;
@@ -43,8 +50,19 @@ private:
         DelayLine delayL, delayR;
 
         void clear() noexcept;
-        // One detector step from the band's two samples; returns the linear gain to apply.
-        double tick (double l, double r, double attack, double sustainAmount, const Transient& t) noexcept;
+        // One detector step from the band's two samples, its followers stored at i.
+        void follow (double l, double r, const Transient& t, Followers& out, int i) noexcept;
+        // Target gains (dB) of n samples of followers.
+        static void targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept;
+        // One step of a band's gain smoothing towards target (dB), tracking the window's
+        // signed peak; returns the gain in dB.
+        static double smooth (double& gainDb, double& windowPeakDb, double target, double coefficient) noexcept
+        {
+            gainDb += (target - gainDb) * coefficient;
+            if (std::abs (gainDb) > std::abs (windowPeakDb))
+                windowPeakDb = gainDb;
+            return gainDb;
+        }
     };
 
     double sampleRate = 48000.0;
@@ -58,7 +76,7 @@ private:
     Smoother splitGlide; // ln(Hz), stepped per control block
     int controlPos = 0;
 
-    Lr4 splitL, splitR;
+    Lr4Stereo split; // left and right in lock step
     Band bands[2]; // low, high
     int windowCount = 0;
 };

@@ -341,4 +341,57 @@ TEST (Filters, OnePoleCoefficient)
         EXPECT_NEAR (std::pow (onePoleCoefficient (0.01, fs), 0.01 * fs), std::exp (-1.0), 1.0e-9);
 }
 
+// The lane forms the modules run their stereo filters with: each lane must be
+// exactly the single-channel section (same operations in the same order), and the
+// two-section Lr4Stereo must give Lr4's bands to rounding. The worst case for the
+// latter is a low crossover, where high = all-pass - low cancels: held to 1e-14, a
+// few units in the last place of the input's scale (inputs up to 0.5; seen: 1.7e-15).
+TEST (Filters, PairLanesMatchTheSingleChannelForms)
+{
+    const auto left = vl::test::whiteNoise (4096, 0.5, 3);
+    const auto right = vl::test::whiteNoise (4096, 0.5, 4);
+    for (double fs : kTestRates)
+        for (double fc : { 20.0, 1000.0, 15000.0 })
+        {
+            const SvfCoefficients c = lr4Coefficients (fc, fs), other = svfCoefficients (2.5 * fc, 3.0, fs);
+            const Biquad h = peakMatched (fc, 4.0, 0.7, fs);
+            SvfState sl, sr;
+            SvfPairState pair;
+            BiquadState bl, br, single;
+            BiquadPairState biquads, first;
+            Lr4 lr4L, lr4R;
+            Lr4Stereo lr4;
+            double worstHigh = 0.0;
+            for (size_t i = 0; i < left.size(); ++i)
+            {
+                const double x[2] = { left[i], right[i] };
+                const SvfPairOutputs p = svfTickPair (c, other, pair, x);
+                const SvfOutputs l = svfTick (c, sl, x[0]), r = svfTick (other, sr, x[1]);
+                ASSERT_EQ (p.low[0], l.low);
+                ASSERT_EQ (p.band[0], l.band);
+                ASSERT_EQ (p.high[0], l.high);
+                ASSERT_EQ (p.allPass[0], l.allPass);
+                ASSERT_EQ (p.low[1], r.low);
+                ASSERT_EQ (p.band[1], r.band);
+                ASSERT_EQ (p.high[1], r.high);
+                ASSERT_EQ (p.allPass[1], r.allPass);
+
+                double y[2];
+                biquads.process (h, x, y);
+                ASSERT_EQ (y[0], bl.process (h, x[0]));
+                ASSERT_EQ (y[1], br.process (h, x[1]));
+                ASSERT_EQ (first.processFirst (h, x[0]), single.process (h, x[0]));
+
+                double low[2], high[2], lowL, highL, lowR, highR;
+                lr4.split (c, x, low, high);
+                lr4L.split (c, x[0], lowL, highL);
+                lr4R.split (c, x[1], lowR, highR);
+                ASSERT_EQ (low[0], lowL);
+                ASSERT_EQ (low[1], lowR);
+                worstHigh = std::max ({ worstHigh, std::abs (high[0] - highL), std::abs (high[1] - highR) });
+            }
+            EXPECT_LT (worstHigh, 1.0e-14) << fc << " at " << fs;
+        }
+}
+
 } // namespace

@@ -12,4 +12,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/DynEqTest.cpp
     dsp/OversamplerTest.cpp
     dsp/SaturationTest.cpp
+    dsp/FastMathTest.cpp
     dsp/ClipperTest.cpp)
