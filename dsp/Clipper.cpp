@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vl::dsp
 {
@@ -20,6 +22,25 @@ constexpr double kSettled = 1.0e-9;
 bool settled (const Smoother& s) noexcept
 {
     return std::abs (s.current - s.target) <= kSettled * std::max (1.0, std::abs (s.target));
+}
+
+// Base-rate samples per run checked at once for the below-knee fast path.
+constexpr int kRun = 16;
+
+// Largest |y|: the sign bit cleared, non-negative floats order like their bits.
+float maxAbs (const float* y, int n) noexcept
+{
+    std::uint32_t most = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, y + i, sizeof (bits));
+        bits &= 0x7fffffffu;
+        most = bits > most ? bits : most;
+    }
+    float result;
+    std::memcpy (&result, &most, sizeof (result));
+    return result;
 }
 
 // |x| above the knee start k, rounded towards ceiling c.
@@ -109,54 +130,84 @@ void Clipper::process (float* left, float* right, int numSamples)
         float* ul = oversampler->upChannel (0);
         float* ur = oversampler->upChannel (1);
 
-        for (int i = 0, frame = 0; i < n; ++i)
+        for (int run = 0; run < n; run += kRun)
         {
-            double sampleMaxRatio = 1.0; // over this base-rate sample's frames
-            for (int j = 0; j < factor; ++j, ++frame)
-            {
-                if (gliding)
-                {
-                    ceiling.step();
-                    softness.step();
-                    drive.step();
-                    if (settled (ceiling) && settled (softness) && settled (drive))
-                    {
-                        ceiling.snapTo (ceiling.target);
-                        softness.snapTo (softness.target);
-                        drive.snapTo (drive.target);
-                        gliding = false;
-                    }
-                    c = ceiling.current;
-                    f = drive.current;
-                    k = (1.0 - std::clamp (softness.current, 0.0, 1.0) / 2.0) * c;
-                }
+            const int runEnd = std::min (n, run + kRun);
+            const int firstFrame = run * factor, frames = (runEnd - run) * factor;
 
-                float* y[2] = { ul + frame, ur + frame };
-                for (float* p : y)
+            // Fast path, the same result: with constant drive, |x f| <= k for every frame
+            // exactly when (max |x|) f <= k (rounding is monotonic), so no frame is
+            // rounded, every ratio is 1 and only the drive applies.
+            if (! gliding && (double) std::max (maxAbs (ul + firstFrame, frames), maxAbs (ur + firstFrame, frames)) * f <= k)
+            {
+                for (float* y : { ul + firstFrame, ur + firstFrame })
+                    for (int j = 0; j < frames; ++j)
+                        y[j] = (float) (y[j] * f);
+                // The windows' maxima stay as they are (ratios are at least 1).
+                for (int remaining = runEnd - run; remaining > 0;)
                 {
-                    const double x = *p * f;
-                    const double ax = std::abs (x);
-                    if (ax > k)
+                    const int step = std::min (remaining, windowLength - windowCount);
+                    windowCount += step;
+                    remaining -= step;
+                    if (windowCount >= windowLength)
                     {
-                        ++crossed;
-                        const double r = roundAboveKnee (ax, c, k);
-                        sampleMaxRatio = std::max (sampleMaxRatio, ax / std::max (r, 1.0e-9));
-                        *p = (float) std::copysign (r, x);
-                    }
-                    else
-                    {
-                        *p = (float) x;
+                        shavedHistory.push ((float) ratioToDb (windowMaxRatio));
+                        windowCount = 0;
+                        windowMaxRatio = 1.0;
                     }
                 }
+                continue;
             }
 
-            windowMaxRatio = std::max (windowMaxRatio, sampleMaxRatio);
-            callMaxRatio = std::max (callMaxRatio, sampleMaxRatio);
-            if (++windowCount >= windowLength)
+            for (int i = run, frame = firstFrame; i < runEnd; ++i)
             {
-                shavedHistory.push ((float) ratioToDb (windowMaxRatio));
-                windowCount = 0;
-                windowMaxRatio = 1.0;
+                double sampleMaxRatio = 1.0; // over this base-rate sample's frames
+                for (int j = 0; j < factor; ++j, ++frame)
+                {
+                    if (gliding)
+                    {
+                        ceiling.step();
+                        softness.step();
+                        drive.step();
+                        if (settled (ceiling) && settled (softness) && settled (drive))
+                        {
+                            ceiling.snapTo (ceiling.target);
+                            softness.snapTo (softness.target);
+                            drive.snapTo (drive.target);
+                            gliding = false;
+                        }
+                        c = ceiling.current;
+                        f = drive.current;
+                        k = (1.0 - std::clamp (softness.current, 0.0, 1.0) / 2.0) * c;
+                    }
+
+                    float* y[2] = { ul + frame, ur + frame };
+                    for (float* p : y)
+                    {
+                        const double x = *p * f;
+                        const double ax = std::abs (x);
+                        if (ax > k)
+                        {
+                            ++crossed;
+                            const double r = roundAboveKnee (ax, c, k);
+                            sampleMaxRatio = std::max (sampleMaxRatio, ax / std::max (r, 1.0e-9));
+                            *p = (float) std::copysign (r, x);
+                        }
+                        else
+                        {
+                            *p = (float) x;
+                        }
+                    }
+                }
+
+                windowMaxRatio = std::max (windowMaxRatio, sampleMaxRatio);
+                callMaxRatio = std::max (callMaxRatio, sampleMaxRatio);
+                if (++windowCount >= windowLength)
+                {
+                    shavedHistory.push ((float) ratioToDb (windowMaxRatio));
+                    windowCount = 0;
+                    windowMaxRatio = 1.0;
+                }
             }
         }
 

@@ -1,4 +1,5 @@
 #include "dsp/Clipper.h"
+#include "dsp/Oversampler.h"
 
 #include "support/AllocationCounter.h"
 #include "support/Signals.h"
@@ -294,6 +295,63 @@ TEST (Clipper, CallLengthDoesNotChangeTheOutputOrTheStatistics)
             for (int e = 0; e < vl::dsp::ReadoutHistory::kSize; ++e)
                 ASSERT_EQ (clipper->shavedHistory.values[(size_t) e].load(), reference->shavedHistory.values[(size_t) e].load());
         }
+    }
+}
+
+TEST (Clipper, QuietAndLoudRunsFollowThePerFrameLawExactly)
+{
+    // Runs far under the knee take a block path; the output must still be, bit for bit,
+    // the oversampler around the per-frame law, and the statistics must not depend on
+    // where the calls split the runs.
+    for (double fs : { 48000.0, 96000.0 })
+    {
+        const int n = (int) (0.2 * fs);
+        auto l = sine (440.0, fs, n, 1.0), r = sine (1250.0, fs, n, 1.0);
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = (i / 300) % 3 == 0 ? 1.3f : 0.2f; // loud, quiet, quiet
+            l[(size_t) i] *= gain;
+            r[(size_t) i] *= (i / 170) % 2 == 0 ? 0.25f : gain;
+        }
+
+        vl::dsp::Oversampler oversampler;
+        oversampler.prepare (fs, 512);
+        const double f = std::pow (10.0, (double) 3.0f / 20.0), c = std::pow (10.0, (double) -1.0f / 20.0);
+        const double k = (1.0 - 0.5 / 2.0) * c;
+        auto el = l, er = r;
+        long long crossed = 0;
+        for (int i = 0; i < n; i += 512)
+        {
+            const int m = std::min (512, n - i);
+            oversampler.processUp (el.data() + i, er.data() + i, m);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float* y = oversampler.upChannel (ch);
+                for (int j = 0; j < m * oversampler.getFactor(); ++j)
+                {
+                    const double x = y[j] * f;
+                    crossed += std::abs (x) > k ? 1 : 0;
+                    y[j] = (float) Clipper::clipCurve (x, c, k);
+                }
+            }
+            oversampler.processDown (el.data() + i, er.data() + i, m);
+        }
+        ASSERT_GT (crossed, 0);
+
+        auto clipper = makeClipper (fs, -1.0f, 50.0f, 3.0f);
+        auto yl = l, yr = r;
+        run (*clipper, yl, yr, 512);
+        EXPECT_EQ (yl, el) << fs;
+        EXPECT_EQ (yr, er) << fs;
+        EXPECT_EQ (clipper->clippedCount, (double) crossed) << fs;
+
+        auto split = makeClipper (fs, -1.0f, 50.0f, 3.0f);
+        auto sl = l, sr = r;
+        run (*split, sl, sr, 7);
+        EXPECT_EQ (sl, el) << fs;
+        EXPECT_EQ (split->shavedHistory.writeIndex, clipper->shavedHistory.writeIndex);
+        for (int e = 0; e < vl::dsp::ReadoutHistory::kSize; ++e)
+            ASSERT_EQ (split->shavedHistory.values[(size_t) e].load(), clipper->shavedHistory.values[(size_t) e].load());
     }
 }
 
