@@ -39,11 +39,8 @@ void Transient::Band::clear() noexcept
 // Differential-envelope transient design: a fast minus a slow follower marks the
 // onset (attack), a long-release follower minus the fast one marks the decay (sustain).
 // One sample of the band's followers, stored at i for targets().
-void Transient::Band::follow (double l, double r, const Transient& t, Followers& out, int i) noexcept
+inline void Transient::Band::follow (double x, const Transient& t, Followers& out, int i) noexcept
 {
-    ms += (std::max (l * l, r * r) - ms) * msCoef;
-    const double x = std::sqrt (2.0 * ms) + kLevelFloor; // peak of the equivalent sine
-
     double c = x > fast ? t.coefA : t.coefB;
     fast = (1.0 - c) * x + c * fast;
     c = x > slow ? t.coefC : t.coefB;
@@ -137,9 +134,11 @@ void Transient::process (float* left, float* right, int numSamples)
         float* const outR = right + start;
         start += n;
 
-        // Both bands' followers step in one loop: their recursions overlap.
+        // Passes: the split and both bands' mean squares, their levels (square roots,
+        // vectorised), then both bands' followers in one loop, where their recursions overlap.
         double lowL[kControlBlock], highL[kControlBlock], lowR[kControlBlock], highR[kControlBlock];
-        Followers lowFollowers, highFollowers;
+        double levelLow[kControlBlock], levelHigh[kControlBlock];
+        double msLow = lo.ms, msHigh = hi.ms;
         for (int i = 0; i < n; ++i)
         {
             const double x[2] = { outL[i], outR[i] };
@@ -149,8 +148,23 @@ void Transient::process (float* left, float* right, int numSamples)
             lowR[i] = low[1];
             highL[i] = high[0];
             highR[i] = high[1];
-            lo.follow (low[0], low[1], *this, lowFollowers, i);
-            hi.follow (high[0], high[1], *this, highFollowers, i);
+            msLow += (std::max (low[0] * low[0], low[1] * low[1]) - msLow) * lo.msCoef;
+            msHigh += (std::max (high[0] * high[0], high[1] * high[1]) - msHigh) * hi.msCoef;
+            levelLow[i] = msLow;
+            levelHigh[i] = msHigh;
+        }
+        lo.ms = msLow;
+        hi.ms = msHigh;
+        for (int i = 0; i < n; ++i)
+        {
+            levelLow[i] = std::sqrt (2.0 * levelLow[i]) + kLevelFloor;
+            levelHigh[i] = std::sqrt (2.0 * levelHigh[i]) + kLevelFloor;
+        }
+        Followers lowFollowers, highFollowers;
+        for (int i = 0; i < n; ++i)
+        {
+            lo.follow (levelLow[i], *this, lowFollowers, i);
+            hi.follow (levelHigh[i], *this, highFollowers, i);
         }
 
         double gLow[kControlBlock], gHigh[kControlBlock];

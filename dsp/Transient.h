@@ -50,8 +50,8 @@ private:
         DelayLine delayL, delayR;
 
         void clear() noexcept;
-        // One detector step from the band's two samples, its followers stored at i.
-        void follow (double l, double r, const Transient& t, Followers& out, int i) noexcept;
+        // One follower step from the band's level x (peak of the equivalent sine), stored at i.
+        void follow (double x, const Transient& t, Followers& out, int i) noexcept;
         // Target gains (dB) of n samples of followers.
         static void targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept;
         // One step of a band's gain smoothing towards target (dB), tracking the window's
