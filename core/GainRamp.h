@@ -18,6 +18,18 @@ struct GainRamp
 
     void apply (float* left, float* right, int n) noexcept
     {
+        // Arrived: the glide formula would give `target` exactly from here on.
+        if (current == target)
+        {
+            if (target != 1.0)
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] = (float) (left[i] * target);
+                    right[i] = (float) (right[i] * target);
+                }
+            return;
+        }
+
         double g = current;
         for (int i = 0; i < n; ++i)
         {

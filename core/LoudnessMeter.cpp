@@ -10,12 +10,15 @@ namespace
 {
 constexpr double kAbsoluteGate = -70.0;
 
-void flushTiny (dsp::BiquadState& s) noexcept
+void flushTiny (dsp::BiquadPairState& s) noexcept
 {
-    if (std::abs (s.s1) < 1.0e-25)
-        s.s1 = 0.0;
-    if (std::abs (s.s2) < 1.0e-25)
-        s.s2 = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        if (std::abs (s.s1[ch]) < 1.0e-25)
+            s.s1[ch] = 0.0;
+        if (std::abs (s.s2[ch]) < 1.0e-25)
+            s.s2[ch] = 0.0;
+    }
 }
 
 // Power 10^((centre + 0.691) / 10) of each histogram bin, so the gating sums
@@ -95,10 +98,8 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
     designKWeighting (sampleRate, shelf, highPass);
     blockLength = std::max (1, (int) std::lround (0.1 * sampleRate));
 
-    shelfL.reset();
-    shelfR.reset();
-    highPassL.reset();
-    highPassR.reset();
+    shelfState.reset();
+    highPassState.reset();
     blockSum = 0.0;
     blockCount = 0;
     ring.fill (0.0);
@@ -114,17 +115,26 @@ void LoudnessMeter::process (const float* left, const float* right, int numSampl
 {
     const auto sh = shelf;
     const auto hp = highPass;
-    auto sL = shelfL, sR = shelfR, hL = highPassL, hR = highPassR;
+    auto shelfLanes = shelfState;
+    auto highPassLanes = highPassState;
     double sum = blockSum;
     int count = blockCount;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs up to the next block end, so the sample loop has no branch.
+    for (int i = 0; i < numSamples;)
     {
-        const double yL = hL.process (hp, sL.process (sh, (double) left[i]));
-        const double yR = hR.process (hp, sR.process (sh, (double) right[i]));
-        sum += yL * yL + yR * yR;
+        const int run = std::min (numSamples - i, blockLength - count);
+        for (const int end = i + run; i < end; ++i)
+        {
+            const double x[2] = { (double) left[i], (double) right[i] };
+            double shelved[2], y[2];
+            shelfLanes.process (sh, x, shelved);
+            highPassLanes.process (hp, shelved, y);
+            sum += y[0] * y[0] + y[1] * y[1];
+        }
+        count += run;
 
-        if (++count >= blockLength)
+        if (count >= blockLength)
         {
             blockSum = sum;
             closeBlock();
@@ -134,17 +144,13 @@ void LoudnessMeter::process (const float* left, const float* right, int numSampl
             // In silence the states decay towards denormals, which are very slow
             // to compute; 1e-25 is 500 dB down, and one block cannot decay from
             // there into the denormal range.
-            flushTiny (sL);
-            flushTiny (sR);
-            flushTiny (hL);
-            flushTiny (hR);
+            flushTiny (shelfLanes);
+            flushTiny (highPassLanes);
         }
     }
 
-    shelfL = sL;
-    shelfR = sR;
-    highPassL = hL;
-    highPassR = hR;
+    shelfState = shelfLanes;
+    highPassState = highPassLanes;
     blockSum = sum;
     blockCount = count;
 }

@@ -66,8 +66,8 @@ private:
     dsp::Biquad shelf, highPass;
     int blockLength = 4800;
 
-    // K-weighting state per channel
-    dsp::BiquadState shelfL, shelfR, highPassL, highPassR;
+    // K-weighting state, both channels as two lanes
+    dsp::BiquadPairState shelfState, highPassState;
 
     // Block accumulator and the ring of the last 30 block powers
     double blockSum = 0.0;
