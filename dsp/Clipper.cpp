@@ -27,22 +27,6 @@ bool settled (const Smoother& s) noexcept
 // Base-rate samples per run checked at once for the below-knee fast path.
 constexpr int kRun = 16;
 
-// Largest |y|: the sign bit cleared, non-negative floats order like their bits.
-float maxAbs (const float* y, int n) noexcept
-{
-    std::uint32_t most = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, y + i, sizeof (bits));
-        bits &= 0x7fffffffu;
-        most = bits > most ? bits : most;
-    }
-    float result;
-    std::memcpy (&result, &most, sizeof (result));
-    return result;
-}
-
 // |x| above the knee start k, rounded towards ceiling c.
 inline double roundAboveKnee (double ax, double c, double k) noexcept
 {

@@ -148,4 +148,21 @@ inline double transformerCurve (double x) noexcept
     return small ? x * w : std::copysign (w, x);
 }
 
+// Largest |y| of n floats: with the sign bit cleared, non-negative floats order
+// like their bits, so the loop vectorises on integer compares.
+inline float maxAbs (const float* y, int n) noexcept
+{
+    std::uint32_t most = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, y + i, sizeof (bits));
+        bits &= 0x7fffffffu;
+        most = bits > most ? bits : most;
+    }
+    float result;
+    std::memcpy (&result, &most, sizeof (result));
+    return result;
+}
+
 } // namespace vl::dsp

@@ -99,22 +99,6 @@ bool settled (const Smoother& s) noexcept
     return std::abs (s.current - s.target) <= kSettled * std::max (1.0, std::abs (s.target));
 }
 
-// Largest |y|: the sign bit cleared, non-negative floats order like their bits.
-float maxAbs (const float* y, int n) noexcept
-{
-    std::uint32_t most = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, y + i, sizeof (bits));
-        bits &= 0x7fffffffu;
-        most = bits > most ? bits : most;
-    }
-    float result;
-    std::memcpy (&result, &most, sizeof (result));
-    return result;
-}
-
 // v' = (curve(k v) / k - v) mix + v over one channel, with settled drive and mix.
 // No calls or branches in the loop: it vectorises.
 template <typename Curve>
