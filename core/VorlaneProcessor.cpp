@@ -11,12 +11,8 @@ constexpr int kTimerIntervalMs = 66;
 constexpr int kWorkerStopTimeoutMs = 5000;
 constexpr double kGainGlideSeconds = 0.020;
 
-// Scratch channels: the dry input delayed by the chain's latency, and the
-// duplicate right channel of a mono bus.
-constexpr int kDryLeft = 0, kDryRight = 1, kMonoRight = 2, kScratchChannels = 3;
-
-const char* const kModuleOnIds[vl::kNumModules] = { "eq_on", "de_on", "rs_on", "bc_on", "mb_on",
-                                                    "tr_on", "sa_on", "st_on", "cl_on" };
+// Scratch channel: the duplicate right channel of a mono bus.
+constexpr int kMonoRight = 0, kScratchChannels = 1;
 
 void replaceNonFinite (float* x, int n) noexcept
 {
@@ -40,10 +36,6 @@ VorlaneProcessor::VorlaneProcessor()
     for (int i = 0; i < vl::kNumParameters; ++i)
         if (auto* raw = parameters.getRawParameterValue (vl::kParameterTable[(size_t) i].id))
             bindings.push_back ({ raw, live.field (i) });
-
-    for (size_t m = 0; m < onParameters.size(); ++m)
-        onParameters[m] = parameters.getRawParameterValue (kModuleOnIds[m]);
-    modeParameter = parameters.getRawParameterValue ("mode");
 
     notes.push_back ({ -1, "Choose a genre and style, play the main part of the track and press LISTEN. "
                            "Nothing is switched on until then." });
@@ -78,8 +70,6 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 
     scratch.setSize (kScratchChannels, kChunkSize);
     scratch.clear();
-    dryLeft.prepare (chain.getTotalLatency());
-    dryRight.prepare (chain.getTotalLatency());
 
     meters.prepare (sampleRate);
     capture.prepare (sampleRate);
@@ -103,7 +93,6 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
             if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
                 hostBpm = *bpm;
 
-    const bool realtime = ! isNonRealtime();
     const bool mono = numChannels == 1;
 
     for (int start = 0; start < numSamples; start += kChunkSize)
@@ -119,7 +108,7 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         else
             replaceNonFinite (right, n);
 
-        processChunk (left, right, n, realtime);
+        processChunk (left, right, n);
 
         if (mono)
             for (int i = 0; i < n; ++i)
@@ -132,13 +121,10 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     samplesProcessed += numSamples;
 }
 
-void VorlaneProcessor::processChunk (float* left, float* right, int n, bool realtime) noexcept
+void VorlaneProcessor::processChunk (float* left, float* right, int n) noexcept
 {
     refreshLiveParams();
     meters.feedInput (left, right, n);
-
-    dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
-    dryRight.process (right, scratch.getWritePointer (kDryRight), n);
 
     inputGain.target = vl::dbToGain (live.in);
     inputGain.apply (left, right, n);
@@ -146,7 +132,7 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n, bool real
     if (captureState.load (std::memory_order_relaxed) == kCapturing)
         capture.append (left, right, n);
 
-    pushSettings (realtime);
+    pushSettings();
 
     chain.process (left, right, n, enabledModules(), requestedOrder);
 
@@ -176,7 +162,7 @@ void VorlaneProcessor::refreshLiveParams() noexcept
     }
 }
 
-void VorlaneProcessor::pushSettings (bool) noexcept
+void VorlaneProcessor::pushSettings() noexcept
 {
     vl::fillSettings (live, eq.settings);
     vl::fillSettings (live, dynEq.settings);

@@ -13,7 +13,6 @@
 #include "builder/BuildChain.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
-#include "dsp/DelayLine.h"
 #include "dsp/DynEq.h"
 #include "dsp/Eq.h"
 #include "dsp/Multiband.h"
@@ -79,7 +78,6 @@ public:
     void setParameterValue (const juce::String& id, float plainValue);
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
-    vl::dsp::Module& getModule (int index) noexcept { return *modules[(size_t) index]; }
     int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
@@ -151,16 +149,14 @@ private:
     void handOverCapture();
     void runListenJob();
     void runBuildJob();
-    void pushSettings (bool realtime) noexcept;
-    void processChunk (float* left, float* right, int n, bool realtime) noexcept;
+    void pushSettings() noexcept;
+    void processChunk (float* left, float* right, int n) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
 
     vl::ParamSet live;
     std::vector<ParamBinding> bindings;
-    std::array<std::atomic<float>*, vl::kNumModules> onParameters {};
-    std::atomic<float>* modeParameter = nullptr;
 
     vl::dsp::Eq eq;
     vl::dsp::DynEq dynEq;
@@ -177,7 +173,6 @@ private:
     std::atomic<uint64_t> requestedOrder;
 
     vl::ProcessorMeters meters;
-    vl::dsp::DelayLine dryLeft, dryRight;
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;
 

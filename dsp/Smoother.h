@@ -15,7 +15,6 @@ struct Smoother
     // Jumps to v without a glide.
     void snapTo (double v) noexcept { current = target = v; }
     double step() noexcept { return current = target + (current - target) * coefficient; }
-    bool isSettled (double tolerance) const noexcept { return std::abs (current - target) <= tolerance; }
     // At the target exactly: every step() returns target, so callers may use it as a
     // constant (no per-sample dependency chain).
     bool hasArrived() const noexcept { return current == target; }
