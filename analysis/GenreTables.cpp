@@ -1,6 +1,6 @@
 #include "analysis/GenreTables.h"
 
-#include "core/ChainSettings.h"
+#include "analysis/ChainSettings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/TrackAnalysis.h"
-#include "core/ChainSettings.h"
+#include "analysis/ChainSettings.h"
 #include "core/ListenRequest.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"

@@ -7,6 +7,7 @@ include(core/sources.cmake)
 include(dsp/sources.cmake)
 include(analysis/sources.cmake)
 include(builder/sources.cmake)
+include(plugin/sources.cmake)
 
 target_include_directories(vorlane_engine PUBLIC ${PROJECT_SOURCE_DIR})
 

@@ -25,7 +25,7 @@ juce_add_plugin(Vorlane
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vorlane PRIVATE core/PluginEntry.cpp)
+target_sources(Vorlane PRIVATE plugin/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
 target_link_libraries(Vorlane PUBLIC vorlane_engine)
 

@@ -1,12 +1,10 @@
-# Sources of the plug-in core: parameters, processor, meters, state.
+# Sources of the plug-in core: parameters, chain runner, meters, capture.
 target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
     core/ParamSet.cpp
     core/ModuleSettingsFromParams.cpp
     core/ChainOrder.cpp
     core/ChainRunner.cpp
-    core/VorlaneProcessor.cpp
-    core/VorlaneProcessorListen.cpp
     core/CaptureBuffer.cpp
     core/LoudnessMeter.cpp
     core/TruePeakMeter.cpp

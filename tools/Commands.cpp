@@ -1,7 +1,7 @@
 #include "tools/Commands.h"
 
 #include "core/ParamTable.h"
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/CommandLine.h"
 #include "tools/OfflineRender.h"

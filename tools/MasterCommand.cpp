@@ -1,6 +1,6 @@
 #include "analysis/GenreTables.h"
-#include "core/ChainSettings.h"
-#include "core/ListenNotes.h"
+#include "analysis/ChainSettings.h"
+#include "plugin/ListenNotes.h"
 #include "core/ParamTable.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"

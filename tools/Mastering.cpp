@@ -2,7 +2,7 @@
 
 #include "core/LoudnessMeter.h"
 #include "core/TruePeakMeter.h"
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 #include "tools/OfflineRender.h"
 
 #include <thread>

@@ -1,6 +1,6 @@
 #include "tools/OfflineRender.h"
 
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 
 namespace vl::cli
 {

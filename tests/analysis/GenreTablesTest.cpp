@@ -1,5 +1,5 @@
 #include "analysis/GenreTables.h"
-#include "core/ChainSettings.h"
+#include "analysis/ChainSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,6 @@
 target_sources(vorlane_tests PRIVATE
     core/ParamTableTest.cpp
     core/ChainRunnerTest.cpp
-    core/VorlaneProcessorTest.cpp
-    core/ListenTest.cpp
-    core/ListenStressTest.cpp
-    core/ChainNullTest.cpp
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
     core/CorrelationMeterTest.cpp

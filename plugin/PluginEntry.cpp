@@ -1,4 +1,4 @@
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 
 // The framework's creation hook: every plug-in format makes its processor here.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,10 +1,10 @@
 // LISTEN and LEARN REF: the capture hand-over, the worker thread and applying
 // what it builds. Message thread unless a function says otherwise.
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 
 #include "analysis/AnalyseTrack.h"
 #include "builder/BuildChain.h"
-#include "core/ListenNotes.h"
+#include "plugin/ListenNotes.h"
 
 #include <numeric>
 

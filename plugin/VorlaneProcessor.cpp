@@ -1,4 +1,4 @@
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"

@@ -3,7 +3,7 @@
 #include "core/ChainOrder.h"
 #include "core/CaptureBuffer.h"
 #include "core/ChainRunner.h"
-#include "core/ChainSettings.h"
+#include "analysis/ChainSettings.h"
 #include "core/ListenRequest.h"
 #include "core/GainRamp.h"
 #include "core/Note.h"

@@ -1,4 +1,4 @@
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/VorlaneProcessor.h"
+#include "plugin/VorlaneProcessor.h"
 #include "tools/DemoTrack.h"
 
 #include <gtest/gtest.h>

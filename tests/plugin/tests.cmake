@@ -1,0 +1,6 @@
+# Tests of the plug-in layer: the processor, its chain and LISTEN.
+target_sources(vorlane_tests PRIVATE
+    plugin/VorlaneProcessorTest.cpp
+    plugin/ChainNullTest.cpp
+    plugin/ListenTest.cpp
+    plugin/ListenStressTest.cpp)
