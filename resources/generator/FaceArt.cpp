@@ -13,7 +13,7 @@ namespace vl::art
 namespace
 {
 constexpr float S = static_cast<float> (ui::kArtScale);
-const Rgb kPlate = rgb (0x5b645d);
+const Rgb kPlate = rgb (0x56625a);
 const Rgb kBareMetal = rgb (0xc4cbc4); // what a chamfer cut through the anodising shows
 const Rgb kGlassTop = rgb (0x171c1a);
 const Rgb kGlassBottom = rgb (0x0c0f0e);

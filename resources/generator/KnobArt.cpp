@@ -61,7 +61,8 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
         const float rings = hashSigned (static_cast<std::uint32_t> (r * 3.0f), 7u, 11u) * 0.5f
                             + hashSigned (static_cast<std::uint32_t> (r * 1.1f), 3u, 13u) * 0.5f;
         const float lightAzimuth = std::atan2 (kLight.x, -kLight.y);
-        const float streak = std::pow (std::abs (std::cos (phi - lightAzimuth)), 10.0f);
+        const float c2 = std::cos (phi - lightAzimuth) * std::cos (phi - lightAzimuth);
+        const float streak = c2 * c2 * c2 * c2 * c2; // |cos|^10
         const Vec3 n = normalised ({ -(dr * ux), -(dr * uy), 1.0f });
         float v = 0.18f + 0.55f * environment (n) + 0.20f * streak * smoothstep (0.06f, 0.3f, rn) + 0.025f * rings;
         colour = Rgb { 0.93f, 0.94f, 0.92f } * v;
@@ -134,7 +135,7 @@ juce::Image drawKnobStrip (int framePixels, float knobUnits, int flutes)
     {
         const float turn = -sweep + 2.0f * sweep * static_cast<float> (f) / static_cast<float> (ui::kKnobFrames - 1);
         Canvas frame (framePixels, framePixels);
-        shadeSupersampled (frame, 3, [&] (float x, float y) { return shadeKnob (shape, x - centre, y - centre, turn); });
+        shadeSupersampled (frame, 2, [&] (float x, float y) { return shadeKnob (shape, x - centre, y - centre, turn); });
         for (int y = 0; y < framePixels; ++y)
             for (int x = 0; x < framePixels; ++x)
                 strip.at (x, f * framePixels + y) = frame.at (x, y);
