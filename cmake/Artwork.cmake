@@ -71,3 +71,11 @@ add_custom_command(OUTPUT ${art_sources}
 add_library(vorlane_artwork STATIC ${art_sources})
 target_include_directories(vorlane_artwork PUBLIC ${art_data_dir})
 set_target_properties(vorlane_artwork PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+
+# The composed face for a look (not part of the build): `cmake --build build
+# --target vorlane_artwork_preview` writes face-preview-2x.png and -0.6x.png.
+add_custom_target(vorlane_artwork_preview
+    COMMAND ${artgen} ${CMAKE_BINARY_DIR}/artwork-preview/images --preview ${CMAKE_BINARY_DIR}/artwork-preview
+    DEPENDS ${artgen_depends}
+    COMMENT "Composing the face preview in ${CMAKE_BINARY_DIR}/artwork-preview"
+    VERBATIM)
