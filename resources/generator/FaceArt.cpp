@@ -159,7 +159,7 @@ void Face::screenBezel (ui::FaceRect screen)
             // Inner chamfer down to the glass, then the glass itself.
             const Vec3 n = normalFromSlope (-d.gx, -d.gy);
             const Rgb slope = kBezel * (0.3f + 1.4f * relief (n) * relief (n));
-            bezel = mix (bezel, slope, coverage (-d.d + 0.0f) * coverage (d.d - innerChamfer));
+            bezel = mix (bezel, slope, coverage (-d.d) * coverage (d.d - innerChamfer));
             const auto q = roundedRect (px + kShadowDx * -3.0f * S, py + kShadowDy * -3.0f * S, sx0, sy0, sx1, sy1, 1.5f * S);
             const Rgb glass = rgb (0x0e1110) * (1.0f - 0.6f * softShadow (-q.d, 1.5f * S));
             bezel = mix (bezel, glass, coverage (d.d));

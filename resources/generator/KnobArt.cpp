@@ -43,8 +43,6 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
 
     // Height slopes along the radius (dr) and around it (dt), then the normal.
     float dr = 0.0f, dt = 0.0f;
-    Rgb colour;
-    float gloss = 0.0f;
     const float capEdge = 0.70f, groove = 0.745f, rimStart = 0.86f;
 
     const float pointerWidth = 0.085f * R;
@@ -64,9 +62,8 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
         const float c2 = std::cos (phi - lightAzimuth) * std::cos (phi - lightAzimuth);
         const float streak = c2 * c2 * c2 * c2 * c2; // |cos|^10
         const Vec3 n = normalised ({ -(dr * ux), -(dr * uy), 1.0f });
-        float v = 0.18f + 0.55f * environment (n) + 0.20f * streak * smoothstep (0.06f, 0.3f, rn) + 0.025f * rings;
-        colour = Rgb { 0.93f, 0.94f, 0.92f } * v;
-        gloss = 0.35f;
+        const float v = 0.18f + 0.55f * environment (n) + 0.20f * streak * smoothstep (0.06f, 0.3f, rn) + 0.025f * rings;
+        Rgb colour = Rgb { 0.93f, 0.94f, 0.92f } * v;
 
         // Engraved pointer, filled black.
         const float dist = std::abs (across);
@@ -80,8 +77,7 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
             // The wall facing the light catches a sliver of it.
             colour = colour + Rgb { 0.12f, 0.12f, 0.12f } * (wall * (1.0f - tip) * (across * kLight.x > 0.0f ? 1.0f : 0.0f));
         }
-        const Vec3 nn = normalised ({ -(dr * ux), -(dr * uy), 1.0f });
-        colour = colour + Rgb { 1.0f, 1.0f, 1.0f } * (gloss * specular (nn, 60.0f));
+        colour = colour + Rgb { 1.0f, 1.0f, 1.0f } * (0.35f * specular (n, 60.0f));
         return Pixel::opaque (colour).over (below);
     }
 
@@ -89,8 +85,7 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
     {
         // The gap between cap and body.
         const float t = (rn - capEdge) / (groove - capEdge);
-        colour = Rgb { 0.02f, 0.02f, 0.02f } * (1.0f + 2.0f * t);
-        return Pixel::opaque (colour).over (below);
+        return Pixel::opaque (Rgb { 0.02f, 0.02f, 0.02f } * (1.0f + 2.0f * t)).over (below);
     }
 
     // Black anodised body: a flat shoulder, then the rounded, knurled rim.
@@ -108,7 +103,7 @@ Pixel shadeKnob (const KnobShape& k, float dx, float dy, float turn)
     const Vec3 n = normalised ({ -(dr * ux + dt * tx), -(dr * uy + dt * ty), 1.0f });
     float v = albedo * (0.35f + 0.65f * relief (n)) + 0.16f * environment (n) - 0.04f;
     v += 0.30f * specular (n, 24.0f);
-    colour = Rgb { 1.0f, 1.0f, 1.0f } * std::max (0.0f, v);
+    Rgb colour = Rgb { 1.0f, 1.0f, 1.0f } * std::max (0.0f, v);
 
     // Cream index line across the shoulder and over the rim.
     if (forward && rn > groove + 0.035f)

@@ -34,7 +34,7 @@ float taperedCapsule (float px, float py, float bx, float by, float r0, float r1
 // Chrome: the environment's reflection, tinted a little warm by the room.
 Rgb chrome (Vec3 n) { return Rgb { 0.92f, 0.93f, 0.95f } * (0.05f + 1.05f * environment (n)); }
 
-Pixel shadeToggle (const Lever& lever, bool centred, float px, float py)
+Pixel shadeToggle (const Lever& lever, float px, float py)
 {
     const float c = kSize * 0.5f;
     const float x = px - c, y = py - c;
@@ -96,7 +96,7 @@ Pixel shadeToggle (const Lever& lever, bool centred, float px, float py)
     }
 
     // The lever: a chrome shaft widening into the bat, rounded at the end.
-    if (centred)
+    if (lever.tilt == 0.0f)
     {
         // Seen end-on: only the domed end of the bat.
         const float rr = r / lever.tipRadius;
@@ -135,7 +135,7 @@ juce::Image drawToggle (int position)
     const float tilt = position == 0 ? 0.61f : (position == 2 ? -0.61f : 0.0f);
     const Lever lever { tilt };
     Canvas canvas (kSize, kSize);
-    shadeSupersampled (canvas, 3, [&] (float x, float y) { return shadeToggle (lever, position == 1, x, y); });
+    shadeSupersampled (canvas, 3, [&] (float x, float y) { return shadeToggle (lever, x, y); });
     return canvas.toImage (false);
 }
 } // namespace vl::art
