@@ -56,6 +56,7 @@ const Rgb kIvory = rgb (0xd3cfc2);
 const Rgb kCharcoal = rgb (0x2a2e2c);
 const Rgb kAmber = rgb (0xffb24e);
 const Rgb kAmberHot = rgb (0xffdc9a);
+const Rgb kAmberDeep = rgb (0xf0962c);
 
 Pixel shadeKey (const KeySet& set, KeyState state, float px, float py)
 {
@@ -101,7 +102,7 @@ Pixel shadeKey (const KeySet& set, KeyState state, float px, float py)
                 const float cx = (x0 + x1) * 0.5f, halfWidth = (x1 - x0) * 0.5f;
                 const float ex = (px - cx) / halfWidth, ey = (py - cy) / halfHeight;
                 const float centre = clamp01 (1.0f - 0.35f * (ex * ex + ey * ey));
-                colour = mix (kAmber, kAmberHot, 0.45f * centre * u) * (0.78f + 0.22f * light);
+                colour = mix (kAmberDeep, kAmberHot, 0.6f * centre * u) * (0.62f + 0.38f * light);
             }
             else
                 colour = kIvory * light;
