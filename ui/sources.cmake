@@ -1,0 +1,3 @@
+# Sources of the editor: the face's layout, its images, widgets, panel and screen.
+target_sources(vorlane_ui PRIVATE
+    ui/Images.cpp)
