@@ -14,4 +14,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
     dsp/ClipperTest.cpp
-    dsp/StereoLinkTest.cpp)
+    dsp/StereoLinkTest.cpp
+    dsp/TransientGoldenTest.cpp)
