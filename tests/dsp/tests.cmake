@@ -15,4 +15,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/FastMathTest.cpp
     dsp/ClipperTest.cpp
     dsp/StereoLinkTest.cpp
-    dsp/TransientGoldenTest.cpp)
+    dsp/TransientGoldenTest.cpp
+    dsp/SaturationGoldenTest.cpp)
