@@ -16,4 +16,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/ClipperTest.cpp
     dsp/StereoLinkTest.cpp
     dsp/TransientGoldenTest.cpp
-    dsp/SaturationGoldenTest.cpp)
+    dsp/SaturationGoldenTest.cpp
+    dsp/ResonanceGoldenTest.cpp)
