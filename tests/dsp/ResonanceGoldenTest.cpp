@@ -1,5 +1,6 @@
 #include "dsp/Resonance.h"
 
+#include "support/NamedCase.h"
 #include "support/Signals.h"
 #include "support/StereoSignal.h"
 
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <complex>
 #include <deque>
-#include <string>
 #include <vector>
 
 // The resonance suppressor against a plain reference written out from its
@@ -262,20 +262,14 @@ vl::test::StereoSignal ringingMix (double fs, double seconds)
     return s;
 }
 
-struct GoldenCase
-{
-    const char* name;
-    Settings settings;
-};
-
-void PrintTo (const GoldenCase& c, std::ostream* os) { *os << c.name; }
+using GoldenCase = vl::test::NamedCase<Settings>;
 
 class ResonanceGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P (ResonanceGolden, WholeOutputMatchesTheReference)
 {
     const auto& c = GetParam();
-    const auto& s = c.settings;
+    const auto& s = c.data;
     for (double fs : { 44100.0, 96000.0 })
     {
         const auto input = ringingMix (fs, 0.7);
@@ -290,16 +284,8 @@ TEST_P (ResonanceGolden, WholeOutputMatchesTheReference)
         Reference reference (fs, s);
         reference.process (expected);
 
-        double worst = 0.0;
-        int worstAt = 0;
-        for (size_t i = 0; i < input.left.size(); ++i)
-        {
-            const double d = std::max (std::abs ((double) output.left[i] - expected.left[i]),
-                                       std::abs ((double) output.right[i] - expected.right[i]));
-            if (d > worst)
-                worst = d, worstAt = (int) i;
-        }
-        EXPECT_LE (worst, 1.0e-6) << c.name << " at " << fs << " Hz, worst at sample " << worstAt;
+        const auto worst = vl::test::largestDifference (output, expected);
+        EXPECT_LE (worst.largest, 1.0e-6) << c.name << " at " << fs << " Hz, worst at sample " << worst.at;
         // Not vacuous: bins are pulled down by several dB.
         EXPECT_GT (reference.largestReductionDb, 3.0) << c.name << " at " << fs << " Hz";
     }
@@ -312,6 +298,6 @@ INSTANTIATE_TEST_SUITE_P (
                        GoldenCase { "MidSide", { 6.0, 50.0, 40.0, 50.0, 150.0, 9000.0, true, false } },
                        GoldenCase { "Delta", { 10.0, 60.0, 30.0, 60.0, 200.0, 12000.0, false, true } },
                        GoldenCase { "RangeLowAboveHigh", { 9.0, 40.0, 25.0, 70.0, 8000.0, 3000.0, false, false } }),
-    [] (const ::testing::TestParamInfo<GoldenCase>& tested) { return std::string (tested.param.name); });
+    vl::test::CaseName());
 
 } // namespace

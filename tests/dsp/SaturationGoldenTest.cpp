@@ -1,5 +1,6 @@
 #include "dsp/Saturation.h"
 
+#include "support/NamedCase.h"
 #include "support/Signals.h"
 #include "support/StereoSignal.h"
 
@@ -7,7 +8,6 @@
 
 #include <cmath>
 #include <complex>
-#include <string>
 #include <vector>
 
 // Saturation against a reference spectrum worked out from its definition, with
@@ -144,13 +144,7 @@ std::vector<double> expectedSpectrum (const Setting& s, double a, double f, doub
     return out;
 }
 
-struct GoldenCase
-{
-    const char* name;
-    Setting setting;
-};
-
-void PrintTo (const GoldenCase& c, std::ostream* os) { *os << c.name; }
+using GoldenCase = vl::test::NamedCase<Setting>;
 
 class SaturationGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -162,8 +156,8 @@ TEST_P (SaturationGolden, HarmonicsMatchTheReferenceSpectrum)
         for (double f : { 200.0, 1000.0, 5000.0 })
         {
             vl::dsp::Saturation module;
-            module.settings = { c.setting.type, (float) c.setting.drive, (float) c.setting.tone, 20.0f,
-                                (float) c.setting.mix, (float) c.setting.trim };
+            module.settings = { c.data.type, (float) c.data.drive, (float) c.data.tone, 20.0f,
+                                (float) c.data.mix, (float) c.data.trim };
             module.prepare (fs, 512);
 
             // Half a second to settle (the DC blocker), then exactly one second, so every
@@ -172,7 +166,7 @@ TEST_P (SaturationGolden, HarmonicsMatchTheReferenceSpectrum)
             auto sine = vl::test::sine (f, fs, settle + window, amplitude);
             const auto out = vl::test::processed (module, { sine, sine }, 512);
 
-            const auto expected = expectedSpectrum (c.setting, amplitude, f, fs);
+            const auto expected = expectedSpectrum (c.data, amplitude, f, fs);
             for (int h = 1; h <= kHarmonics; ++h)
             {
                 if (h * f >= 0.45 * fs)
@@ -199,6 +193,6 @@ INSTANTIATE_TEST_SUITE_P (
                        GoldenCase { "TubeHalfTiltHalfMix", { vl::dsp::tube, 9.0, 50.0, 50.0, 3.0 } },
                        GoldenCase { "TransformerFlat", { vl::dsp::transformer, 12.0, 0.0, 100.0, 0.0 } },
                        GoldenCase { "TransformerTopDriven", { vl::dsp::transformer, 18.0, 100.0, 100.0, 0.0 } }),
-    [] (const ::testing::TestParamInfo<GoldenCase>& tested) { return std::string (tested.param.name); });
+    vl::test::CaseName());
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "dsp/DynEq.h"
 #include "dsp/Multiband.h"
 
+#include "support/NamedCase.h"
 #include "support/Signals.h"
 #include "support/StereoSignal.h"
 
@@ -49,11 +50,7 @@ std::vector<float> programme (double fs, double seconds)
 
 using ModuleFactory = std::function<std::unique_ptr<vl::dsp::Module> (double fs)>;
 
-struct LinkCase
-{
-    const char* name;
-    ModuleFactory make;
-};
+using LinkCase = vl::test::NamedCase<ModuleFactory>;
 
 std::unique_ptr<vl::dsp::Module> busComp (double fs, int releaseMode, int knee)
 {
@@ -89,8 +86,6 @@ std::unique_ptr<vl::dsp::Module> dynEq (double fs)
     return m;
 }
 
-void PrintTo (const LinkCase& c, std::ostream* os) { *os << c.name; }
-
 class StereoLink : public ::testing::TestWithParam<LinkCase> {};
 
 StereoSignal run (const ModuleFactory& make, double fs, StereoSignal signal)
@@ -98,15 +93,6 @@ StereoSignal run (const ModuleFactory& make, double fs, StereoSignal signal)
     auto module = make (fs);
     vl::test::processInPlace (*module, signal, 512);
     return signal;
-}
-
-// Largest |a[i] - scale * b[i]| over the whole signal.
-double largestDifference (const std::vector<float>& a, const std::vector<float>& b, double scale)
-{
-    double worst = 0.0;
-    for (size_t i = 0; i < a.size(); ++i)
-        worst = std::max (worst, std::abs ((double) a[i] - scale * b[i]));
-    return worst;
 }
 
 TEST_P (StereoLink, LoudChannelSetsTheGainOfBoth)
@@ -119,25 +105,25 @@ TEST_P (StereoLink, LoudChannelSetsTheGainOfBoth)
         for (size_t i = 0; i < x.size(); ++i)
             quiet[i] = kQuiet * x[i];
 
-        const auto both = run (c.make, fs, { x, x });
+        const auto both = run (c.data, fs, { x, x });
         const double tolerance = 1.0e-6 * vl::test::peak (both.left.data(), (int) x.size());
 
         // Not vacuous: the loud signal is changed by several dB somewhere.
-        const double changed = largestDifference (both.left, x, 1.0);
+        const double changed = vl::test::largestDifference (both.left, x).largest;
         ASSERT_GT (changed, 0.1 * vl::test::peak (x.data(), (int) x.size())) << c.name << " at " << fs;
 
         for (bool loudLeft : { true, false })
         {
             SCOPED_TRACE (std::string (c.name) + " at " + std::to_string ((int) fs) + (loudLeft ? " Hz, loud left" : " Hz, loud right"));
-            const auto out = loudLeft ? run (c.make, fs, { x, quiet }) : run (c.make, fs, { quiet, x });
+            const auto out = loudLeft ? run (c.data, fs, { x, quiet }) : run (c.data, fs, { quiet, x });
             const auto& loudOut = loudLeft ? out.left : out.right;
             const auto& quietOut = loudLeft ? out.right : out.left;
 
             // The quiet channel gets the loud channel's gain, sample for sample ...
-            EXPECT_LE (largestDifference (quietOut, loudOut, kQuiet), kQuiet * tolerance);
+            EXPECT_LE (vl::test::largestDifference (quietOut, loudOut, kQuiet).largest, kQuiet * tolerance);
             // ... and that gain is the one the loud signal alone would get (the louder
             // channel drives the detector, not a mean of the two).
-            EXPECT_LE (largestDifference (loudOut, both.left, 1.0), tolerance);
+            EXPECT_LE (vl::test::largestDifference (loudOut, both.left).largest, tolerance);
         }
     }
 }
@@ -148,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P (
                        LinkCase { "BusCompNoteReleaseHardKnee", [] (double fs) { return busComp (fs, 3, 0); } },
                        LinkCase { "Multiband", multiband },
                        LinkCase { "DynamicEq", dynEq }),
-    [] (const ::testing::TestParamInfo<LinkCase>& tested) { return std::string (tested.param.name); });
+    vl::test::CaseName());
 
 // A hard-panned loud element over a quiet, unrelated other channel: the bus
 // compressor's one gain multiplies both channels at every sample.

@@ -1,5 +1,6 @@
 #include "dsp/Transient.h"
 
+#include "support/NamedCase.h"
 #include "support/Signals.h"
 #include "support/StereoSignal.h"
 
@@ -193,13 +194,7 @@ vl::test::StereoSignal drums (double fs, double seconds)
     return s;
 }
 
-struct GoldenCase
-{
-    const char* name;
-    Amounts amounts;
-};
-
-void PrintTo (const GoldenCase& c, std::ostream* os) { *os << c.name; }
+using GoldenCase = vl::test::NamedCase<Amounts>;
 
 class TransientGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -214,29 +209,21 @@ TEST_P (TransientGolden, WholeOutputMatchesTheReference)
         const double splitHz = 150.0, splitHz2 = 400.0;
 
         vl::dsp::Transient module;
-        module.settings = { (float) splitHz, (float) c.amounts.lowAttack, (float) c.amounts.lowSustain,
-                            (float) c.amounts.highAttack, (float) c.amounts.highSustain };
+        module.settings = { (float) splitHz, (float) c.data.lowAttack, (float) c.data.lowSustain,
+                            (float) c.data.highAttack, (float) c.data.highSustain };
         module.prepare (fs, 512);
         const auto output = vl::test::processed (module, input, 512, [&] (int position) {
             if (position >= changeAt)
                 module.settings.tr_x = (float) splitHz2;
         });
-        const auto expected = reference (input, fs, splitHz, splitHz2, changeAt, c.amounts);
+        const auto expected = reference (input, fs, splitHz, splitHz2, changeAt, c.data);
 
-        double worst = 0.0;
-        int worstAt = 0;
-        for (size_t i = 0; i < input.left.size(); ++i)
-        {
-            const double d = std::max (std::abs ((double) output.left[i] - expected.audio.left[i]),
-                                       std::abs ((double) output.right[i] - expected.audio.right[i]));
-            if (d > worst)
-                worst = d, worstAt = (int) i;
-        }
-        EXPECT_LE (worst, 5.0e-7) << c.name << " at " << fs << " Hz, worst at sample " << worstAt;
+        const auto worst = vl::test::largestDifference (output, expected.audio);
+        EXPECT_LE (worst.largest, 5.0e-7) << c.name << " at " << fs << " Hz, worst at sample " << worst.at;
 
         // Not vacuous: every band with an amount is moved by several dB.
-        const bool lowUsed = c.amounts.lowAttack != 0.0 || c.amounts.lowSustain != 0.0;
-        const bool highUsed = c.amounts.highAttack != 0.0 || c.amounts.highSustain != 0.0;
+        const bool lowUsed = c.data.lowAttack != 0.0 || c.data.lowSustain != 0.0;
+        const bool highUsed = c.data.highAttack != 0.0 || c.data.highSustain != 0.0;
         EXPECT_EQ (expected.largestGainDb[0] > 3.0, lowUsed) << expected.largestGainDb[0];
         EXPECT_EQ (expected.largestGainDb[1] > 3.0, highUsed) << expected.largestGainDb[1];
     }
@@ -248,6 +235,6 @@ INSTANTIATE_TEST_SUITE_P (
                        GoldenCase { "LowSoftenedHighSnap", { -100.0, 0.0, 70.0, 0.0 } },
                        GoldenCase { "TailsLongerAndShorter", { 0.0, 80.0, 0.0, -100.0 } },
                        GoldenCase { "AllFour", { 45.0, -60.0, -35.0, 90.0 } }),
-    [] (const ::testing::TestParamInfo<GoldenCase>& tested) { return std::string (tested.param.name); });
+    vl::test::CaseName());
 
 } // namespace
