@@ -151,35 +151,36 @@ class SaturationGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P (SaturationGolden, HarmonicsMatchTheReferenceSpectrum)
 {
     const auto& c = GetParam();
-    const double amplitude = 0.25;
+    // The channels are driven at different levels: each is shaped on its own.
+    const double amplitudes[2] = { 0.25, 0.1 };
     for (double fs : { 44100.0, 48000.0, 96000.0 })
         for (double f : { 200.0, 1000.0, 5000.0 })
         {
             vl::dsp::Saturation module;
-            module.settings = { c.data.type, (float) c.data.drive, (float) c.data.tone, 20.0f,
-                                (float) c.data.mix, (float) c.data.trim };
+            module.settings = { c.data.type, (float) c.data.drive, (float) c.data.tone, 20.0f, (float) c.data.mix,
+                                (float) c.data.trim };
             module.prepare (fs, 512);
 
             // Half a second to settle (the DC blocker), then exactly one second, so every
             // whole-Hz component has whole periods in the window.
             const int settle = (int) (0.5 * fs), window = (int) fs;
-            auto sine = vl::test::sine (f, fs, settle + window, amplitude);
-            const auto out = vl::test::processed (module, { sine, sine }, 512);
+            const auto out = vl::test::processed (module,
+                                                  { vl::test::sine (f, fs, settle + window, amplitudes[0]),
+                                                    vl::test::sine (f, fs, settle + window, amplitudes[1]) },
+                                                  512);
 
-            const auto expected = expectedSpectrum (c.data, amplitude, f, fs);
-            for (int h = 1; h <= kHarmonics; ++h)
+            for (int ch = 0; ch < 2; ++ch)
             {
-                if (h * f >= 0.45 * fs)
-                    continue;
-                for (const auto* channel : { &out.left, &out.right })
+                const auto expected = expectedSpectrum (c.data, amplitudes[ch], f, fs);
+                const auto& channel = ch == 0 ? out.left : out.right;
+                for (int h = 1; h <= kHarmonics && h * f < 0.45 * fs; ++h)
                 {
-                    const double measured = vl::test::toneAmplitude (channel->data() + settle, window, h * f, fs);
+                    const double measured = vl::test::toneAmplitude (channel.data() + settle, window, h * f, fs);
                     const double want = expected[(size_t) h];
                     // 0.02 dB on what stands clear of the noise floor; below -100 dBFS, just as quiet.
-                    const double tolerance = std::max (0.0023 * want, 1.0e-5);
-                    EXPECT_NEAR (measured, want, tolerance)
-                        << c.name << ", " << f << " Hz at " << fs << " Hz, harmonic " << h << ": measured "
-                        << vl::test::toDb (measured) << " dB, expected " << vl::test::toDb (want) << " dB";
+                    EXPECT_NEAR (measured, want, std::max (0.0023 * want, 1.0e-5))
+                        << c.name << ", channel " << ch << ", " << f << " Hz at " << fs << " Hz, harmonic " << h
+                        << ": measured " << vl::test::toDb (measured) << " dB, expected " << vl::test::toDb (want) << " dB";
                 }
             }
         }
