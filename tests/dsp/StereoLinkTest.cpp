@@ -108,7 +108,7 @@ TEST_P (StereoLink, LoudChannelSetsTheGainOfBoth)
         const auto both = run (c.data, fs, { x, x });
         const double tolerance = 1.0e-6 * vl::test::peak (both.left.data(), (int) x.size());
 
-        // Not vacuous: the loud signal is changed by several dB somewhere.
+        // Not vacuous: somewhere the compression moves the loud signal by a tenth of its peak.
         const double changed = vl::test::largestDifference (both.left, x).largest;
         ASSERT_GT (changed, 0.1 * vl::test::peak (x.data(), (int) x.size())) << c.name << " at " << fs;
 
