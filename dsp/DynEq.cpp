@@ -70,7 +70,8 @@ void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
     switch (type)
     {
         case dynBell:
-            gainFilter = bandPassMatched (h, std::max ((double)s.q, 0.01), fs);
+            // Exactly unity and in phase at the centre, so the band reaches its gain there.
+            gainFilter = bandPassCentred (h, std::max ((double)s.q, 0.01), fs);
             hasDetectorFilter = false;
             break;
         case dynLowShelf:

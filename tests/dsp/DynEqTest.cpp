@@ -38,23 +38,26 @@ double toneDb (const std::vector<float>& x, double freqHz, double fs, double sec
 }
 
 // A steady bell-band level of -10 dB against threshold -30 dB would ask for
-// 0.75 * 20 = 15 dB; the range holds it at 3 dB, for cuts and boosts, and the
-// bell's centre moves by exactly that gain.
+// 0.75 * 20 = 15 dB; the range holds it there, for cuts and boosts, and the
+// tone at the bell's centre moves by exactly the gain the band reads, up to
+// 16 kHz at every rate.
 TEST (DynEq, SettlesAtTheRange)
 {
     for (double fs : kTestRates)
-        for (double range : { -3.0, 4.0 })
-        {
-            const double f = 1000.0, amplitude = fromDb (-10.0);
-            DynEq eq;
-            eq.settings.bands[1] = bell (f, -30.0, range);
-            eq.prepare (fs, 512);
-            const StereoSignal out = processed (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
-            EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << fs;
-            EXPECT_NEAR (eq.readout.load (), range, 0.01) << fs;
-            EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << fs;
-            EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << fs;
-        }
+        for (double f : { 1000.0, 5000.0, 10000.0, 16000.0 })
+            for (double range : { -12.0, -3.0, 4.0 })
+            {
+                const double amplitude = fromDb (-10.0);
+                DynEq eq;
+                eq.settings.bands[1] = bell (f, -30.0, range);
+                eq.prepare (fs, 512);
+                const StereoSignal out = processed (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
+                EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << f << " Hz at " << fs;
+                EXPECT_NEAR (eq.readout.load (), range, 0.01) << f << " Hz at " << fs;
+                // 0.02 dB: the single-bin measurement and float output.
+                EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << f << " Hz at " << fs;
+                EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << f << " Hz at " << fs;
+            }
 }
 
 // The soft knee, 6 dB wide: nothing 3 dB below the threshold, 0.75 * 9/12 at it,
@@ -117,9 +120,7 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
                 EXPECT_EQ (out.right, in.right) << "type " << type << " mode " << mode << " at " << fs;
             }
 
-    // Control: the same loud side signal through a Side band is cut. (0.05 dB:
-    // the matched band-pass is 0.02 rad off zero phase at 500 Hz, which keeps
-    // the parallel cut 0.02 dB short of the range.)
+    // Control: the same loud side signal through a Side band is cut by its range.
     DynEq side;
     side.settings.bands[0] = bell (500.0, -60.0, -12.0);
     side.settings.bands[0].ms = 2;
@@ -129,8 +130,8 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     for (auto& v : in.right)
         v = -v;
     const StereoSignal out = processed (side, in, 512);
-    EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
-    EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
+    EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.02);
+    EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.02);
 }
 
 // A low shelf band is a first-order shelf: gain G far below the corner,
