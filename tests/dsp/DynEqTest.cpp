@@ -18,6 +18,8 @@ using vl::dsp::DynEq;
 using vl::dsp::DynEqBandSettings;
 using namespace vl::test;
 
+constexpr double kPi = 3.14159265358979323846;
+
 DynEqBandSettings bell (double freqHz, double thresholdDb, double rangeDb)
 {
     DynEqBandSettings b;
@@ -201,6 +203,69 @@ TEST (DynEq, ReleasesToZeroWhenSwitchedOff)
     }
 }
 
+// Frequency and Q glide on the 32-sample control grid instead of being redesigned
+// once per call. A bell held at its range (the tone is far over the threshold)
+// moved at once or swept by the host one value per call: the output never steps
+// further than a steady tone at the larger of its two levels (a cut is never
+// louder in between; the boost's Q moves away from the tone), and it ends where
+// a fresh band with the new setting is.
+TEST (DynEq, FrequencyAndQChangesGlide)
+{
+    struct Case
+    {
+        const char* name;
+        double rangeDb;
+        float fromHz, toHz, fromQ, toQ;
+        int calls; // the host's sweep: one value per call, reaching the new one in this many
+    };
+    const Case cases[] = {
+        { "cut moved 80 to 800 Hz at once", -12.0, 80.0f, 800.0f, 1.5f, 1.5f, 1 },
+        { "cut swept 800 to 80 Hz", -12.0, 800.0f, 80.0f, 1.5f, 1.5f, 4 },
+        { "boost Q 0.5 to 6 at once", 12.0, 400.0f, 400.0f, 0.5f, 6.0f, 1 },
+        { "boost Q swept 6 to 0.5", 12.0, 400.0f, 400.0f, 6.0f, 0.5f, 4 },
+    };
+    const double tone = 250.0, amplitude = fromDb (-10.0);
+    for (const auto& c : cases)
+        for (double fs : kTestRates)
+        {
+            const int change = (int)(0.3 * fs) / 512 * 512, n = change + (int)(0.5 * fs);
+            // The tone peaks where the setting first changes.
+            const double phase = kPi / 2.0 - 2.0 * kPi * tone * change / fs;
+            const StereoSignal in = dualMono (sine (tone, fs, n, amplitude, phase));
+            const auto steadyLevel = [&] (float f, float q)
+            {
+                DynEq eq;
+                eq.settings.bands[0] = bell (f, -80.0, c.rangeDb);
+                eq.settings.bands[0].q = q;
+                eq.prepare (fs, 512);
+                const StereoSignal out = processed (eq, in, 512);
+                return toneAmplitude (out.left.data () + n - (int)(0.1 * fs), (int)(0.1 * fs), tone, fs);
+            };
+
+            DynEq eq;
+            eq.settings.bands[0] = bell (c.fromHz, -80.0, c.rangeDb);
+            eq.settings.bands[0].q = c.fromQ;
+            eq.prepare (fs, 512);
+            const StereoSignal out = processed (eq, in, 512,
+                [&] (int pos)
+                {
+                    const int step = (pos - change) / 512 + 1;
+                    if (pos < change || step > c.calls)
+                        return;
+                    const float share = (float)step / (float)c.calls;
+                    eq.settings.bands[0].f = c.fromHz * std::pow (c.toHz / c.fromHz, share);
+                    eq.settings.bands[0].q = c.fromQ * std::pow (c.toQ / c.fromQ, share);
+                });
+            const double larger = std::max (steadyLevel (c.fromHz, c.fromQ), steadyLevel (c.toHz, c.toQ));
+            const double ownStep = 2.0 * larger * std::sin (kPi * tone / fs);
+            EXPECT_LE (largestStep (out.left.data () + change - 1, n - change + 1), 1.05 * ownStep)
+                << c.name << " at " << fs;
+            EXPECT_NEAR (toneAmplitude (out.left.data () + n - (int)(0.1 * fs), (int)(0.1 * fs), tone, fs),
+                steadyLevel (c.toHz, c.toQ), 1.0e-5)
+                << c.name << " at " << fs;
+        }
+}
+
 // Frequencies are used clamped to [10 Hz, 0.45 fs]: a 5 Hz band is the 10 Hz
 // band and a 30 kHz band at 48 kHz is the 21.6 kHz band, sample for sample.
 TEST (DynEq, DesignFrequencyClamps)
@@ -372,6 +437,32 @@ TEST (DynEq, CallLengthDoesNotChangeOutput)
         const StereoSignal other = render (block);
         EXPECT_EQ (other.left, reference.left) << block;
         EXPECT_EQ (other.right, reference.right) << block;
+    }
+
+    // Frequency and Q gliding from sample 1024 on: the control grid runs on across
+    // calls (every length here has a call starting at 1024).
+    const auto gliding = [&] (int block)
+    {
+        DynEq eq;
+        eq.settings = busySettings ();
+        eq.prepare (96000.0, 512);
+        return processed (eq, in, block,
+            [&] (int pos)
+            {
+                if (pos == 1024)
+                {
+                    eq.settings.bands[1].f = 900.0f;
+                    eq.settings.bands[2].q = 4.0f;
+                    eq.settings.bands[3].f = 5000.0f;
+                }
+            });
+    };
+    const StereoSignal glideReference = gliding (512);
+    for (int block : { 1, 256, 1024 })
+    {
+        const StereoSignal other = gliding (block);
+        EXPECT_EQ (other.left, glideReference.left) << block;
+        EXPECT_EQ (other.right, glideReference.right) << block;
     }
 }
 
