@@ -58,7 +58,7 @@ private:
         Smoother logFreq, gainDb, logQ;
         Biquad coeffs;
         std::array<BiquadState, 2> state;
-        int mode = stereo;
+        int mode = stereo; // the channel in use; a new one is taken over only while the band is off
         bool active = false;
         double lastLogFreq = -1.0e9, lastGainDb = -1.0e9, lastLogQ = -1.0e9;
     };
