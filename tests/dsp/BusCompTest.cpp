@@ -556,6 +556,7 @@ TEST (BusCompModule, ProcessDoesNotAllocate)
         comp.settings.bc_relmode = mode;
         comp.settings.bc_sc = 50.0f + 10.0f * (float) mode;
         comp.settings.bc_att = 1.0f + (float) mode;
+        comp.settings.bc_rng = 2.0f + 3.0f * (float) mode; // glides
         comp.process (s.left.data(), s.right.data(), 4096);
         comp.process (s.left.data(), s.right.data(), 7);
         comp.process (s.left.data(), s.right.data(), 0);

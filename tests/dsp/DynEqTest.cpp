@@ -479,6 +479,8 @@ TEST (DynEq, ProcessDoesNotAllocate)
         {
             eq.settings.bands[0].type = vl::dsp::dynHighShelf;
             eq.settings.bands[1].on = false;
+            eq.settings.bands[2].f = 6000.0f; // glides
+            eq.settings.bands[2].q = 4.0f;
         }
         eq.process (in.left.data () + pos, in.right.data () + pos, 512);
     }
