@@ -117,11 +117,6 @@ Biquad lowPass2Matched (double f, double q, double fs) noexcept
     return matchBiquad ({ 1.0, 0.0, 0.0, 1.0, 1.0 / q, 1.0 }, toW (f, fs));
 }
 
-Biquad bandPassMatched (double f, double q, double fs) noexcept
-{
-    return matchBiquad ({ 0.0, 1.0 / q, 0.0, 1.0, 1.0 / q, 1.0 }, toW (f, fs));
-}
-
 // (1 - A(z)) / 2 for a second-order all-pass A that turns by half a cycle at
 // w: it lies on the circle |H - 1/2| = 1/2, touching 1 only at w. With
 // alpha = w / (2q) the phase slope there matches the analog band-pass
