@@ -62,7 +62,10 @@ bool VorlaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    // The modules take their settings as the glide start when they reset in
+    // prepare: with the current values in place a render starts on them.
     refreshLiveParams();
+    pushSettings();
     chain.prepare (sampleRate, requestedOrder.load(), enabledModules());
 
     if (chain.getTotalLatency() != getLatencySamples())
