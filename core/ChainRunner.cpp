@@ -43,6 +43,7 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
     orderFadeStep = (float) (1.0 / (kOrderFadeSeconds * sampleRate));
     orderFade = 1.0f;
     orderSwapPending = false;
+    orderSilence = 0;
     if (const auto wanted = unpackOrder (requestedOrder); isValidOrder (wanted))
         order = wanted;
 }
@@ -53,8 +54,11 @@ void ChainRunner::process (float* left, float* right, int n, const std::array<bo
     if (n <= 0)
         return;
 
-    if (! orderSwapPending && requestedOrder.load (std::memory_order_relaxed) != packOrder (order))
-        orderSwapPending = true;
+    // Only an order that can be installed starts a fade: a damaged value must not
+    // fade the chain out again and again.
+    if (! orderSwapPending)
+        if (const auto wanted = requestedOrder.load (std::memory_order_relaxed); wanted != packOrder (order))
+            orderSwapPending = isValidOrder (unpackOrder (wanted));
 
     for (int module : order)
         runModule (module, left, right, n, enabled[(size_t) module]);
@@ -129,21 +133,32 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
         slot.active = false;
 }
 
+// Fade out; at zero install the new order and stay silent while the old order's
+// audio leaves the chain (the rest of this chunk, then the chain's latency: the
+// modules' delays still hold what they took in before the switch); fade in.
 void ChainRunner::applyOrderFade (float* left, float* right, int n, const std::atomic<uint64_t>& requestedOrder) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        orderFade = std::clamp (orderFade + (orderSwapPending ? -orderFadeStep : orderFadeStep), 0.0f, 1.0f);
+        if (orderSwapPending)
+        {
+            orderFade = std::max (orderFade - orderFadeStep, 0.0f);
+            if (orderFade <= 0.0f)
+            {
+                const auto wanted = unpackOrder (requestedOrder.load (std::memory_order_relaxed));
+                if (isValidOrder (wanted))
+                    order = wanted;
+                orderSwapPending = false;
+                orderSilence = n - 1 - i + totalLatency;
+            }
+        }
+        else if (orderSilence > 0)
+            --orderSilence;
+        else
+            orderFade = std::min (orderFade + orderFadeStep, 1.0f);
+
         left[i] *= orderFade;
         right[i] *= orderFade;
-
-        if (orderSwapPending && orderFade <= 0.0f)
-        {
-            const auto wanted = unpackOrder (requestedOrder.load (std::memory_order_relaxed));
-            if (isValidOrder (wanted))
-                order = wanted;
-            orderSwapPending = false;
-        }
     }
 }
 

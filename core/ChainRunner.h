@@ -15,7 +15,8 @@ namespace vl
 // Runs the nine modules in the current order with latency-aligned bypass:
 // a module that is off still delays by its latency, so the chain's timing never
 // changes. Switch-on warms a module up for latency + 64 samples, then every
-// switch crossfades over 15 ms; a new order is installed behind a 6 ms fade.
+// switch crossfades over 15 ms; a new order is installed behind a 6 ms fade
+// and faded in once the old order's audio has left the chain.
 class ChainRunner
 {
 public:
@@ -61,6 +62,7 @@ private:
     ChainOrder order = defaultChainOrder();
     float orderFade = 1.0f;
     bool orderSwapPending = false;
+    int orderSilence = 0; // samples still muted after a swap
 
     double sampleRate = 48000.0;
     float switchFadeStep = 0.0f, orderFadeStep = 0.0f;
