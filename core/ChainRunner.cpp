@@ -32,7 +32,7 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
         auto& slot = slots[m];
         slot.left.prepare (moduleLatency[m]);
         slot.right.prepare (moduleLatency[m]);
-        slot.active = enabled[m];
+        slot.active.store (enabled[m], std::memory_order_relaxed);
         slot.warmUp = 0;
         slot.fade = enabled[m] ? 1.0f : 0.0f;
     }
@@ -81,7 +81,7 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
         slot.right.process (right, alignedR, n);
     }
 
-    if (! slot.active)
+    if (! slot.active.load (std::memory_order_relaxed))
     {
         if (! en)
         {
@@ -94,7 +94,7 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
         }
 
         modules[(size_t) m]->reset();
-        slot.active = true;
+        slot.active.store (true, std::memory_order_relaxed);
         slot.warmUp = latency > 0 ? latency + kWarmUpMargin : 0;
         slot.fade = 0.0f;
     }
@@ -130,7 +130,7 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
     slot.fade = fade;
 
     if (! en && fade <= 0.0f)
-        slot.active = false;
+        slot.active.store (false, std::memory_order_relaxed);
 }
 
 // Fade out; at zero install the new order and stay silent while the old order's

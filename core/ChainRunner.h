@@ -34,7 +34,8 @@ public:
     int getTotalLatency() const noexcept { return totalLatency; }
     int getModuleLatency (int module) const noexcept { return moduleLatency[(size_t) module]; }
     const ChainOrder& getOrder() const noexcept { return order; }
-    bool isModuleActive (int module) const noexcept { return slots[(size_t) module].active; }
+    // Any thread (the editor's lamps): is the module being processed?
+    bool isModuleActive (int module) const noexcept { return slots[(size_t) module].active.load (std::memory_order_relaxed); }
 
     // Audio thread: n <= 512 samples of L and R in place. `enabled` is indexed by
     // module; `requestedOrder` is the packed order wanted by the message thread,
@@ -45,7 +46,7 @@ public:
 private:
     struct Slot
     {
-        bool active = false;
+        std::atomic<bool> active { false }; // written by the audio thread only
         int warmUp = 0;   // samples whose output is still discarded
         float fade = 0.0f; // 0 = aligned bypass, 1 = module output
         dsp::DelayLine left, right;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -190,6 +191,27 @@ TEST_P (ChainRunnerTest, TheLatestRequestWinsWithinOneFade)
     requested = vl::packOrder (second);
     run (4096, 16);
     EXPECT_EQ (runner->getOrder(), second);
+}
+
+// The editor's lamps read the running flags while the audio thread switches
+// modules. Built with -DVORLANE_TSAN=ON this is the data-race check.
+TEST_P (ChainRunnerTest, RunningFlagsReadWhileTheAudioThreadSwitches)
+{
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        for (int call = 0; call < 2000; ++call)
+        {
+            enabled[4] = call / 50 % 2 == 0;
+            run (512);
+        }
+        running = false;
+    });
+    int lit = 0;
+    while (running.load())
+        for (int m = 0; m < vl::kNumModules; ++m)
+            lit += runner->isModuleActive (m) ? 1 : 0;
+    audio.join();
+    EXPECT_FALSE (runner->isModuleActive (4)) << "switched off for the last 50 calls (lamps seen lit " << lit << " times)";
 }
 
 TEST_P (ChainRunnerTest, ProcessingAllocatesNothing)

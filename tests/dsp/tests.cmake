@@ -13,4 +13,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/OversamplerTest.cpp
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
-    dsp/ClipperTest.cpp)
+    dsp/ClipperTest.cpp
+    dsp/ModuleTest.cpp)
