@@ -1,5 +1,7 @@
 #include "core/ChainRunner.h"
 
+#include "core/Crossfade.h"
+
 #include <algorithm>
 
 namespace vl
@@ -119,17 +121,8 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
     if (! crossfading)
         return;
 
-    float fade = slot.fade;
-    const float step = en ? switchFadeStep : -switchFadeStep;
-    for (int i = 0; i < n; ++i)
-    {
-        fade = std::clamp (fade + step, 0.0f, 1.0f);
-        left[i] = (left[i] - alignedL[i]) * fade + alignedL[i];
-        right[i] = (right[i] - alignedR[i]) * fade + alignedR[i];
-    }
-    slot.fade = fade;
-
-    if (! en && fade <= 0.0f)
+    slot.fade = crossfade (slot.fade, en ? switchFadeStep : -switchFadeStep, left, right, alignedL, alignedR, n);
+    if (! en && slot.fade <= 0.0f)
         slot.active.store (false, std::memory_order_relaxed);
 }
 

@@ -324,7 +324,10 @@ TEST_F (ProcessorTest, AudioThreadAllocatesNothing)
             buffer.copyFrom (1, 0, x.data(), 1500);
             if (i == 50)
                 processor.requestChainOrder ({ 8, 7, 6, 5, 4, 3, 2, 1, 0 });
-            processor.processBlock (buffer, midi);
+            if (i >= 20 && i < 40) // the host's bypass, in and out
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
         }
         EXPECT_EQ (counter.allocations(), 0u);
     }
