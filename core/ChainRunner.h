@@ -46,7 +46,7 @@ public:
 private:
     struct Slot
     {
-        std::atomic<bool> active { false }; // written by the audio thread only
+        std::atomic<bool> active { false }; // written by prepare and the audio thread; the editor reads it
         int warmUp = 0;   // samples whose output is still discarded
         float fade = 0.0f; // 0 = aligned bypass, 1 = module output
         dsp::DelayLine left, right;
