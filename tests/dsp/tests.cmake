@@ -17,4 +17,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/StereoLinkTest.cpp
     dsp/TransientGoldenTest.cpp
     dsp/SaturationGoldenTest.cpp
-    dsp/ResonanceGoldenTest.cpp)
+    dsp/ResonanceGoldenTest.cpp
+    dsp/ModuleTest.cpp)
