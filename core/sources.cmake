@@ -1,4 +1,5 @@
-# Sources of the plug-in core: parameters, chain runner, meters, capture.
+# Sources of the plug-in core: parameters, chain runner, meters, capture, and
+# reading saved trees safely.
 target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
     core/ParamSet.cpp
@@ -8,4 +9,7 @@ target_sources(vorlane_engine PRIVATE
     core/CaptureBuffer.cpp
     core/LoudnessMeter.cpp
     core/TruePeakMeter.cpp
-    core/CorrelationMeter.cpp)
+    core/CorrelationMeter.cpp
+    core/SafeXml.cpp
+    core/TreeValues.cpp
+    core/ParamSetXml.cpp)
