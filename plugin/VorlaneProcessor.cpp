@@ -63,6 +63,9 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
     refreshLiveParams();
+    // Modules prepare (and reset) from the current settings, so playback starts
+    // at the set values whatever ran before: a restored session renders the same.
+    pushSettings();
     chain.prepare (sampleRate, requestedOrder.load(), enabledModules());
 
     if (chain.getTotalLatency() != getLatencySamples())
