@@ -14,8 +14,9 @@ const juce::Identifier orderId ("order"), genreId ("genre"), styleId ("style"), 
     snapsType ("SNAPS"), basisType ("BASIS"), activeId ("active"), presetId ("preset"), slotId ("slot"),
     nameId ("name");
 
-// Band levels relative to their mid-band mean stay within tens of dB.
-constexpr float kMaxRefDb = 100.0f;
+// Relative band levels reach about -250 dB for an empty band (powers are
+// floored at 1e-24); a value beyond this bound is damage.
+constexpr float kMaxRefDb = 1000.0f;
 
 juce::String refToText (const RefCurve& curve)
 {

@@ -1,6 +1,7 @@
-# Tests of the plug-in layer: the processor, its chain and LISTEN.
+# Tests of the plug-in layer: the processor, its chain, LISTEN and the session.
 target_sources(vorlane_tests PRIVATE
     plugin/VorlaneProcessorTest.cpp
     plugin/ChainNullTest.cpp
     plugin/ListenTest.cpp
-    plugin/ListenStressTest.cpp)
+    plugin/ListenStressTest.cpp
+    plugin/SessionStateTest.cpp)
