@@ -4,4 +4,5 @@ target_sources(vorlane_tests PRIVATE
     plugin/ChainNullTest.cpp
     plugin/ListenTest.cpp
     plugin/ListenStressTest.cpp
-    plugin/SessionStateTest.cpp)
+    plugin/SessionStateTest.cpp
+    plugin/SnapshotsTest.cpp)
