@@ -5,4 +5,5 @@ target_sources(vorlane_tests PRIVATE
     plugin/ListenTest.cpp
     plugin/ListenStressTest.cpp
     plugin/SessionStateTest.cpp
-    plugin/SnapshotsTest.cpp)
+    plugin/SnapshotsTest.cpp
+    plugin/PresetsTest.cpp)
