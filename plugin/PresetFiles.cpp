@@ -113,7 +113,12 @@ juce::ValueTree readPresetFile (const juce::File& file)
     if (bytes.getSize() > kPresetLimits.maxBytes)
         return {};
 
-    const auto xml = parseXmlSafely (bytes.getData(), bytes.getSize(), kPresetLimits);
+    return readPresetText (bytes.getData(), bytes.getSize());
+}
+
+juce::ValueTree readPresetText (const void* bytes, std::size_t size)
+{
+    const auto xml = parseXmlSafely (bytes, size, kPresetLimits);
     if (xml == nullptr || ! xml->hasTagName (presetType.toString()))
         return {};
     return juce::ValueTree::fromXml (*xml).getChildWithName (chaintree::snap);

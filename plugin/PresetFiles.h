@@ -36,5 +36,7 @@ bool writePresetFile (const juce::File& file, const juce::String& name, const ju
 // large, its XML unsafe or damaged, its root another element or it holds no
 // SNAP. The text is read from the bytes: no entity or DTD reaches other files.
 juce::ValueTree readPresetFile (const juce::File& file);
+// The same for a preset file's bytes.
+juce::ValueTree readPresetText (const void* bytes, std::size_t size);
 
 } // namespace vl
