@@ -135,6 +135,29 @@ TEST_F (SessionTest, WholeSessionSurvivesAFreshProcessorByteForByte)
     EXPECT_EQ (basis.fingerprint, vl::fingerprint (fresh.getCurrentParamSet())) << "a fit still recognises it";
 }
 
+// A loaded preset is the basis: the next fitting LISTEN names it.
+TEST (SessionState, ALoadedPresetIsWhatTheNextListenFits)
+{
+    const juce::TemporaryFile folder;
+    VorlaneProcessor p;
+    p.setPlayConfigDetails (2, 2, kRate, 512);
+    p.prepareToPlay (kRate, 512);
+    p.setPresetFolder (folder.getFile());
+    p.setParameterPlain ("bc_on", 1.0f);
+    ASSERT_TRUE (p.savePreset ("Mix 2"));
+    p.storeSnapshot (1);
+    p.setParameterPlain ("bc_on", 0.0f);
+    ASSERT_TRUE (p.loadPreset ("Mix 2"));
+    EXPECT_EQ (p.getActiveSnapshot(), -1);
+
+    p.startListen (true);
+    captureAndBuild (p, 7.0);
+    const auto notes = p.getNotes();
+    EXPECT_TRUE (std::any_of (notes.begin(), notes.end(), [] (const vl::Note& n) { return n.text.startsWith ("Fitted preset 'Mix 2'"); }))
+        << notes.front().text;
+    folder.getFile().deleteRecursively();
+}
+
 TEST (SessionState, StateBeforeAnyListen)
 {
     VorlaneProcessor p;
