@@ -75,8 +75,9 @@ TEST (SafeXml, RefusesInputsThatBreakJucesReader)
         EXPECT_EQ (vl::parseXmlSafely (text.data(), text.size()), nullptr);
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
     }
-    EXPECT_EQ (vl::parseStateBlob (blob (std::string ("<a b=\"\xf1", 7), 10).data(), 18), nullptr)
-        << "the 18-byte blob";
+    const auto eighteen = blob (std::string ("<a b=\"\xf1\0\0\0", 10), 10);
+    ASSERT_EQ (eighteen.size(), 18u);
+    EXPECT_EQ (vl::parseStateBlob (eighteen.data(), 18), nullptr) << "the 18-byte blob";
 }
 
 TEST (SafeXml, LimitsDepthSizeAndCounts)

@@ -44,7 +44,9 @@ TEST (PresetFileNames, NothingLeavesTheFolder)
         const auto name = vl::presetFileName (juce::CharPointer_UTF8 (typed));
         EXPECT_EQ (name, juce::String (expected)) << typed;
         if (name.isNotEmpty())
+        {
             EXPECT_EQ (vl::presetFileIn (dir, name).getParentDirectory(), dir) << typed;
+        }
     }
 
     const auto longName = vl::presetFileName (juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 300));

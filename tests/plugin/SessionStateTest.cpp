@@ -308,7 +308,7 @@ TEST_F (SessionTest, UnreadableBlobsChangeNothing)
     for (int i = 0; i < 30000; ++i)
         deep += "<PARAMS>";
     std::vector<std::string> hostile {
-        std::string ("VC2!\x0a\x00\x00\x00<a b=\"\xf1\x00", 18),
+        std::string ("VC2!\x0a\x00\x00\x00<a b=\"\xf1\x00\x00\x00", 18),
         blob ("<PARAMS><?x?>text</PARAMS>"),
         blob (deep),
         blob ("<PARAMS><VORLANE base64:analysis=\"4294967295.\"/></PARAMS>"),
