@@ -2,6 +2,7 @@
 # reading saved trees safely.
 target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
+    core/ParamTableRows.cpp
     core/ParamSet.cpp
     core/ModuleSettingsFromParams.cpp
     core/ChainOrder.cpp

@@ -2,6 +2,7 @@
 
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
+#include "core/ParameterLayout.h"
 
 #include <cmath>
 

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -23,14 +24,12 @@ const juce::ValueTree& currentParameters()
     return tree;
 }
 
-// What restoreState keeps of a blob, as the blob getStateInformation writes.
-juce::MemoryBlock readAndWrite (const void* data, size_t size, bool& accepted)
+// What restoreState keeps of a parsed blob, as the text getStateInformation
+// wraps; empty when it is not a state.
+std::string readAndWrite (const juce::XmlElement* xml)
 {
-    juce::MemoryBlock out;
-    const auto xml = vl::parseStateBlob (data, (int) size);
-    accepted = xml != nullptr && xml->hasTagName ("PARAMS");
-    if (! accepted)
-        return out;
+    if (xml == nullptr || ! xml->hasTagName ("PARAMS"))
+        return {};
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     auto params = vl::cleanParameterState (tree, currentParameters());
@@ -41,9 +40,7 @@ juce::MemoryBlock readAndWrite (const void* data, size_t size, bool& accepted)
             vl::readChainTree (slot.tree); // as a recall reads it
 
     params.appendChild (vl::writeSession (state), nullptr);
-    if (const auto written = params.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*written, out);
-    return out;
+    return params.toXmlString (juce::XmlElement::TextFormat().singleLine()).toStdString();
 }
 } // namespace
 
@@ -51,14 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     if (size > INT_MAX)
         return 0;
-    bool accepted = false;
-    const auto once = readAndWrite (data, size, accepted);
-    if (! accepted)
+    const auto once = readAndWrite (vl::parseStateBlob (data, (int) size).get());
+    if (once.empty())
         return 0;
 
-    bool again = false;
-    const auto twice = readAndWrite (once.getData(), once.getSize(), again);
-    if (! again || twice != once)
+    const auto twice = readAndWrite (vl::parseXmlSafely (once.data(), once.size()).get());
+    if (twice != once)
         __builtin_trap(); // a session this program wrote does not read back the same
     return 0;
 }
