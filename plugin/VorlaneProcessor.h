@@ -14,6 +14,7 @@
 #include "plugin/SessionState.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
+#include "dsp/DelayLine.h"
 #include "dsp/DynEq.h"
 #include "dsp/Eq.h"
 #include "dsp/Multiband.h"
@@ -44,6 +45,10 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: the chain runs on and the output fades over to the input
+    // delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     bool hasEditor() const override { return true; }
@@ -195,7 +200,9 @@ private:
     void runListenJob();
     void runBuildJob();
     void pushSettings() noexcept;
-    void processChunk (float* left, float* right, int n) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void processChunk (float* left, float* right, int n, bool bypassed) noexcept;
+    void applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -220,6 +227,9 @@ private:
     vl::ProcessorMeters meters;
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;
+    vl::dsp::DelayLine dryLeft, dryRight; // the input delayed by the chain's latency
+    // Audio thread: 1 = the chain's output, 0 = the delayed input (host bypass).
+    float bypassFade = 1.0f, bypassFadeStep = 0.0f;
 
     std::atomic<double> currentSampleRate { 48000.0 };
     std::atomic<double> hostBpm { 120.0 };

@@ -4,6 +4,7 @@ target_sources(vorlane_tests PRIVATE
     plugin/ChainNullTest.cpp
     plugin/ListenTest.cpp
     plugin/ListenStressTest.cpp
+    plugin/StartUpTest.cpp
     plugin/SessionStateTest.cpp
     plugin/SnapshotsTest.cpp
     plugin/PresetsTest.cpp)

@@ -1,0 +1,49 @@
+#include "ui/Fonts.h"
+
+namespace vl::ui
+{
+
+namespace
+{
+struct Face
+{
+    const char* family;
+    const char* style;
+    const char* standInFamily; // installed on Linux: fonts-liberation, fonts-dejavu
+    const char* standInStyle;
+    int installed = -1;        // unknown until first asked; then 1 or 0
+};
+
+Face ui { "Arial", "Regular", "Liberation Sans", "Regular" };
+Face uiBold { "Arial", "Bold", "Liberation Sans", "Bold" };
+Face mono { "Consolas", "Regular", "Liberation Mono", "Regular" };
+Face brand { "Bahnschrift", "Condensed Bold", "DejaVu Sans", "Condensed Bold" };
+
+// A family that is not installed resolves to an unnamed fallback that also drops
+// the style (bold draws regular); the check runs once per face.
+juce::Font makeFont (Face& face, float height)
+{
+    height = juce::jlimit (0.1f, 10000.0f, height);
+    if (face.installed < 0)
+    {
+        auto typeface = juce::Font (face.family, face.style, height).getTypefacePtr();
+        face.installed = typeface != nullptr && typeface->getName().isNotEmpty() ? 1 : 0;
+    }
+    return face.installed == 1 ? juce::Font (face.family, face.style, height)
+                               : juce::Font (face.standInFamily, face.standInStyle, height);
+}
+} // namespace
+
+juce::Font uiFont (float height) { return makeFont (ui, height); }
+juce::Font uiBoldFont (float height) { return makeFont (uiBold, height); }
+juce::Font monoFont (float height) { return makeFont (mono, height); }
+juce::Font brandFont (float height) { return makeFont (brand, height); }
+
+void drawTracked (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                  juce::Justification justification, float tracking)
+{
+    g.setFont (g.getCurrentFont().withExtraKerningFactor (tracking));
+    g.drawText (text, area, justification, false);
+}
+
+} // namespace vl::ui
