@@ -44,7 +44,7 @@ void LoudPreview::prepare (double sampleRate)
     release = 1.0 - std::exp (-1.0 / (kReleaseSeconds * sampleRate));
     delayLeft.assign ((size_t) lookahead + 1, 0.0);
     delayRight.assign ((size_t) lookahead + 1, 0.0);
-    neededGain.prepare (lookahead + 1);
+    neededGain.prepare (lookahead + 1, 1.0);
     reset();
 }
 

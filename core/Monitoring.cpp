@@ -181,12 +181,12 @@ void Monitoring::fade (float* left, float* right, int n, int direction) noexcept
     if (direction > 0 && fadePosition == fadeLength)
         return;
 
-    const float step = 1.0f / (float) fadeLength;
+    const auto length = (float) fadeLength;
     int position = fadePosition;
     for (int i = 0; i < n; ++i)
     {
         position = std::clamp (position + direction, 0, fadeLength);
-        const float gain = (float) position * step;
+        const float gain = (float) position / length; // exactly 1 at the top
         left[i] *= gain;
         right[i] *= gain;
     }

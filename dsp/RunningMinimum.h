@@ -13,12 +13,13 @@ namespace vl::dsp
 class RunningMinimum
 {
 public:
-    void prepare (int windowLength)
+    // A window of `initial` values.
+    void prepare (int windowLength, double initial)
     {
         window = windowLength > 1 ? windowLength : 1;
         values.assign ((std::size_t) window, 0.0);
         stamps.assign ((std::size_t) window, 0);
-        reset (0.0);
+        reset (initial);
     }
 
     // As if the whole window had just been filled with `initial`.
