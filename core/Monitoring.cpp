@@ -12,14 +12,12 @@ constexpr double kMatchGlideSeconds = 0.25, kMixGlideSeconds = 0.012, kTrimGlide
 constexpr double kSwitchFadeSeconds = 0.006;
 constexpr float kNoReadingLufs = -60.0f;
 constexpr float kMaxMatchDb = 24.0f;
-// Below these the glide is inaudible and the stage is skipped.
-constexpr double kMixAtRest = 1.0e-5, kTrimTargetAtUnity = 1.0e-6, kTrimGainAtUnity = 1.0e-5;
+// A COMPARE mix below this is inaudible, and the stage is skipped.
+constexpr double kMixAtRest = 1.0e-5;
 
 // A cube monitor: 170 Hz high-pass, 7 kHz low-pass (both Q 0.7071), +4 dB at 1.2 kHz.
 constexpr double kSmallHighPassHz = 170.0, kSmallLowPassHz = 7000.0, kSmallQ = 0.7071;
 constexpr double kSmallBumpHz = 1200.0, kSmallBumpDb = 4.0, kSmallBumpQ = 1.2;
-
-double dbToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
 } // namespace
 
 void Monitoring::prepare (double sampleRate, float trimDb)
@@ -41,8 +39,7 @@ void Monitoring::prepare (double sampleRate, float trimDb)
         state.reset();
     loud.prepare (sampleRate);
 
-    trimGain = dbToGain (trimDb);
-    trimCoefficient = std::exp (-1.0 / (kTrimGlideSeconds * sampleRate));
+    trim.prepare (sampleRate, kTrimGlideSeconds, dbToGain (trimDb));
 }
 
 void Monitoring::processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
@@ -64,6 +61,16 @@ void Monitoring::processCompare (float* left, float* right, const float* dryLeft
     }
 
     double m = mix, g = matchGain;
+    if (m == mixTarget && g == matchTarget)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = (float) ((g * dryLeft[i] - left[i]) * m + left[i]);
+            right[i] = (float) ((g * dryRight[i] - right[i]) * m + right[i]);
+        }
+        return;
+    }
+
     for (int i = 0; i < n; ++i)
     {
         m = (m - mixTarget) * mixCoefficient + mixTarget;
@@ -71,8 +78,8 @@ void Monitoring::processCompare (float* left, float* right, const float* dryLeft
         left[i] = (float) ((g * dryLeft[i] - left[i]) * m + left[i]);
         right[i] = (float) ((g * dryRight[i] - right[i]) * m + right[i]);
     }
-    mix = m;
-    matchGain = g;
+    mix = settle (m, mixTarget);
+    matchGain = settle (g, matchTarget);
 }
 
 Monitoring::Route Monitoring::routeFor (const ListeningAids& aids) noexcept
@@ -153,26 +160,11 @@ void Monitoring::render (float* left, float* right, int n, float outputShortTerm
     }
 
     // The trim goes before LOUD, so the limiter stays the last word on the level.
-    applyTrim (left, right, n, trimDb);
+    trim.target = dbToGain (trimDb);
+    trim.apply (left, right, n);
 
     if (inUse.loud)
         loud.process (left, right, n, LoudPreview::targetGainDb (outputShortTerm, trimDb));
-}
-
-void Monitoring::applyTrim (float* left, float* right, int n, float trimDb) noexcept
-{
-    const double target = dbToGain (trimDb);
-    if (std::abs (target - 1.0) <= kTrimTargetAtUnity && std::abs (trimGain - 1.0) <= kTrimGainAtUnity)
-        return;
-
-    double g = trimGain;
-    for (int i = 0; i < n; ++i)
-    {
-        g = (g - target) * trimCoefficient + target;
-        left[i] = (float) (left[i] * g);
-        right[i] = (float) (right[i] * g);
-    }
-    trimGain = g;
 }
 
 // Moves the switch fade by one step per sample in `direction` and applies it.

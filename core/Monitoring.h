@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BandSolo.h"
+#include "core/GainRamp.h"
 #include "core/ListeningAids.h"
 #include "core/LoudPreview.h"
 #include "dsp/Filters.h"
@@ -66,7 +67,6 @@ private:
     static Route routeFor (const ListeningAids& aids) noexcept;
     void install (const Route& route) noexcept;
     void render (float* left, float* right, int n, float outputShortTerm, float trimDb) noexcept;
-    void applyTrim (float* left, float* right, int n, float trimDb) noexcept;
     void fade (float* left, float* right, int n, int direction) noexcept;
 
     // COMPARE
@@ -82,7 +82,7 @@ private:
     dsp::Biquad smallSections[3];
     dsp::BiquadState smallStates[3];
     LoudPreview loud;
-    double trimGain = 1.0, trimCoefficient = 0.0;
+    GainRamp trim;
 };
 
 } // namespace vl
