@@ -378,14 +378,14 @@ TEST (MonitoringSwitch, AidsSwitchWithoutAStep)
         const char* name;
         ListeningAids aids;
     };
-    ListeningAids mono, side, small, band, loud;
+    ListeningAids mono, side, smallSpeaker, band, loud;
     mono.mono = true;
     side.side = true;
-    small.smallSpeaker = true;
+    smallSpeaker.smallSpeaker = true;
     band.bandSolo = 3;
     loud.loud = true;
     for (double rate : kRates)
-        for (const auto& c : { Case { "mono", mono }, Case { "side", side }, Case { "small", small },
+        for (const auto& c : { Case { "mono", mono }, Case { "side", side }, Case { "small", smallSpeaker },
                                Case { "band", band }, Case { "loud", loud } })
         {
             Stage stage (rate);
