@@ -105,6 +105,22 @@ protected:
         return worst;
     }
 
+    // Snapshot A at OUTPUT -3 dB, then B at -9 dB, each played long enough to learn
+    // its level: B plays 6 dB up, at A's loudness.
+    void learnSnapshotTrim()
+    {
+        configure (processor);
+        prepare (processor, false);
+        processor.storeSnapshot (0);
+        play (processor, music (4.0));
+        processor.updateSnapshotMatch();
+        processor.setParameterPlain ("out", -9.0f);
+        processor.storeSnapshot (1);
+        play (processor, music (4.0));
+        processor.updateSnapshotMatch();
+        ASSERT_NEAR (processor.getSnapshotTrimDb(), 6.0f, 0.05f);
+    }
+
     VorlaneProcessor processor;
 };
 
@@ -112,16 +128,7 @@ protected:
 // with none, bit for bit; played in real time the aids are heard.
 TEST_F (ListeningAidsTest, AnOfflineRenderPlaysNoAid)
 {
-    configure (processor);
-    prepare (processor, false);
-    processor.storeSnapshot (0);
-    play (processor, music (4.0));
-    processor.updateSnapshotMatch();
-    processor.setParameterPlain ("out", -9.0f);
-    processor.storeSnapshot (1);
-    play (processor, music (4.0));
-    processor.updateSnapshotMatch();
-    ASSERT_NEAR (processor.getSnapshotTrimDb(), 6.0f, 0.05f) << "B plays at A's loudness";
+    ASSERT_NO_FATAL_FAILURE (learnSnapshotTrim());
     switchOnEveryAid (processor);
 
     VorlaneProcessor plain;
@@ -140,6 +147,22 @@ TEST_F (ListeningAidsTest, AnOfflineRenderPlaysNoAid)
     const auto heard = play (processor, x);
     const auto difference = vl::test::largestDifference (heard, expected);
     EXPECT_GT (difference.largest, 0.1) << "the aids are heard in real time";
+}
+
+// The snapshot trim is heard in real time, on top of the processed output.
+TEST_F (ListeningAidsTest, TheSnapshotTrimIsHeard)
+{
+    ASSERT_NO_FATAL_FAILURE (learnSnapshotTrim());
+    prepare (processor, false);
+    VorlaneProcessor plain;
+    configure (plain);
+    plain.setParameterPlain ("out", -9.0f);
+    prepare (plain, false);
+
+    const auto x = music (1.0, 11);
+    const auto y = play (processor, x);
+    const auto expected = play (plain, x);
+    EXPECT_LT (vl::test::largestDifference (y.left, expected.left, vl::test::fromDb (processor.getSnapshotTrimDb())).largest, 1.0e-6);
 }
 
 // COMPARE plays the input before the chain, aligned with its latency, at the
