@@ -79,6 +79,15 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
+    // The modules, for the editor's pages: read their readouts (atomics) and use
+    // their static responses; their settings belong to the audio thread.
+    const vl::dsp::DynEq& getDynEq() const noexcept { return dynEq; }
+    const vl::dsp::Resonance& getResonance() const noexcept { return resonance; }
+    const vl::dsp::BusComp& getBusComp() const noexcept { return busComp; }
+    const vl::dsp::Multiband& getMultiband() const noexcept { return multiband; }
+    const vl::dsp::Transient& getTransient() const noexcept { return transient; }
+    const vl::dsp::Saturation& getSaturation() const noexcept { return saturation; }
+    const vl::dsp::Clipper& getClipper() const noexcept { return clipper; }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
     double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
