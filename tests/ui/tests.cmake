@@ -3,6 +3,8 @@ target_sources(vorlane_tests PRIVATE
     ui/ImagesTest.cpp
     ui/ArtworkTest.cpp
     ui/FontsTest.cpp
+    ui/ScreenAnalyserTest.cpp
+    ui/ScreenFrameTest.cpp
     ui/ScreenImageTest.cpp
     ui/ScreenTestSupport.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
