@@ -6,6 +6,8 @@ target_sources(vorlane_tests PRIVATE
     ui/ScreenAnalyserTest.cpp
     ui/ScreenFrameTest.cpp
     ui/ScreenImageTest.cpp
+    ui/ScreenInteractionTest.cpp
+    ui/ScreenTextsTest.cpp
     ui/ScreenTestSupport.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
 target_compile_definitions(vorlane_tests PRIVATE
