@@ -13,6 +13,7 @@
 #include "builder/BuildChain.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
+#include "dsp/DelayLine.h"
 #include "dsp/DynEq.h"
 #include "dsp/Eq.h"
 #include "dsp/Multiband.h"
@@ -43,6 +44,10 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: the chain runs on and the output fades over to the input
+    // delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     bool hasEditor() const override { return true; }
@@ -159,7 +164,9 @@ private:
     void runListenJob();
     void runBuildJob();
     void pushSettings() noexcept;
-    void processChunk (float* left, float* right, int n) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void processChunk (float* left, float* right, int n, bool bypassed) noexcept;
+    void applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -184,6 +191,9 @@ private:
     vl::ProcessorMeters meters;
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;
+    vl::dsp::DelayLine dryLeft, dryRight; // the input delayed by the chain's latency
+    // Audio thread: 1 = the chain's output, 0 = the delayed input (host bypass).
+    float bypassFade = 1.0f, bypassFadeStep = 0.0f;
 
     std::atomic<double> currentSampleRate { 48000.0 };
     std::atomic<double> hostBpm { 120.0 };

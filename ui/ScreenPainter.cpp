@@ -103,7 +103,7 @@ void ScreenPainter::history (const dsp::ReadoutHistory& values, juce::Rectangle<
     const float baseline = shape == HistoryShape::bipolar ? area.getCentreY()
                          : shape == HistoryShape::fromTop ? area.getY()
                                                           : area.getBottom();
-    const int oldest = values.writeIndex;
+    const int oldest = values.writeIndex.load (std::memory_order_acquire);
     juce::Path curve;
     for (int i = 0; i < n; ++i)
     {
