@@ -58,14 +58,17 @@ int main (int argc, char* argv[])
                              vl::cli::analyseCommand));
     app.addCommand (command ("master",
                              "master IN OUT [--genre NAME] [--style NAME] [--intensity NAME] [--mode hand-off|self-master]\n"
-                             "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]",
+                             "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]\n"
+                             "       [--picture FILE.png]",
                              "Masters a file as the plug-in's LISTEN does",
                              "Plays IN through the processor, presses LISTEN at SEC (default: the start of the\n"
                              "loudest 20 s), builds the chain for the genre, style, intensity, mode and recipes\n"
                              "(names as on the plug-in's face, any case), renders the whole file with the latency\n"
                              "compensated and writes OUT (24-bit WAV). Prints the headline, the notes and OUT's\n"
                              "loudness and true peak. --reference learns REF's tonal balance first; --report\n"
-                             "writes headline, notes, the applied parameters and the measurements as JSON.",
+                             "writes headline, notes, the applied parameters and the measurements as JSON;\n"
+                             "--picture draws the plug-in's overview screen for the whole file: input and output\n"
+                             "balance against the target, the meters and the notes.",
                              vl::cli::masterCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
                              "Synthesises a short stereo track, masters it as `master` does and writes the\n"

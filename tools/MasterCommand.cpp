@@ -6,6 +6,8 @@
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
+#include "tools/OverviewPicture.h"
+#include "plugin/VorlaneProcessor.h"
 
 #include <iostream>
 
@@ -116,28 +118,50 @@ void writeReport (const juce::File& file, const juce::var& report)
         failWith ("cannot write " + file.getFullPathName());
 }
 
-// Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
-void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
-                     const juce::File& reportFile, const juce::String& inputName)
+void writePicture (const juce::File& file, const juce::Image& picture)
 {
-    const auto outcome = masterTrack (input, options);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))
+        failWith ("cannot write " + file.getFullPathName());
+}
+
+struct MasterFiles
+{
+    juce::File output, report, picture; // report and picture: none when default
+};
+
+// Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
+void masterAndWrite (const AudioFile& input, const MasterOptions& options, const MasterFiles& files,
+                     const juce::String& inputName)
+{
+    VorlaneProcessor processor;
+    std::unique_ptr<OverviewPicture> picture;
+    if (files.picture != juce::File())
+        picture = std::make_unique<OverviewPicture> (processor);
+    const auto outcome = masterTrack (processor, input, options, [&picture] { if (picture) picture->afterBlock(); });
     if (! outcome.built)
     {
         // A capture under 6 s is cancelled without a note; say what the plug-in says.
         failWith (kNotEnoughToListenNote);
     }
 
-    writeWavOrFail (outFile, outcome.output, input.sampleRate, false);
+    writeWavOrFail (files.output, outcome.output, input.sampleRate, false);
     printOutcome (outcome);
-    if (reportFile != juce::File())
-        writeReport (reportFile, reportOf (outcome, inputName, outFile.getFullPathName()));
-    std::cout << "wrote " << outFile.getFullPathName() << std::endl;
+    if (files.report != juce::File())
+        writeReport (files.report, reportOf (outcome, inputName, files.output.getFullPathName()));
+    if (picture != nullptr)
+    {
+        writePicture (files.picture, picture->draw());
+        std::cout << "wrote " << files.picture.getFullPathName() << "\n";
+    }
+    std::cout << "wrote " << files.output.getFullPathName() << std::endl;
 }
 } // namespace
 
 void masterCommand (const juce::ArgumentList& args)
 {
-    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference", "--report" }, {});
+    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference", "--report", "--picture" }, {});
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file (try vorlane master --help)");
 
@@ -151,9 +175,16 @@ void masterCommand (const juce::ArgumentList& args)
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto reportPath = cl.last ("--report");
-    masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]),
-                    reportPath.isEmpty() ? juce::File() : cwd.getChildFile (reportPath), cl.positional[0]);
+    const auto optionalFile = [&] (const char* option)
+    {
+        const auto path = cl.last (option);
+        return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
+    };
+    const MasterFiles files { cwd.getChildFile (cl.positional[1]), optionalFile ("--report"), optionalFile ("--picture") };
+    // Found out before the render, not after it.
+    if (files.picture != juce::File() && ! files.picture.getParentDirectory().isDirectory())
+        failWith ("cannot write " + files.picture.getFullPathName() + ": no such folder");
+    masterAndWrite (input, options, files, cl.positional[0]);
 }
 
 void demoCommand (const juce::ArgumentList& args)
@@ -170,7 +201,7 @@ void demoCommand (const juce::ArgumentList& args)
     writeWavOrFail (inputFile, demo.audio, demo.sampleRate, false);
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
-    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), folder.getChildFile ("report.json"),
+    masterAndWrite (demo, options, { folder.getChildFile ("demo-output.wav"), folder.getChildFile ("report.json"), {} },
                     inputFile.getFullPathName());
 }
 

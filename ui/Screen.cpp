@@ -13,6 +13,8 @@ namespace vl::ui
 namespace
 {
 constexpr int kEqPage = 0, kDynEqPage = 1, kStereoPage = 7;
+constexpr float kPlayingLufs = -60.0f; // output short-term above it: the balance is live
+constexpr float kHeardLufs = -70.0f;   // a whole run with an integrated loudness was heard
 
 void paintModulePage (int page, const ScreenPainter& painter, const PageData& data)
 {
@@ -116,10 +118,11 @@ void Screen::analyse()
     if (page == kLibrary)
         return;
 
-    analyser.analyse (m.outputHistory, sampleRate, outSpectra, { page == kStereoPage, overview, balanceStarted });
+    const double balanceStep = wholeRun ? 1.0 / ++analysesInRun : ScreenAnalyser::kBalanceStep;
+    analyser.analyse (m.outputHistory, sampleRate, outSpectra, { page == kStereoPage, overview, balanceStarted, balanceStep });
     if (overview)
     {
-        analyser.analyse (m.inputHistory, sampleRate, inSpectra, { false, true, balanceStarted });
+        analyser.analyse (m.inputHistory, sampleRate, inSpectra, { false, true, balanceStarted, balanceStep });
         balanceStarted = true;
 
         const auto settings = processor.getChainSettings();
@@ -134,6 +137,13 @@ void Screen::analyse()
     }
 }
 
+void Screen::averageWholeRun()
+{
+    wholeRun = true;
+    analysesInRun = 0;
+    balanceStarted = false;
+}
+
 void Screen::paint (juce::Graphics& g)
 {
     g.setColour (palette::screenBlack);
@@ -142,7 +152,8 @@ void Screen::paint (juce::Graphics& g)
     const ScreenPainter painter (g, layout);
     if (page == kOverview)
     {
-        paintOverview (painter, { outSpectra, inSpectra, target, targetName, headline, meters });
+        const bool heard = wholeRun ? meters.outIntegrated > kHeardLufs : meters.outShortTerm > kPlayingLufs;
+        paintOverview (painter, { outSpectra, inSpectra, target, targetName, headline, meters, heard, wholeRun });
         reportLines = drawNotes (g, layout.column, notes, -1, true, params);
     }
     else if (page >= 0 && page < kNumModules)

@@ -46,6 +46,11 @@ public:
     // showing, rebuilds the nodes and repaints.
     void tick();
 
+    // For a picture of a whole render (vorlane master --picture): from now on the
+    // balance is the plain mean of every analysis instead of a 3 s moving average,
+    // and it is drawn whenever the output has an integrated loudness.
+    void averageWholeRun();
+
     void paint (juce::Graphics& g) override;
     void resized() override;
     void mouseMove (const juce::MouseEvent& e) override;
@@ -75,6 +80,8 @@ private:
     ScreenAnalyser analyser;
     RingSpectra outSpectra, inSpectra;
     bool balanceStarted = false;
+    bool wholeRun = false;
+    int analysesInRun = 0;
     ScopeSamples scope;
     double sampleRate = 48000.0;
 

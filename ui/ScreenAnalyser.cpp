@@ -14,10 +14,10 @@ constexpr double kPi = 3.14159265358979323846;
 const double kHalfBandRatio = std::pow (2.0, 1.0 / 24.0); // a display band spans 1/12 octave
 constexpr double kSideVsMidRatio = 1.26;                  // a third of an octave around the centre
 constexpr float kSideVsMidSmoothing = 0.15f;
-// A moving average of about 90 ticks (3 s at 33 ms).
-const double kBalanceStep = 1.0 - std::exp (-1.0 / 90.0);
 constexpr float kBalanceLowEdge = 0.8909f, kBalanceHighEdge = 1.1225f;
 } // namespace
+
+const double ScreenAnalyser::kBalanceStep = 1.0 - std::exp (-1.0 / 90.0);
 
 ScreenAnalyser::ScreenAnalyser()
     : fft (kOrder),
@@ -93,7 +93,7 @@ void ScreenAnalyser::analyse (const float* l, const float* r, double sampleRate,
             if (parts.balanceStarted)
             {
                 const double previous = std::pow (10.0, out.balance[(size_t) b] / 10.0);
-                averaged = previous + (now - previous) * kBalanceStep;
+                averaged = previous + (now - previous) * parts.balanceStep;
             }
             out.balance[(size_t) b] = (float) (10.0 * std::log10 (std::max (averaged, 1.0e-12)));
         }

@@ -44,11 +44,15 @@ public:
     static constexpr int kBins = kSize / 2 + 1;
     static constexpr float kFallDb = 0.6f;
 
+    // A moving average of about 90 ticks (3 s at 33 ms).
+    static const double kBalanceStep;
+
     struct Parts
     {
         bool sideVsMid = false;
         bool balance = false;
         bool balanceStarted = false; // false: the balance starts from this analysis
+        double balanceStep = kBalanceStep; // share of the new reading once started
     };
 
     ScreenAnalyser();

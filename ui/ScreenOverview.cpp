@@ -13,7 +13,6 @@ namespace vl::ui
 namespace
 {
 constexpr float kBalanceRangeDb = 24.0f;
-constexpr float kPlayingLufs = -60.0f;     // below it the balance is not drawn
 constexpr float kNoLoudnessLufs = -70.0f;  // at or below it a loudness reads "--"
 constexpr float kNoPeakDb = -90.0f;
 constexpr float kOverTargetDb = 0.05f;
@@ -184,7 +183,7 @@ void paintOverview (const ScreenPainter& p, const OverviewData& d)
     p.header ("OVERVIEW", d.headline.toUpperCase());
 
     const float offset = balanceOffset (d.output.balance, d.target);
-    const bool playing = d.meters.outShortTerm > kPlayingLufs;
+    const bool playing = d.showBalance;
     p.grid (true, kBalanceRangeDb);
     {
         const juce::Graphics::ScopedSaveState clip (g);
@@ -199,7 +198,7 @@ void paintOverview (const ScreenPainter& p, const OverviewData& d)
         }
     }
     paintLegend (p, d.targetName);
-    p.text ("dB against 1 kHz, 3 s average", { graph.getRight() - 200.0f, graph.getBottom() - 16.0f, 194.0f, 12.0f },
+    p.text (d.wholeRun ? "dB against 1 kHz, whole file" : "dB against 1 kHz, 3 s average", { graph.getRight() - 200.0f, graph.getBottom() - 16.0f, 194.0f, 12.0f },
             uiFont (9.6f), palette::grey, juce::Justification::centredRight);
     if (! playing)
         p.text ("Play the track to see its balance.", graph, uiFont (13.0f), palette::grey, juce::Justification::centred);

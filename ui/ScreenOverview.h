@@ -47,6 +47,8 @@ struct OverviewData
     juce::String targetName; // "the learned reference" or the genre name
     juce::String headline;
     MeterReadings meters;
+    bool showBalance = false; // the output is playing (or, for a whole run, was heard)
+    bool wholeRun = false;    // the balance is the mean of a whole render, not the last 3 s
 };
 
 // Header, the balance against the target, the legend and the meters (the notes
