@@ -175,7 +175,20 @@ void Screen::paint (juce::Graphics& g)
                       juce::Justification::centred);
     }
 
-    g.drawImage (glass, getLocalBounds().toFloat());
+    drawGlass (g);
+}
+
+void Screen::drawGlass (juce::Graphics& g)
+{
+    // Resampling the 2x glass every frame costs more than the page itself: keep
+    // it resampled once for the scale the screen is drawn at, then it blits.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int width = juce::roundToInt ((float) getWidth() * scale), height = juce::roundToInt ((float) getHeight() * scale);
+    if (width <= 0 || height <= 0 || glass.isNull())
+        return;
+    if (scaledGlass.getWidth() != width || scaledGlass.getHeight() != height)
+        scaledGlass = glass.rescaled (width, height, juce::Graphics::highResamplingQuality);
+    g.drawImage (scaledGlass, getLocalBounds().toFloat());
 }
 
 void Screen::showHelp (const juce::String& title, const juce::String& text)

@@ -64,13 +64,14 @@ private:
     // Seen by someone: a window that is showing, or an image rendered with no window at all.
     bool isOnDisplay() const;
     void analyse();
+    void drawGlass (juce::Graphics& g);
     void showHelp (const juce::String& title, const juce::String& text);
     void endDrag();
     // Inside the drag's gesture when one is open on the parameter, else as one gesture of its own.
     void setNodeParameter (const juce::String& id, float value);
 
     VorlaneProcessor& processor;
-    juce::Image glass;
+    juce::Image glass, scaledGlass; // the 2x artwork, and resampled for the scale last drawn at
     int page = kOverview;
     int band = 0;
     ParamSet params;
