@@ -161,6 +161,7 @@ private:
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
     void handOverCapture();
+    void requestBuild();
     void runListenJob();
     void runBuildJob();
     void pushSettings() noexcept;
@@ -204,6 +205,8 @@ private:
     std::atomic<bool> learnRef { false };
     std::atomic<bool> listenPending { false }, buildPending { false }, resultReady { false };
     std::atomic<bool> analysisValid { false }, audioKept { false }, fitPending { false };
+    // Counts build requests: only the latest one's result is applied and ends Building.
+    std::atomic<juce::uint32> buildGeneration { 0 };
     juce::WaitableEvent workerWake;
     juce::uint32 meterResetDeadline = 0; // message thread; 0 = none
     vl::ChainOrder fitOrder = vl::defaultChainOrder();
@@ -218,6 +221,7 @@ private:
     vl::ChainSettings chainSettings, fitRequest;
     bool refLearned = false;
     vl::BuildResult resultSlot;
+    juce::uint32 resultGeneration = 0; // the request resultSlot answers; 0 once taken
     struct Basis
     {
         bool valid = false;
