@@ -44,10 +44,16 @@ juce::String nodeHelp (int page)
 } // namespace
 
 Screen::Screen (VorlaneProcessor& p)
-    : processor (p), glass (loadImage ("screen_glass"))
+    : processor (p), glass (loadImage ("screen_glass")), library (p, *this)
 {
     setOpaque (false);
     params = processor.getCurrentParamSet();
+    library.onHelp = [this] (const juce::String& title, const juce::String& text) { showHelp (title, text); };
+    library.onSavePreset = [this]
+    {
+        if (onSavePreset)
+            onSavePreset();
+    };
 }
 
 Screen::~Screen()
@@ -105,7 +111,10 @@ void Screen::tick()
         handles = buildHandles (page, params, layout);
     if (isOnDisplay())
     {
-        analyse();
+        if (page == kLibrary)
+            library.refresh();
+        else
+            analyse();
         repaint();
     }
 }
@@ -115,8 +124,6 @@ void Screen::analyse()
     sampleRate = processor.getSampleRateInUse();
     const auto& m = processor.getMeters();
     const bool overview = page == kOverview;
-    if (page == kLibrary)
-        return;
 
     const double balanceStep = wholeRun ? 1.0 / ++analysesInRun : ScreenAnalyser::kBalanceStep;
     analyser.analyse (m.outputHistory, sampleRate, outSpectra, { page == kStereoPage, overview, balanceStarted, balanceStep });
@@ -161,6 +168,10 @@ void Screen::paint (juce::Graphics& g)
         paintModulePage (page, painter, { processor, params, outSpectra, scope, band, sampleRate, false });
         reportLines = drawNotes (g, layout.column, notes, page, false, params);
     }
+    else if (page == kLibrary)
+    {
+        library.paint (painter);
+    }
 
     for (const auto& h : handles)
     {
@@ -203,6 +214,11 @@ void Screen::showHelp (const juce::String& title, const juce::String& text)
 
 void Screen::mouseMove (const juce::MouseEvent& e)
 {
+    if (page == kLibrary)
+    {
+        library.mouseMove (e.position);
+        return;
+    }
     const int found = handleAt (handles, e.position);
     if (found != hoverHandle)
     {
@@ -229,6 +245,7 @@ void Screen::mouseMove (const juce::MouseEvent& e)
 void Screen::mouseExit (const juce::MouseEvent&)
 {
     hoverHandle = -1;
+    library.mouseExit();
     shownHelp.clear();
     if (onHelpExit)
         onHelpExit();
@@ -237,6 +254,11 @@ void Screen::mouseExit (const juce::MouseEvent&)
 
 void Screen::mouseDown (const juce::MouseEvent& e)
 {
+    if (page == kLibrary)
+    {
+        library.mouseDown (e.position, e.mods.isPopupMenu());
+        return;
+    }
     for (const auto& line : reportLines)
         if (line.area.contains (e.position))
         {
@@ -295,6 +317,12 @@ void Screen::mouseDoubleClick (const juce::MouseEvent& e)
         handles = buildHandles (page, params, layout);
         repaint();
     }
+}
+
+void Screen::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    if (page == kLibrary)
+        library.mouseWheel (wheel.deltaY);
 }
 
 void Screen::setNodeParameter (const juce::String& id, float value)

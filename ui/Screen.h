@@ -4,6 +4,7 @@
 #include "core/ParamSet.h"
 #include "ui/ScreenAnalyser.h"
 #include "ui/ScreenLayout.h"
+#include "ui/ScreenLibrary.h"
 #include "ui/ScreenNodes.h"
 #include "ui/ScreenNotes.h"
 #include "ui/ScreenOverview.h"
@@ -59,6 +60,7 @@ public:
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
 private:
     // Seen by someone: a window that is showing, or an image rendered with no window at all.
@@ -99,6 +101,7 @@ private:
     juce::StringArray gestures; // parameters whose change gesture this drag opened
     std::vector<ReportLine> reportLines;
     juce::String shownHelp;     // title and text last sent, so a still pointer sends nothing
+    LibraryPage library;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Screen)
 };

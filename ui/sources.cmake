@@ -7,6 +7,7 @@ target_sources(vorlane_ui PRIVATE
     ui/ScreenColourPages.cpp
     ui/ScreenDynamicsPages.cpp
     ui/ScreenEqPages.cpp
+    ui/ScreenLibrary.cpp
     ui/ScreenNodes.cpp
     ui/ScreenNotes.cpp
     ui/ScreenOverview.cpp
