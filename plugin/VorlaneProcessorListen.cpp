@@ -229,6 +229,7 @@ void VorlaneProcessor::applyBuildResult (const vl::BuildResult& result)
 
     requestChainOrder (result.keepOrder && vl::isValidOrder (fitOrder) ? fitOrder : vl::defaultChainOrder());
     fitPending = false;
+    activeSnapshot = -1;
 
     // Restart the meters now and again once the switch-over has settled.
     resetMeters();
@@ -249,6 +250,7 @@ void VorlaneProcessor::runTimerTick()
         resetMeters();
     }
 
+    updateSnapshotMatch();
     handOverCapture();
 
     if (resultReady.exchange (false))

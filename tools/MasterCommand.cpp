@@ -7,6 +7,7 @@
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
 #include "tools/OverviewPicture.h"
+#include "tools/SessionFiles.h"
 #include "plugin/VorlaneProcessor.h"
 
 #include <iostream>
@@ -126,18 +127,19 @@ void writePicture (const juce::File& file, const juce::Image& picture)
         failWith ("cannot write " + file.getFullPathName());
 }
 
-struct MasterFiles
+// Where the chain goes beside the audio; a default File() is not written.
+struct ChainOutputs
 {
-    juce::File output, report, picture; // report and picture: none when default
+    juce::File report, state, preset, picture;
 };
 
 // Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
-void masterAndWrite (const AudioFile& input, const MasterOptions& options, const MasterFiles& files,
-                     const juce::String& inputName)
+void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
+                     const ChainOutputs& outputs, const juce::String& inputName)
 {
     VorlaneProcessor processor;
     std::unique_ptr<OverviewPicture> picture;
-    if (files.picture != juce::File())
+    if (outputs.picture != juce::File())
         picture = std::make_unique<OverviewPicture> (processor);
     const auto outcome = masterTrack (processor, input, options, [&picture] { if (picture) picture->afterBlock(); });
     if (! outcome.built)
@@ -146,22 +148,27 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
         failWith (kNotEnoughToListenNote);
     }
 
-    writeWavOrFail (files.output, outcome.output, input.sampleRate, false);
+    writeWavOrFail (outFile, outcome.output, input.sampleRate, false);
     printOutcome (outcome);
-    if (files.report != juce::File())
-        writeReport (files.report, reportOf (outcome, inputName, files.output.getFullPathName()));
+    if (outputs.report != juce::File())
+        writeReport (outputs.report, reportOf (outcome, inputName, outFile.getFullPathName()));
+    if (outputs.state != juce::File())
+        writeStateOrFail (outputs.state, outcome.state);
+    if (outputs.preset != juce::File())
+        writePresetOrFail (outputs.preset, outcome.chainTree);
     if (picture != nullptr)
     {
-        writePicture (files.picture, picture->draw());
-        std::cout << "wrote " << files.picture.getFullPathName() << "\n";
+        writePicture (outputs.picture, picture->draw());
+        std::cout << "wrote " << outputs.picture.getFullPathName() << "\n";
     }
-    std::cout << "wrote " << files.output.getFullPathName() << std::endl;
+    std::cout << "wrote " << outFile.getFullPathName() << std::endl;
 }
 } // namespace
 
 void masterCommand (const juce::ArgumentList& args)
 {
-    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference", "--report", "--picture" }, {});
+    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from",
+                                              "--reference", "--report", "--state-out", "--save-preset", "--picture" }, {});
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file (try vorlane master --help)");
 
@@ -175,16 +182,15 @@ void masterCommand (const juce::ArgumentList& args)
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto optionalFile = [&] (const char* option)
-    {
+    auto fileOf = [&] (const char* option) {
         const auto path = cl.last (option);
         return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
     };
-    const MasterFiles files { cwd.getChildFile (cl.positional[1]), optionalFile ("--report"), optionalFile ("--picture") };
+    const ChainOutputs outputs { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset"), fileOf ("--picture") };
     // Found out before the render, not after it.
-    if (files.picture != juce::File() && ! files.picture.getParentDirectory().isDirectory())
-        failWith ("cannot write " + files.picture.getFullPathName() + ": no such folder");
-    masterAndWrite (input, options, files, cl.positional[0]);
+    if (outputs.picture != juce::File() && ! outputs.picture.getParentDirectory().isDirectory())
+        failWith ("cannot write " + outputs.picture.getFullPathName() + ": no such folder");
+    masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]), outputs, cl.positional[0]);
 }
 
 void demoCommand (const juce::ArgumentList& args)
@@ -201,7 +207,7 @@ void demoCommand (const juce::ArgumentList& args)
     writeWavOrFail (inputFile, demo.audio, demo.sampleRate, false);
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
-    masterAndWrite (demo, options, { folder.getChildFile ("demo-output.wav"), folder.getChildFile ("report.json"), {} },
+    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
                     inputFile.getFullPathName());
 }
 

@@ -149,6 +149,8 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
     if (! outcome.built)
         return outcome;
 
+    processor.getStateInformation (outcome.state);
+    outcome.chainTree = processor.makeSnapshotTree();
     std::function<void (double)> progress;
     if (afterEachBlock)
         progress = [&afterEachBlock] (double) { afterEachBlock(); };
