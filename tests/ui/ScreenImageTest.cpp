@@ -44,7 +44,7 @@ const struct
 } kPages[] = { { -1, 0, "overview", true }, { 0, 3, "eq", true }, { 1, 0, "dynamic-eq", true },
                { 2, 0, "resonance", false }, { 3, 0, "bus-comp", true }, { 4, 1, "multiband", false },
                { 5, 0, "transient", false }, { 6, 0, "saturation", true }, { 7, 0, "stereo", false },
-               { 8, 0, "clipper", false } };
+               { 8, 0, "clipper", false }, { 99, 0, "library", true } };
 
 TEST_F (ScreenImages, PagesMatchTheirReferences)
 {

@@ -16,6 +16,16 @@ std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
     options.mode = 1;
     auto processor = std::make_unique<VorlaneProcessor>();
     cli::masterTrack (*processor, demo, options);
+
+    // Eight presets of its own, away from the user's documents; the second one loaded.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorlane-screen-presets");
+    folder.deleteRecursively();
+    folder.createDirectory();
+    processor->setPresetFolder (folder);
+    for (const char* name : { "Club master", "Deep night", "Dub chords", "Loud single", "Minimal loop", "Radio edit",
+                              "Soft pads", "Warm draft" })
+        processor->savePreset (name);
+    processor->loadPreset ("Deep night");
     return processor;
 }
 

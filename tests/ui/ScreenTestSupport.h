@@ -11,8 +11,8 @@ namespace vl::test
 
 // A processor that has listened to the demo track and mastered it (SELF-MASTER,
 // so every module page has something to show): its chain, notes, meters, history
-// rings and module readouts are those of the end of the render. Built once per
-// process; the caller keeps it for the suite.
+// rings and module readouts are those of the end of the render. Eight presets
+// sit in a folder of its own, "Deep night" loaded. The caller keeps it for the suite.
 std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor();
 
 // The screen on `page` (band selected) after `ticks` ticks, drawn offscreen at `scale`.

@@ -7,6 +7,7 @@ target_sources(vorlane_tests PRIVATE
     ui/ScreenFrameTest.cpp
     ui/ScreenImageTest.cpp
     ui/ScreenInteractionTest.cpp
+    ui/ScreenLibraryTest.cpp
     ui/ScreenTextsTest.cpp
     ui/ScreenTestSupport.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
