@@ -19,6 +19,7 @@ protected:
     static void SetUpTestSuite() { processor = vl::test::makeMasteredDemoProcessor().release(); }
     static void TearDownTestSuite()
     {
+        processor->presetFolder().deleteRecursively();
         delete processor;
         processor = nullptr;
     }

@@ -15,7 +15,6 @@ class ScreenLibrary : public ::testing::Test
 protected:
     ScreenLibrary()
     {
-        folder.deleteRecursively();
         folder.createDirectory();
         processor.setPresetFolder (folder);
         screen.setSize (904, 476);
@@ -67,7 +66,9 @@ protected:
 
     int recipes() const { return processor.getChainSettings().recipes; }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorlane-library-test");
+    // Its own folder per test: CTest runs tests side by side.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("vorlane-library-test", "", false);
     VorlaneProcessor processor;
     Screen screen { processor };
     std::pair<juce::String, juce::String> help;

@@ -18,8 +18,8 @@ std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
     cli::masterTrack (*processor, demo, options);
 
     // Eight presets of its own, away from the user's documents; the second one loaded.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vorlane-screen-presets");
-    folder.deleteRecursively();
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("vorlane-screen-presets", "", false);
     folder.createDirectory();
     processor->setPresetFolder (folder);
     for (const char* name : { "Club master", "Deep night", "Dub chords", "Loud single", "Minimal loop", "Radio edit",
