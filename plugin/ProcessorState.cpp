@@ -70,6 +70,12 @@ void VorlaneProcessor::installSession (const vl::SessionState& state)
     fitPending = false;
     {
         const juce::ScopedLock lock (stateLock);
+        // The restored session replaces whatever LISTEN was doing: a capture is
+        // dropped, and an analysis or build under way never lands on top of it.
+        ++sessionGeneration;
+        ++buildGeneration;
+        listenPending = false;
+        captureState = kIdle;
         chainSettings.genre = state.genre;
         chainSettings.style = state.style;
         chainSettings.intensity = state.intensity;

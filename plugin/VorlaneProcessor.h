@@ -258,7 +258,10 @@ private:
     std::atomic<bool> listenPending { false }, buildPending { false }, resultReady { false };
     std::atomic<bool> analysisValid { false }, audioKept { false }, fitPending { false };
     // Counts build requests: only the latest one's result is applied and ends Building.
-    std::atomic<juce::uint32> buildGeneration { 0 };
+    // A restored session moves it on too, so no build asked for before it lands.
+    std::atomic<juce::uint32> buildGeneration { 0 }, requestedGeneration { 0 };
+    // Moves on with every restored session: an analysis begun before it is dropped.
+    std::atomic<juce::uint32> sessionGeneration { 0 };
     juce::WaitableEvent workerWake;
     juce::uint32 meterResetDeadline = 0; // message thread; 0 = none
     vl::ChainOrder fitOrder = vl::defaultChainOrder();

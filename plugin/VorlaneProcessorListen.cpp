@@ -320,7 +320,7 @@ void VorlaneProcessor::handOverCapture()
 // a build still running answers an older request and is stopped.
 void VorlaneProcessor::requestBuild()
 {
-    ++buildGeneration;
+    requestedGeneration = ++buildGeneration;
     buildPending = true;
     workerWake.signal();
 }
@@ -346,10 +346,12 @@ void VorlaneProcessor::run()
 void VorlaneProcessor::runListenJob()
 {
     vl::ListenRequest local;
+    juce::uint32 session = 0;
     {
         const juce::ScopedLock lock (stateLock);
         local = std::move (request);
         request = {};
+        session = sessionGeneration.load();
     }
 
     const bool reference = learnRef.load();
@@ -357,6 +359,8 @@ void VorlaneProcessor::runListenJob()
     const bool valid = record.valid != 0;
     {
         const juce::ScopedLock lock (stateLock);
+        if (sessionGeneration.load() != session)
+            return; // a restored session replaced what this capture was for
         if (reference)
         {
             if (valid)
@@ -405,7 +409,10 @@ void VorlaneProcessor::runListenJob()
 // build stops early when the processor goes or a newer request comes.
 void VorlaneProcessor::runBuildJob()
 {
-    const auto generation = buildGeneration.load();
+    // A request that a restored session has overtaken is not built at all.
+    const auto generation = requestedGeneration.load();
+    if (generation != buildGeneration.load())
+        return;
     vl::TrackAnalysis record;
     vl::ChainSettings settings;
     vl::ListenRequest audio;
