@@ -69,6 +69,7 @@ void Screen::setPage (int newPage)
     endDrag();
     page = newPage;
     hoverHandle = -1;
+    library.mouseExit();
     reportLines.clear();
     handles = buildHandles (page, params, layout);
     repaint();

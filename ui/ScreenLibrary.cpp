@@ -287,14 +287,14 @@ juce::PopupMenu LibraryPage::menuFor (const Item& item) const
     return menu;
 }
 
-void LibraryPage::applyMenuResult (const Item& item, int result)
+void LibraryPage::applyMenuResult (const Item& item, const juce::String& preset, int result)
 {
     if (item.kind == snapshotItem && result == 1)
         processor.storeSnapshot (item.index);
     else if (item.kind == snapshotItem && result == 2)
         processor.clearSnapshot (item.index);
     else if (item.kind == presetItem && result == 1)
-        processor.deletePreset (presets[item.index]);
+        processor.deletePreset (preset);
     else
         return;
     presetsScannedAt = 0;
@@ -310,13 +310,15 @@ void LibraryPage::mouseDown (juce::Point<float> position, bool rightButton)
     const Item item = items[(size_t) found];
     if (rightButton && (item.kind == snapshotItem || item.kind == presetItem))
     {
+        // The menu outlives this press: it keeps the screen's safe pointer and the row's name.
         juce::Component::SafePointer<juce::Component> screen (&owner);
+        const auto preset = item.kind == presetItem ? presets[item.index] : juce::String();
         menuFor (item).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&owner).withTargetScreenArea (
                                           owner.localAreaToGlobal (item.area.toNearestInt())),
-                                      [this, screen, item] (int result)
+                                      [this, screen, item, preset] (int result)
                                       {
                                           if (screen != nullptr && result > 0)
-                                              applyMenuResult (item, result);
+                                              applyMenuResult (item, preset, result);
                                       });
     }
     else

@@ -57,9 +57,10 @@ public:
     void mouseDown (juce::Point<float> position, bool rightButton);
     void mouseWheel (float deltaY);
 
-    // The right-click menu of a snapshot (store, clear) or preset (to the bin) and what its result does.
+    // The right-click menu of a snapshot (store, clear) or preset (to the bin) and
+    // what its result does; `preset` is the name the preset row showed.
     juce::PopupMenu menuFor (const Item& item) const;
-    void applyMenuResult (const Item& item, int result);
+    void applyMenuResult (const Item& item, const juce::String& preset, int result);
 
     const std::vector<Item>& getItems() const noexcept { return items; }
     int getPresetScroll() const noexcept { return presetScroll; }

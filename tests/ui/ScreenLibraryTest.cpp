@@ -133,9 +133,9 @@ TEST_F (ScreenLibrary, MenusStoreClearAndBinPresets)
     EXPECT_EQ (items.getItem().text, "Clear");
     EXPECT_FALSE (items.getItem().isEnabled);
 
-    page.applyMenuResult (slot, 1);
+    page.applyMenuResult (slot, {}, 1);
     EXPECT_TRUE (processor.getSnapshot (2).used);
-    page.applyMenuResult (slot, 2);
+    page.applyMenuResult (slot, {}, 2);
     EXPECT_FALSE (processor.getSnapshot (2).used);
 
     const LibraryPage::Item beta { {}, LibraryPage::presetItem, 1 };
@@ -149,7 +149,7 @@ TEST_F (ScreenLibrary, MenusStoreClearAndBinPresets)
     home.getChildFile (".local/share/Trash/files").createDirectory();
     const juce::String oldHome = std::getenv ("HOME");
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    page.applyMenuResult (beta, 1);
+    page.applyMenuResult (beta, "Beta", 1);
     ::setenv ("HOME", oldHome.toRawUTF8(), 1);
     EXPECT_EQ (processor.listPresets(), juce::StringArray ("Alpha"));
     EXPECT_TRUE (home.getChildFile (".local/share/Trash/files/Beta.vorlane").existsAsFile());
