@@ -97,8 +97,11 @@ void paintLegend (const ScreenPainter& p, const juce::String& targetName)
     {
         p.g.setColour (entry.colour);
         p.g.fillRect (x, area.getCentreY() - 1.0f, 14.0f, 2.0f);
-        p.text (entry.label, { x + 18.0f, area.getY(), entry.width - 18.0f, area.getHeight() }, font,
-                palette::pale.withAlpha ((juce::uint8) 217));
+        // Squeezed, never spilling, when a long target name does not fit.
+        p.g.setFont (font);
+        p.g.setColour (palette::pale.withAlpha ((juce::uint8) 217));
+        p.g.drawFittedText (entry.label, juce::Rectangle<float> (x + 18.0f, area.getY(), entry.width - 18.0f, area.getHeight()).toNearestInt(),
+                            juce::Justification::centredLeft, 1, 0.7f);
         x += entry.width;
     }
 }
