@@ -162,12 +162,12 @@ void Screen::paint (juce::Graphics& g)
     {
         const bool heard = wholeRun ? meters.outIntegrated > kHeardLufs : meters.outShortTerm > kPlayingLufs;
         paintOverview (painter, { outSpectra, inSpectra, target, targetName, headline, meters, heard, wholeRun });
-        reportLines = drawNotes (g, layout.column, notes, -1, true, params);
+        reportLines = notesColumn.draw (g, layout.column, notes, -1, true, params);
     }
     else if (page >= 0 && page < kNumModules)
     {
         paintModulePage (page, painter, { processor, params, outSpectra, scope, band, sampleRate, false });
-        reportLines = drawNotes (g, layout.column, notes, page, false, params);
+        reportLines = notesColumn.draw (g, layout.column, notes, page, false, params);
     }
     else if (page == kLibrary)
     {

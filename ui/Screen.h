@@ -99,6 +99,7 @@ private:
     std::vector<Handle> handles;
     int hoverHandle = -1, dragHandle = -1;
     juce::StringArray gestures; // parameters whose change gesture this drag opened
+    NotesColumn notesColumn;
     std::vector<ReportLine> reportLines;
     juce::String shownHelp;     // title and text last sent, so a still pointer sends nothing
     LibraryPage library;

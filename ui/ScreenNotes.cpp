@@ -19,15 +19,8 @@ class Column
 public:
     Column (juce::Graphics& context, juce::Rectangle<float> columnArea) : g (context), area (columnArea), y (columnArea.getY()) {}
 
-    bool paragraph (const juce::String& text, juce::Colour colour, int module, std::vector<ReportLine>& lines)
+    bool paragraph (const juce::TextLayout& layout, int module, std::vector<ReportLine>& lines)
     {
-        juce::AttributedString s;
-        s.setText (text);
-        s.setFont (uiFont (10.6f));
-        s.setColour (colour);
-        s.setWordWrap (juce::AttributedString::byWord);
-        juce::TextLayout layout;
-        layout.createLayout (s, area.getWidth());
         const float height = layout.getHeight();
         if (y + height > area.getBottom())
             return false;
@@ -39,6 +32,8 @@ public:
         y += height + kParagraphGap;
         return true;
     }
+
+    float width() const { return area.getWidth(); }
 
     void heading (const juce::String& text)
     {
@@ -64,8 +59,27 @@ juce::String firstNoteOf (const std::vector<Note>& notes, int module)
 }
 } // namespace
 
-std::vector<ReportLine> drawNotes (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<Note>& notes,
-                                   int module, bool withGeneral, const ParamSet& params)
+const juce::TextLayout& NotesColumn::layoutOf (const juce::String& text, juce::Colour colour, float width)
+{
+    constexpr size_t kMostKept = 64; // a column's worth of paragraphs, several times over
+    const auto key = colour.toString() + juce::String (width) + text;
+    if (const auto found = layouts.find (key); found != layouts.end())
+        return found->second;
+    if (layouts.size() >= kMostKept)
+        layouts.clear();
+
+    juce::AttributedString s;
+    s.setText (text);
+    s.setFont (uiFont (10.6f));
+    s.setColour (colour);
+    s.setWordWrap (juce::AttributedString::byWord);
+    auto& layout = layouts[key];
+    layout.createLayout (s, width);
+    return layout;
+}
+
+std::vector<ReportLine> NotesColumn::draw (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<Note>& notes,
+                                           int module, bool withGeneral, const ParamSet& params)
 {
     std::vector<ReportLine> lines;
     Column column (g, area);
@@ -79,7 +93,7 @@ std::vector<ReportLine> drawNotes (juce::Graphics& g, juce::Rectangle<float> are
             colour = palette::pale.withAlpha ((juce::uint8) 204);
         else
             continue;
-        if (! column.paragraph (note.text, colour, -1, lines))
+        if (! column.paragraph (layoutOf (note.text, colour, column.width()), -1, lines))
         {
             full = true;
             break;
@@ -95,7 +109,7 @@ std::vector<ReportLine> drawNotes (juce::Graphics& g, juce::Rectangle<float> are
         if (! isModuleOn (params, m) || (m == kClipper && params.mode == 0))
             continue;
         const auto line = moduleScreenName (m) + ": " + firstNoteOf (notes, m);
-        if (! column.paragraph (line, palette::pale.withAlpha ((juce::uint8) 217), m, lines))
+        if (! column.paragraph (layoutOf (line, palette::pale.withAlpha ((juce::uint8) 217), column.width()), m, lines))
             break;
     }
     return lines;

@@ -214,7 +214,7 @@ TEST_F (ScreenInteraction, ReportLinesOpenTheirModule)
 
     juce::Image image (juce::Image::ARGB, 904, 476, true);
     juce::Graphics g (image);
-    const auto lines = drawNotes (g, layout.column, processor.getNotes(), -1, true, processor.getCurrentParamSet());
+    const auto lines = NotesColumn().draw (g, layout.column, processor.getNotes(), -1, true, processor.getCurrentParamSet());
     ASSERT_EQ (lines.size(), 2u);
     EXPECT_EQ (lines[0].module, 0);
     EXPECT_EQ (lines[1].module, 7);
@@ -237,17 +237,18 @@ TEST (ScreenNotes, ReportLinesOnlyForLinesThatFit)
     std::vector<vl::Note> notes { { -1, "A general note." }, { 3, "Glue: 2.0:1 and a long enough line to wrap around once or twice in the column." } };
     juce::Image image (juce::Image::ARGB, 904, 476, true);
     juce::Graphics g (image);
+    NotesColumn column;
 
     // HAND-OFF: eight modules (no clipper); a short column takes only some.
     const juce::Rectangle<float> whole { 674.0f, 30.0f, 216.0f, 436.0f };
-    const auto all = drawNotes (g, whole, notes, -1, true, params);
+    const auto all = column.draw (g, whole, notes, -1, true, params);
     ASSERT_EQ (all.size(), 8u);
     EXPECT_EQ (all[3].module, 3);
     params.mode = 1;
-    EXPECT_EQ (drawNotes (g, whole, notes, -1, true, params).size(), 9u);
+    EXPECT_EQ (column.draw (g, whole, notes, -1, true, params).size(), 9u);
 
     const auto shortColumn = whole.withHeight (120.0f);
-    const auto some = drawNotes (g, shortColumn, notes, -1, true, params);
+    const auto some = column.draw (g, shortColumn, notes, -1, true, params);
     EXPECT_GT (some.size(), 0u);
     EXPECT_LT (some.size(), 9u);
     for (const auto& line : some)
@@ -255,9 +256,9 @@ TEST (ScreenNotes, ReportLinesOnlyForLinesThatFit)
 
     // General notes that fill the column leave no chain lines at all.
     std::vector<vl::Note> many (40, vl::Note { -1, "A general note that takes a line or two of the column." });
-    EXPECT_TRUE (drawNotes (g, whole, many, -1, true, params).empty());
+    EXPECT_TRUE (column.draw (g, whole, many, -1, true, params).empty());
     // A module page lists its notes only: no report lines.
-    EXPECT_TRUE (drawNotes (g, whole, notes, 3, false, params).empty());
+    EXPECT_TRUE (column.draw (g, whole, notes, 3, false, params).empty());
 }
 
 } // namespace
