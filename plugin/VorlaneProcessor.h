@@ -90,6 +90,15 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
+    // The modules, for the editor's pages: read their readouts (atomics) and use
+    // their static responses; their settings belong to the audio thread.
+    const vl::dsp::DynEq& getDynEq() const noexcept { return dynEq; }
+    const vl::dsp::Resonance& getResonance() const noexcept { return resonance; }
+    const vl::dsp::BusComp& getBusComp() const noexcept { return busComp; }
+    const vl::dsp::Multiband& getMultiband() const noexcept { return multiband; }
+    const vl::dsp::Transient& getTransient() const noexcept { return transient; }
+    const vl::dsp::Saturation& getSaturation() const noexcept { return saturation; }
+    const vl::dsp::Clipper& getClipper() const noexcept { return clipper; }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
     double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
@@ -139,6 +148,12 @@ public:
     vl::TrackAnalysis getAnalysis() const;
     bool isReferenceLearned() const;
     vl::ChainBasis getBasis() const;
+    // What a fitting LISTEN would call the settings it fits: the loaded snapshot's
+    // or preset's name while the parameters are still its own, else "the current settings".
+    juce::String fitLabel() const;
+    // FIT TO THE LAST LISTEN: keeps the current chain and solves it again for the
+    // recording LISTEN already heard; nothing before a listen.
+    void fitToLastListen();
 
     //==============================================================================
     // Snapshots A-D (message thread).
@@ -224,6 +239,7 @@ private:
     void refreshLiveParams() noexcept;
     std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
+    bool basisMatches (const vl::ParamSet& current) const;
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
     vl::SessionState captureSession() const;

@@ -2,4 +2,14 @@
 target_sources(vorlane_ui PRIVATE
     ui/Fonts.cpp
     ui/Images.cpp
-    ui/Screen.cpp)
+    ui/Screen.cpp
+    ui/ScreenAnalyser.cpp
+    ui/ScreenColourPages.cpp
+    ui/ScreenDynamicsPages.cpp
+    ui/ScreenEqPages.cpp
+    ui/ScreenLibrary.cpp
+    ui/ScreenNodes.cpp
+    ui/ScreenNotes.cpp
+    ui/ScreenOverview.cpp
+    ui/ScreenPainter.cpp
+    ui/ScreenTexts.cpp)
