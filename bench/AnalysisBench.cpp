@@ -2,6 +2,7 @@
 #include "core/CorrelationMeter.h"
 #include "core/HistoryRing.h"
 #include "core/LoudnessMeter.h"
+#include "core/ProgrammeMeter.h"
 #include "core/TruePeakMeter.h"
 
 #include <benchmark/benchmark.h>
@@ -148,5 +149,31 @@ void BM_AllProcessorMeters (benchmark::State& state)
     }, state.range (0) != 0);
 }
 BENCHMARK (BM_AllProcessorMeters)->Arg (0)->Arg (1);
+
+} // namespace
+
+namespace
+{
+
+// The whole-file meter (vorlane meter) on 5 minutes at 48 kHz, stereo, fed in
+// 64k-sample chunks as the tool reads a file; Arg 1: a limited master.
+void BM_ProgrammeMeter5min48k (benchmark::State& state)
+{
+    const auto capture = makeCapture (48000.0, 300.0, state.range (0) != 0);
+    const int n = (int) capture.left.size();
+    for (auto _ : state)
+    {
+        vl::ProgrammeMeter meter (48000.0, 2);
+        for (int pos = 0; pos < n; pos += 65536)
+        {
+            const float* channels[] = { capture.left.data() + pos, capture.right.data() + pos };
+            meter.process (channels, std::min (65536, n - pos));
+        }
+        auto m = meter.measurement();
+        benchmark::DoNotOptimize (m);
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+}
+BENCHMARK (BM_ProgrammeMeter5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 } // namespace
