@@ -39,7 +39,7 @@ TEST_P (MasterCommand, WrittenFilePeaksAtTheModesTarget)
     ASSERT_TRUE (folder.createDirectory());
     const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("mastered.wav");
     juce::String error;
-    ASSERT_TRUE (writeWavFile (input, makeDemoTrack (c.sampleRate, 24.0), c.sampleRate, false, error)) << error;
+    ASSERT_TRUE (writeAudioFile (input, makeDemoTrack (c.sampleRate, 24.0), c.sampleRate, FileFormat::wav, SampleBits::int24, error)) << error;
 
     juce::ChildProcess vorlane;
     ASSERT_TRUE (vorlane.start (juce::StringArray { VORLANE_EXECUTABLE, "master", input.getFullPathName(),
