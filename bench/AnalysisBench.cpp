@@ -4,6 +4,8 @@
 #include "core/LoudnessMeter.h"
 #include "core/ProgrammeMeter.h"
 #include "core/TruePeakMeter.h"
+#include "tools/AudioFiles.h"
+#include "tools/Measurement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -175,5 +177,37 @@ void BM_ProgrammeMeter5min48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * n);
 }
 BENCHMARK (BM_ProgrammeMeter5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+} // namespace
+
+namespace
+{
+
+// `vorlane meter` on a 5-minute 48 kHz stereo 24-bit WAV: reading and
+// measuring, as the command does; Arg 1: a limited master.
+void BM_MeterFile5min48k (benchmark::State& state)
+{
+    const auto capture = makeCapture (48000.0, 300.0, state.range (0) != 0);
+    juce::AudioBuffer<float> audio (2, (int) capture.left.size());
+    audio.copyFrom (0, 0, capture.left.data(), audio.getNumSamples());
+    audio.copyFrom (1, 0, capture.right.data(), audio.getNumSamples());
+    const auto file = juce::File::createTempFile (".wav");
+    juce::String error;
+    if (! vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, vl::cli::SampleBits::int24, error))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    for (auto _ : state)
+    {
+        vl::ProgrammeMeasurement m;
+        if (! vl::cli::measureFile (file, m, error))
+            state.SkipWithError (error.toRawUTF8());
+        benchmark::DoNotOptimize (m);
+    }
+    file.deleteFile();
+    state.SetItemsProcessed (state.iterations() * audio.getNumSamples());
+}
+BENCHMARK (BM_MeterFile5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -12,7 +12,7 @@
 namespace vl::cli
 {
 
-std::vector<JobResult> runBatch (const std::vector<BatchJob>& jobs, int parallel, const JobRunner& run,
+std::vector<JobResult> runBatch (const std::vector<BatchJob>& jobs, const juce::String& verb, int parallel, const JobRunner& run,
                                  const std::function<void (int index, const JobResult&)>& finished)
 {
     const int count = (int) jobs.size();
@@ -29,10 +29,12 @@ std::vector<JobResult> runBatch (const std::vector<BatchJob>& jobs, int parallel
     std::atomic<int> nextToStart { 0 };
 
     auto showProgress = [&] { // under the lock
+        if (completed == count)
+            return;
         double sum = 0.0;
         for (int i = 0; i < count; ++i)
             sum += fractions[(size_t) i] * std::max (jobs[(size_t) i].weight, 1.0e-3);
-        bar.update (juce::String (completed) + " of " + juce::String (count) + " files", sum / totalWeight);
+        bar.update (count == 1 ? verb : verb + ", " + juce::String (completed) + " of " + juce::String (count) + " done", sum / totalWeight);
     };
 
     auto worker = [&] {

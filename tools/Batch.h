@@ -29,7 +29,8 @@ using JobRunner = std::function<JobResult (int index, const std::function<void (
 // result to `finished` in the order of `jobs` as soon as it and those before it
 // are done (with the progress bar out of the way). Returns all results.
 // printResult() is the usual `finished` for text.
-std::vector<JobResult> runBatch (const std::vector<BatchJob>& jobs, int parallel, const JobRunner& run,
+// The bar says `verb` ("measuring") and how many files are done.
+std::vector<JobResult> runBatch (const std::vector<BatchJob>& jobs, const juce::String& verb, int parallel, const JobRunner& run,
                                  const std::function<void (int index, const JobResult&)>& finished);
 
 // A succeeded job's output under a "== NAME" line, a blank line before all but the first.

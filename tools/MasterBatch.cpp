@@ -108,7 +108,7 @@ void masterBatch (const CommandLine& cl)
     const auto vorlane = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     const auto shared = sharedArguments (cl);
     const auto results = runBatch (
-        jobs, parallelJobs (cl.last ("-j", cl.last ("--jobs"))),
+        jobs, "mastering", parallelJobs (cl.last ("-j", cl.last ("--jobs"))),
         [&] (int i, const std::function<void (double)>& progress) {
             juce::StringArray arguments { vorlane, "master", inputs[i].getFullPathName(), outputs[i].getFullPathName(), kProgressLinesFlag };
             arguments.addArray (shared);

@@ -27,7 +27,7 @@ void meterCommand (const juce::ArgumentList& args)
 
     std::vector<ProgrammeMeasurement> measured (files.size());
     const auto results = runBatch (
-        jobs, parallel,
+        jobs, "measuring", parallel,
         [&] (int i, const std::function<void (double)>& progress) {
             JobResult r;
             r.ok = measureFile (files[(size_t) i], measured[(size_t) i], r.error, progress);
