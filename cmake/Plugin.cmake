@@ -25,9 +25,9 @@ juce_add_plugin(Vorlane
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vorlane PRIVATE plugin/PluginEntry.cpp)
+target_sources(Vorlane PRIVATE ui/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
-target_link_libraries(Vorlane PUBLIC vorlane_engine)
+target_link_libraries(Vorlane PUBLIC vorlane_ui)
 
 # Windows: the module carries a version resource (company, description, product,
 # version), as Windows Explorer and hosts show it.

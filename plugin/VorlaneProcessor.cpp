@@ -178,7 +178,7 @@ void VorlaneProcessor::pushSettings() noexcept
 
 juce::AudioProcessorEditor* VorlaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : new juce::GenericAudioProcessorEditor (*this);
 }
 
 void VorlaneProcessor::getStateInformation (juce::MemoryBlock& destData)

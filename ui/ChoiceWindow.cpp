@@ -1,0 +1,78 @@
+#include "ui/ChoiceWindow.h"
+
+#include "ui/Fonts.h"
+#include "ui/Palette.h"
+
+namespace vl::ui
+{
+
+namespace
+{
+constexpr float kTextHeight = 11.6f;
+} // namespace
+
+ChoiceWindow::ChoiceWindow()
+{
+    setOpaque (false);
+}
+
+void ChoiceWindow::setPrefix (const juce::String& newPrefix)
+{
+    if (newPrefix == prefix)
+        return;
+    prefix = newPrefix;
+    repaint();
+}
+
+juce::String ChoiceWindow::shownText() const
+{
+    const auto text = currentText();
+    return prefix.isEmpty() ? text : prefix + ": " + text;
+}
+
+juce::StringArray ChoiceWindow::choices() const
+{
+    if (auto* p = getParameter())
+        return p->getAllValueStrings();
+    return getItems();
+}
+
+void ChoiceWindow::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    g.setColour (palette::pale);
+    g.setFont (uiFont (kTextHeight));
+    g.drawText (shownText(), juce::Rectangle<float> (7.0f, 0.0f, juce::jmax (juce::jmax (w - 7.0f, 0.0f) - 16.0f, 0.0f), h),
+                juce::Justification::centredLeft, true);
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 12.7f, h / 2 - 1.3f, w - 6.3f, h / 2 - 1.3f, w - 9.5f, h / 2 + 2.9f);
+    g.setColour (palette::grey);
+    g.fillPath (arrow);
+}
+
+void ChoiceWindow::mouseDown (const juce::MouseEvent&)
+{
+    const auto list = choices();
+    if (list.isEmpty())
+        return;
+    notifyHover();
+
+    juce::PopupMenu menu;
+    const int current = currentIndex();
+    for (int i = 0; i < list.size(); ++i)
+        menu.addItem (i + 1, list[i], true, i == current);
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
+                        [safe = juce::Component::SafePointer<ChoiceWindow> (this)] (int result) {
+                            if (result > 0 && safe != nullptr)
+                                safe->setIndexValue (result - 1);
+                        });
+}
+
+void ChoiceWindow::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    stepByWheel (wheel.deltaY);
+}
+
+} // namespace vl::ui
