@@ -67,7 +67,6 @@ Panel::Panel (VorlaneProcessor& p)
 Panel::~Panel()
 {
     stopTimer();
-    switchAidsOff();
 }
 
 //==============================================================================
@@ -119,7 +118,6 @@ void Panel::buildWindows()
     screen.onHelpExit = [this] { showIdleHelp(); };
     screen.onSelectBand = [this] (int band) { selectBand (band); };
     screen.onOpenPage = [this] (int newPage) { setPage (newPage); };
-    screen.onSavePreset = [this] { openSaveDialog(); };
     addAndMakeVisible (screen);
 }
 
@@ -144,16 +142,12 @@ void Panel::buildKeys()
     for (int i = 0; i < kSingleKeyCount; ++i)
         setUpRow (keys[(size_t) i], kSingleKeys[i], kSingleKeys[i].helpId);
     for (int i = 0; i < (int) snapshotKeys.size(); ++i)
-    {
         setUpRow (snapshotKeys[(size_t) i], kSnapshotKeys[i], "snap" + juce::String (i));
-        snapshotKeys[(size_t) i].onPress = [this, i] (const juce::ModifierKeys& mods) { pressSnapshot (i, mods); };
-    }
     for (int i = 0; i < (int) monitorKeys.size(); ++i)
         setUpRow (monitorKeys[(size_t) i], kMonitorKeys[i], kMonitorKeys[i].helpId);
 
     keys[listenKey].onPress = [this] (const juce::ModifierKeys&) { pressListen(); };
     keys[refKey].onPress = [this] (const juce::ModifierKeys&) { pressLearnRef(); };
-    keys[trimKey].onPress = [this] (const juce::ModifierKeys& mods) { pressTrim (mods); };
     keys[overviewKey].onPress = [this] (const juce::ModifierKeys&) { setPage (kOverviewPage); };
     keys[presetsKey].onPress = [this] (const juce::ModifierKeys&) { setPage (page == kLibraryPage ? kOverviewPage : kLibraryPage); };
     keys[storeKey].onPress = [this] (const juce::ModifierKeys&) { storeArmed = ! storeArmed; };

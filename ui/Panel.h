@@ -44,7 +44,6 @@ public:
 
     void showHelp (const juce::String& title, const juce::String& subtitle, const juce::String& text);
     void showIdleHelp();
-    void openSaveDialog();
 
     // The 33 ms refresh; public for callers without a running timer.
     void refresh();
@@ -70,8 +69,6 @@ private:
     void pressListen();
     void showListenChoice();
     void pressLearnRef();
-    void pressTrim (const juce::ModifierKeys& mods);
-    void pressSnapshot (int slot, const juce::ModifierKeys& mods);
     void pressBand (int key);
     void pressModule (int row);
     void clickStrip (int row);
@@ -79,7 +76,6 @@ private:
     void dropStrip (int row, float dy);
     void setMode (int index);
     void setTarget (int index);
-    void switchAidsOff();
 
     // Refresh steps (PanelRefresh.cpp).
     void refreshStrips (const ParamSet& params, const ChainOrder& order);

@@ -1,6 +1,12 @@
-# Tests of the editor library: the embedded artwork and its loader.
+# Tests of the editor library: the embedded artwork and its loader, the widgets,
+# the help table, the page model, the panel against a real processor, the editor.
 target_sources(vorlane_tests PRIVATE
     ui/ImagesTest.cpp
     ui/ArtworkTest.cpp
-    ui/FontsTest.cpp)
+    ui/FontsTest.cpp
+    ui/HelpTextsTest.cpp
+    ui/PageModelTest.cpp
+    ui/WidgetsTest.cpp
+    ui/PanelTest.cpp
+    ui/EditorTest.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
