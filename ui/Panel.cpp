@@ -9,7 +9,7 @@
 #include "ui/Fonts.h"
 #include "ui/HelpTexts.h"
 #include "ui/Images.h"
-#include "ui/LabelOverlay.h"
+#include "ui/FacePlate.h"
 #include "ui/Palette.h"
 
 namespace vl::ui
@@ -242,11 +242,13 @@ void Panel::buildControls()
 //==============================================================================
 void Panel::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat();
-    g.drawImage (face, area);
-    if (! overlay.isValid())
-        overlay = renderLabelOverlay();
-    g.drawImage (overlay, area);
+    const float pixelsPerUnit = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! backdrop.isValid() || std::abs (pixelsPerUnit - backdropScale) > 1.0e-3f)
+    {
+        backdrop = composeFacePlate (face, pixelsPerUnit);
+        backdropScale = pixelsPerUnit;
+    }
+    g.drawImage (backdrop, getLocalBounds().toFloat());
 
     const juce::Rectangle<float> plate (kPageNamePlate.x, kPageNamePlate.y, kPageNamePlate.w, kPageNamePlate.h);
     g.setColour (palette::cream);

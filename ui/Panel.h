@@ -86,7 +86,9 @@ private:
     void refreshChoices();
 
     VorlaneProcessor& processor;
-    juce::Image face, overlay;
+    juce::Image face;
+    juce::Image backdrop; // face and lettering at the display's pixel scale, composed on first paint
+    float backdropScale = 0.0f;
 
     std::vector<std::unique_ptr<ParamWidget>> widgets;
     std::array<FilmKnob*, kAssignableKnobs> assignable {};

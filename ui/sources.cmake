@@ -3,11 +3,12 @@ target_sources(vorlane_ui PRIVATE
     ui/ChainStrip.cpp
     ui/ChoiceWindow.cpp
     ui/FilmKnob.cpp
+    ui/FaceSnapshot.cpp
     ui/Fonts.cpp
     ui/HelpTexts.cpp
     ui/Images.cpp
     ui/Key.cpp
-    ui/LabelOverlay.cpp
+    ui/FacePlate.cpp
     ui/Lamp.cpp
     ui/LcdDisplays.cpp
     ui/Modules.cpp

@@ -1,4 +1,4 @@
-#include "ui/LabelOverlay.h"
+#include "ui/FacePlate.h"
 
 #include "ui/FaceLayout.h"
 #include "ui/Fonts.h"
@@ -78,6 +78,15 @@ void drawKnobScale (juce::Graphics& g, const ControlRow& c)
         }
 }
 
+// MODE has its own caption beside the lever (its row label would sit above the face's top edge).
+bool isCaption (const char* text)
+{
+    for (const auto& c : kCaptions)
+        if (juce::String (c.text) == text)
+            return true;
+    return false;
+}
+
 void drawToggleLegend (juce::Graphics& g, const ControlRow& c)
 {
     const auto labels = juce::StringArray::fromTokens (c.choiceLabels, "|", "");
@@ -86,7 +95,7 @@ void drawToggleLegend (juce::Graphics& g, const ControlRow& c)
         const float y = labels.size() == 3 ? c.centre.y - 20.0f + 14.0f * (float) i : c.centre.y - 16.0f + 20.0f * (float) i;
         drawText (g, labels[i], { c.centre.x + 17.0f, y, 90.0f, 12.0f }, uiFont (9.2f), juce::Justification::centredLeft, 0.08f);
     }
-    if (*c.label != '\0')
+    if (*c.label != '\0' && ! isCaption (c.label))
         drawText (g, c.label, { c.centre.x + 17.0f, c.centre.y - 38.0f, 90.0f, 12.0f }, uiFont (9.2f),
                   juce::Justification::centredLeft, 0.12f);
 }
@@ -119,6 +128,28 @@ juce::Image renderLabelOverlay()
     }
     drawCaptions (g);
     return image;
+}
+
+juce::Image composeFacePlate (const juce::Image& face, float pixelsPerUnit)
+{
+    auto plate = renderLabelOverlay();
+    {
+        juce::Image composed (juce::Image::RGB, plate.getWidth(), plate.getHeight(), true);
+        juce::Graphics g (composed);
+        g.drawImage (face, composed.getBounds().toFloat());
+        g.drawImageAt (plate, 0, 0);
+        plate = composed;
+    }
+
+    // Halving is an exact 2 x 2 average; only the last step resamples.
+    float scale = (float) kArtScale;
+    while (pixelsPerUnit <= scale * 0.5f + 1.0e-4f)
+    {
+        plate = plate.rescaled (plate.getWidth() / 2, plate.getHeight() / 2, juce::Graphics::highResamplingQuality);
+        scale *= 0.5f;
+    }
+    const int width = juce::roundToInt (kFaceWidth * pixelsPerUnit), height = juce::roundToInt (kFaceHeight * pixelsPerUnit);
+    return plate.rescaled (juce::jmax (1, width), juce::jmax (1, height), juce::Graphics::highResamplingQuality);
 }
 
 } // namespace vl::ui
