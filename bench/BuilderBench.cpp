@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+
 namespace
 {
 
@@ -44,6 +46,20 @@ void BM_BuildChainFresh20s48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations () * (int64_t)c.request.left.size ());
 }
 BENCHMARK (BM_BuildChainFresh20s48k)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The same build as the worker runs it: a stop check asked at every render block.
+void BM_BuildChainFresh20s48kStoppable (benchmark::State& state)
+{
+    const auto& c = capture ();
+    std::atomic<bool> stop { false };
+    for (auto _ : state)
+    {
+        auto r = vl::buildChain (c.analysis, &c.request, vl::ChainSettings {}, [&] { return stop.load (); });
+        benchmark::DoNotOptimize (r);
+    }
+    state.SetItemsProcessed (state.iterations () * (int64_t)c.request.left.size ());
+}
+BENCHMARK (BM_BuildChainFresh20s48kStoppable)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // The same build without the capture: thresholds estimated from the analysis.
 void BM_BuildChainEstimated (benchmark::State& state)

@@ -95,16 +95,15 @@ void BM_EqAutomated (benchmark::State& state)
 BENCHMARK (BM_EqAutomated);
 
 // Four active bands as LISTEN builds them: a low shelf on boomy bass, a mid
-// bell on low mids, a bell on harshness and a high shelf. Argument: threshold
-// in dB; -40 keeps every band acting, -5 keeps them all below their knees.
-void BM_DynEq (benchmark::State& state)
+// bell on low mids, a bell on harshness and a high shelf.
+vl::dsp::DynEqSettings typicalDynEq (float thresholdDb)
 {
-    vl::dsp::DynEq eq;
-    auto& b = eq.settings.bands;
+    vl::dsp::DynEqSettings s;
+    auto& b = s.bands;
     for (auto& band : b)
     {
         band.on = true;
-        band.thr = (float)state.range (0);
+        band.thr = thresholdDb;
     }
     b[0].type = vl::dsp::dynLowShelf;
     b[0].f = 90.0f;
@@ -113,6 +112,15 @@ void BM_DynEq (benchmark::State& state)
     b[2].f = 3500.0f;
     b[3].type = vl::dsp::dynHighShelf;
     b[3].f = 9000.0f;
+    return s;
+}
+
+// Argument: threshold in dB; -40 keeps every band acting, -5 keeps them all
+// below their knees.
+void BM_DynEq (benchmark::State& state)
+{
+    vl::dsp::DynEq eq;
+    eq.settings = typicalDynEq ((float)state.range (0));
     eq.prepare (kRate, kBlock);
     NoiseBlock input;
     std::vector<float> left (kBlock), right (kBlock);
@@ -126,5 +134,29 @@ void BM_DynEq (benchmark::State& state)
     state.SetItemsProcessed (state.iterations () * kBlock);
 }
 BENCHMARK (BM_DynEq)->Arg (-40)->Arg (-5);
+
+// The same bands acting while both bells' frequency and Q move every block.
+void BM_DynEqAutomated (benchmark::State& state)
+{
+    vl::dsp::DynEq eq;
+    eq.settings = typicalDynEq (-40.0f);
+    eq.prepare (kRate, kBlock);
+    NoiseBlock input;
+    std::vector<float> left (kBlock), right (kBlock);
+    int blockCount = 0;
+    for (auto _ : state)
+    {
+        const float phase = (float)(blockCount++ % 200) / 200.0f;
+        eq.settings.bands[1].f = 200.0f + 600.0f * phase;
+        eq.settings.bands[2].f = 2000.0f + 4000.0f * phase;
+        eq.settings.bands[2].q = 0.7f + 3.0f * phase;
+        left = input.left;
+        right = input.right;
+        eq.process (left.data (), right.data (), kBlock);
+        benchmark::DoNotOptimize (left.data ());
+    }
+    state.SetItemsProcessed (state.iterations () * kBlock);
+}
+BENCHMARK (BM_DynEqAutomated);
 
 } // namespace

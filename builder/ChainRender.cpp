@@ -1,6 +1,5 @@
 #include "builder/BuildChain.h"
 
-#include "dsp/Clipper.h"
 #include "core/LoudnessMeter.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
@@ -90,12 +89,17 @@ std::unique_ptr<dsp::Module> makeModule (int module, const ParamSet& v, double b
     }
 }
 
+bool stopRequested (const StopCheck& stop)
+{
+    return stop && stop ();
+}
+
 // Feeds a copy of the audio through a module in 512-sample pieces, for its
 // statistics only.
-void runForStatistics (dsp::Module& m, const float* left, const float* right, int n)
+void runForStatistics (dsp::Module& m, const float* left, const float* right, int n, const StopCheck& stop)
 {
     std::array<float, kBlock> l {}, r {};
-    for (int start = 0; start < n; start += kBlock)
+    for (int start = 0; start < n && !stopRequested (stop); start += kBlock)
     {
         const int count = std::min (kBlock, n - start);
         std::copy (left + start, left + start + count, l.begin ());
@@ -118,10 +122,12 @@ ParamSet clampToRanges (const ParamSet& values) noexcept
 }
 
 RenderResult renderChain (const ParamSet& unclamped, const float* left, const float* right, int numSamples,
-    double sampleRate, float hostBpm, int from, int to)
+    double sampleRate, float hostBpm, int from, int to, const StopCheck& stop)
 {
-    const auto values = clampToRanges (unclamped);
     RenderResult result;
+    if (stopRequested (stop))
+        return result;
+    const auto values = clampToRanges (unclamped);
     const int n = std::max (0, numSamples);
     result.left.assign (left, left + n);
     result.right.assign (right, right + n);
@@ -138,8 +144,12 @@ RenderResult renderChain (const ParamSet& unclamped, const float* left, const fl
         result.left.resize ((size_t)(n + latency), 0.0f);
         result.right.resize ((size_t)(n + latency), 0.0f);
         for (int start = 0; start < n + latency; start += kBlock)
+        {
+            if (stopRequested (stop))
+                return result;
             m->process (
                 result.left.data () + start, result.right.data () + start, std::min (kBlock, n + latency - start));
+        }
         result.left.erase (result.left.begin (), result.left.begin () + latency);
         result.right.erase (result.right.begin (), result.right.begin () + latency);
 
@@ -149,8 +159,11 @@ RenderResult renderChain (const ParamSet& unclamped, const float* left, const fl
             for (int b = 0; b < 3; ++b)
                 result.stats.bandReduction[(size_t)b] = static_cast<dsp::Multiband&> (*m).averageReduction (b);
         if (module == 8)
-            result.stats.clippedFraction = (float) static_cast<dsp::Clipper&> (*m).clippedFraction();
+            result.stats.clippedFraction = (float)static_cast<dsp::Clipper&> (*m).clippedFraction ();
     }
+
+    if (stopRequested (stop))
+        return result;
 
     // Meters: the first min(N/4, 0.5 s) only primes them.
     auto loudness = std::make_unique<LoudnessMeter> ();
@@ -181,24 +194,40 @@ RenderResult renderChain (const ParamSet& unclamped, const float* left, const fl
     return result;
 }
 
-float busReduction (
-    const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate, float hostBpm)
+float busReduction (const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate,
+    float hostBpm, const StopCheck& stop)
 {
+    if (stopRequested (stop))
+        return 0.0f;
     dsp::BusComp comp;
     fillSettings (clampToRanges (values), comp.settings);
     comp.settings.bpm = hostBpm;
     comp.prepare (sampleRate, kBlock);
-    runForStatistics (comp, left, right, numSamples);
+    runForStatistics (comp, left, right, numSamples, stop);
     return comp.averageReduction ();
 }
 
-std::array<float, 3> bandReductions (
-    const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate)
+float clippedFraction (const ParamSet& values, const float* left, const float* right, int numSamples, double sampleRate,
+    const StopCheck& stop)
 {
+    if (stopRequested (stop))
+        return 0.0f;
+    dsp::Clipper clip;
+    fillSettings (clampToRanges (values), clip.settings);
+    clip.prepare (sampleRate, kBlock);
+    runForStatistics (clip, left, right, numSamples, stop);
+    return (float)clip.clippedFraction ();
+}
+
+std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
+    double sampleRate, const StopCheck& stop)
+{
+    if (stopRequested (stop))
+        return {};
     auto comp = std::make_unique<dsp::Multiband> ();
     fillSettings (clampToRanges (values), comp->settings);
     comp->prepare (sampleRate, kBlock);
-    runForStatistics (*comp, left, right, numSamples);
+    runForStatistics (*comp, left, right, numSamples, stop);
     return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };
 }
 

@@ -68,7 +68,8 @@ Audio audioOf (const RenderResult& r)
     return { r.left.data (), r.right.data (), (int)r.left.size () };
 }
 
-ChainSolver::ChainSolver (const TrackAnalysis& a, const ListenRequest* capture, const ChainSettings& settings)
+ChainSolver::ChainSolver (
+    const TrackAnalysis& a, const ListenRequest* capture, const ChainSettings& settings, const StopCheck& stopCheck)
     : A (a)
     , cs (settings)
     , G (genreRow (settings.genre))
@@ -77,6 +78,7 @@ ChainSolver::ChainSolver (const TrackAnalysis& a, const ListenRequest* capture, 
     , style (std::clamp (settings.style, 0, kNumStyles - 1))
     , fit (settings.hasFit)
     , cur (settings.fitParams)
+    , stop (stopCheck)
 {
     if (capture != nullptr)
     {
@@ -88,23 +90,23 @@ ChainSolver::ChainSolver (const TrackAnalysis& a, const ListenRequest* capture, 
     bpm = A.hostBpm;
 }
 
-BuildResult ChainSolver::run ()
+std::optional<BuildResult> ChainSolver::run ()
 {
     v.mode = cs.mode;
     header ();
     for (int b = 0; b < kNumBands; ++b)
         tonal[(size_t)b] = tonalTarget (cs, b);
-    eq ();
-    dynamicEq ();
-    resonance ();
-    stereo ();
-    busComp ();
-    multiband ();
-    transient ();
-    saturation ();
-    clipper ();
-    output ();
-    result.values = clampToRanges (v);
+    using Step = void (ChainSolver::*) ();
+    for (Step step : { &ChainSolver::eq, &ChainSolver::dynamicEq, &ChainSolver::resonance, &ChainSolver::stereo,
+             &ChainSolver::busComp, &ChainSolver::multiband, &ChainSolver::transient, &ChainSolver::saturation,
+             &ChainSolver::clipper, &ChainSolver::output })
+    {
+        (this->*step) ();
+        if (stopped ())
+            return std::nullopt;
+    }
+    keepInRange ();
+    result.values = v;
     result.keepOrder = cs.hasFit;
     return std::move (result);
 }
@@ -149,7 +151,8 @@ void ChainSolver::header ()
                 + " LUFS). Mastering has little room left; consider bringing the mix down 4-6 dB.");
 }
 
-// 6. Stereo: mono bass, widths towards the genre's side levels.
+// 6. Stereo: mono bass, widths towards the genre's side levels. A fit keeps the
+// chain's image and only raises its mono frequency; its notes say no more.
 void ChainSolver::stereo ()
 {
     double mono = G.monoBelowHz;
@@ -170,19 +173,17 @@ void ChainSolver::stereo ()
                 raisingCentre = centre (b);
             }
         });
-    v.st_mono = (float)mono;
-    if (raised)
-        note (kStereo,
-            "Side content in the low end (" + signedDb (raisingSide) + " under the mid at " + frequency (raisingCentre)
-                + "): mono below " + frequency (v.st_mono)
-                + ". Check stereo bass sounds and reverb returns on their tracks.");
-    else
-        note (kStereo,
-            "Mono below " + frequency (v.st_mono) + ": the " + genreName (genre) + " standard for clubs and vinyl.");
 
-    v.st_x1 = 250.0f;
-    v.st_x2 = 3000.0f;
-    for (int region = 0; region < 2; ++region)
+    struct Region
+    {
+        juce::String name;
+        double sideToMid = 0.0, correlation = 1.0, target = 0.0, width = 1.0;
+        bool veryWide = false; // would have widened, but the sides are already barely correlated
+    };
+    std::array<Region, 2> regions;
+    regions[0].name = "Mids";
+    regions[1].name = "Highs";
+    for (size_t region = 0; region < 2; ++region)
     {
         const double lo = region == 0 ? 250.0 : 3000.0, hi = region == 0 ? 3000.0 : 16000.0;
         double S = 0.0, M = 0.0, corr = 0.0;
@@ -198,10 +199,12 @@ void ChainSolver::stereo ()
             corr += A.bandCorrelation[b];
             ++count;
         }
-        const double R = 10.0 * std::log10 (std::max (1.0e-24, S / std::max (M, 1.0e-20)));
-        const double c = count > 0 ? corr / count : 1.0;
-        const double t = (region == 0 ? G.sideToMidMidsDb : G.sideToMidHighsDb) + (style == kDeep ? 2.0 : 0.0);
-        const double w = std::pow (10.0, (t - R) / 20.0);
+        auto& g = regions[region];
+        g.sideToMid = 10.0 * std::log10 (std::max (1.0e-24, S / std::max (M, 1.0e-20)));
+        g.correlation = count > 0 ? corr / count : 1.0;
+        g.target = (region == 0 ? G.sideToMidMidsDb : G.sideToMidHighsDb) + (style == kDeep ? 2.0 : 0.0);
+        const double w = std::pow (10.0, (g.target - g.sideToMid) / 20.0);
+        const double c = g.correlation;
         double D;
         if (has (kStereoClarity))
         {
@@ -215,58 +218,83 @@ void ChainSolver::stereo ()
             D = std::min (D, 0.9);
         if (style == kClean)
             D = std::min (D, 1.0);
-
-        const juce::String name = region == 0 ? "Mids" : "Highs";
+        // Out of phase wins over "already very wide": one note, narrowed.
         if (c < 0.0)
-        {
-            // Out of phase wins over "already very wide": one note, narrowed.
             D = std::min (D, 0.85);
-            note (kStereo,
-                name + " are out of phase on average (correlation " + x2 (c)
-                    + "): narrowed for mono safety. Check wideners and phase on the tracks.");
-        }
         else if (c < 0.15 && D > 1.0)
         {
             D = 1.0;
-            note (kStereo, name + " are already very wide (correlation " + x2 (c) + "): not widened.");
+            g.veryWide = true;
         }
-        const float width = (float)std::round (100.0 * D);
-        (region == 0 ? v.st_wm : v.st_wh) = width;
-        if (std::abs (width - 100.0f) >= 3.0f && c >= 0.0 && (c >= 0.15 || D < 1.0))
-            note (kStereo,
-                name + (t > R ? " narrower" : " wider") + " than usual for " + genreName (genre) + " (side "
-                    + signedDb (R) + " under mid): width " + percent (width) + ".");
+        g.width = D;
     }
 
-    v.st_wl = 100.0f;
-    if (has (kStereoClarity))
-    {
-        v.st_wl = 85.0f;
-        note (kStereo,
-            "Side between " + frequency (v.st_mono) + " and " + frequency (250)
-                + " at 85 % for a clearer low-mid centre.");
-    }
+    v.st_mono = (float)mono;
+    v.st_x1 = 250.0f;
+    v.st_x2 = 3000.0f;
+    v.st_wm = (float)std::round (100.0 * regions[0].width);
+    v.st_wh = (float)std::round (100.0 * regions[1].width);
+    v.st_wl = has (kStereoClarity) ? 85.0f : 100.0f;
     v.st_bal = 0.0f;
     v.st_on = true;
 
+    const bool monoRaisedInFit = fit && raised && mono > cur.st_mono + 1.0;
     if (fit)
     {
-        v.st_mono = cur.st_mono;
+        v.st_mono = monoRaisedInFit ? (float)mono : cur.st_mono;
         v.st_x1 = cur.st_x1;
         v.st_x2 = cur.st_x2;
         v.st_wl = cur.st_wl;
         v.st_wm = cur.st_wm;
         v.st_wh = cur.st_wh;
         v.st_bal = cur.st_bal;
-        if (raised && mono > cur.st_mono + 1.0)
+        v.st_on = cur.st_on;
+    }
+    keepInRange ();
+
+    const auto sideContentNote = [&]
+    {
+        note (kStereo,
+            "Side content in the low end (" + signedDb (raisingSide) + " under the mid at " + frequency (raisingCentre)
+                + "): mono below " + frequency (v.st_mono)
+                + ". Check stereo bass sounds and reverb returns on their tracks.");
+    };
+    if (fit)
+    {
+        if (monoRaisedInFit)
         {
-            v.st_mono = (float)mono;
+            sideContentNote ();
             note (kStereo,
                 "Mono raised to " + frequency (v.st_mono)
                     + " for this track's stereo bass; the rest of the image kept.");
         }
-        v.st_on = cur.st_on;
+        return;
     }
+
+    if (raised)
+        sideContentNote ();
+    else
+        note (kStereo,
+            "Mono below " + frequency (v.st_mono) + ": the " + genreName (genre) + " standard for clubs and vinyl.");
+    for (size_t region = 0; region < 2; ++region)
+    {
+        const auto& g = regions[region];
+        const float width = region == 0 ? v.st_wm : v.st_wh;
+        if (g.correlation < 0.0)
+            note (kStereo,
+                g.name + " are out of phase on average (correlation " + x2 (g.correlation)
+                    + "): narrowed for mono safety. Check wideners and phase on the tracks.");
+        else if (g.veryWide)
+            note (kStereo, g.name + " are already very wide (correlation " + x2 (g.correlation) + "): not widened.");
+        if (std::abs (width - 100.0f) >= 3.0f && g.correlation >= 0.0 && (g.correlation >= 0.15 || g.width < 1.0))
+            note (kStereo,
+                g.name + (g.target > g.sideToMid ? " narrower" : " wider") + " than usual for " + genreName (genre)
+                    + " (side " + signedDb (g.sideToMid) + " under mid): width " + percent (width) + ".");
+    }
+    if (has (kStereoClarity))
+        note (kStereo,
+            "Side between " + frequency (v.st_mono) + " and " + frequency (v.st_x1) + " at " + percent (v.st_wl)
+                + " for a clearer low-mid centre.");
 }
 
 // The audio after EQ, dynamic EQ and resonance (positions 0-2).
@@ -274,7 +302,7 @@ const RenderResult& ChainSolver::postEq ()
 {
     if (!postEqDone)
     {
-        postEqAudio = renderChain (v, input.left, input.right, input.n, fs, bpm, 0, 3);
+        postEqAudio = renderChain (v, input.left, input.right, input.n, fs, bpm, 0, 3, stop);
         postEqDone = true;
     }
     return postEqAudio;
@@ -286,7 +314,7 @@ const RenderResult& ChainSolver::postBus ()
     if (!postBusDone)
     {
         const auto audio = audioOf (postEq ());
-        postBusAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 3, 4);
+        postBusAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 3, 4, stop);
         postBusDone = true;
     }
     return postBusAudio;
@@ -298,7 +326,7 @@ const RenderResult& ChainSolver::postGlue ()
     if (!postGlueDone)
     {
         const auto audio = audioOf (postBus ());
-        postGlueAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 4, 5);
+        postGlueAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 4, 5, stop);
         postGlueDone = true;
     }
     return postGlueAudio;
@@ -310,7 +338,7 @@ const RenderResult& ChainSolver::postStereo ()
     if (!postStereoDone)
     {
         const auto audio = audioOf (postGlue ());
-        postStereoAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 5, 8);
+        postStereoAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 5, 8, stop);
         postStereoDone = true;
     }
     return postStereoAudio;
@@ -324,7 +352,7 @@ void ChainSolver::output ()
     if (withCapture ())
     {
         const auto audio = audioOf (postStereo ());
-        const auto rendered = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 8, 9);
+        const auto rendered = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 8, 9, stop);
         v.out = roundTo (std::clamp (peakTarget - rendered.stats.truePeakDb, -18.0, 18.0), 0.1);
         expectedPeak = rendered.stats.truePeakDb + v.out;
         expectedLoudness = rendered.stats.loudness + v.out;

@@ -60,11 +60,17 @@ Audio audioOf (const RenderResult& r);
 class ChainSolver
 {
 public:
-    ChainSolver (const TrackAnalysis& analysis, const ListenRequest* capture, const ChainSettings& settings);
+    ChainSolver (const TrackAnalysis& analysis, const ListenRequest* capture, const ChainSettings& settings,
+        const StopCheck& stop);
 
-    BuildResult run ();
+    // Nothing when the stop check ended the build early.
+    std::optional<BuildResult> run ();
 
 private:
+    bool stopped () const { return stop && stop (); }
+    // Every value inside its parameter's range: done before a step writes its
+    // notes, so they state what the processor will hold.
+    void keepInRange () noexcept { v = clampToRanges (v); }
     bool has (int recipe) const noexcept { return cs.hasRecipe (recipe); }
     bool known (float amount) const noexcept { return cs.fitAmounts.known && amount > 0.05f; }
     void note (int module, const juce::String& text) { result.notes.push_back ({ module, text }); }
@@ -100,6 +106,7 @@ private:
     const int genre, style;
     const bool fit;
     const ParamSet& cur;
+    const StopCheck& stop;
 
     Audio input;
     double fs = 48000.0;

@@ -1,11 +1,9 @@
 #include "builder/ChainSolver.h"
 
 #include "analysis/AnalyseTrack.h"
-#include "dsp/Clipper.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "dsp/BusComp.h"
-#include "dsp/Clipper.h"
 #include "dsp/DynEq.h"
 
 #include <algorithm>
@@ -87,11 +85,11 @@ void ChainSolver::busComp ()
         const auto audio = audioOf (postEq ());
         lo = -60.0;
         hi = 0.0;
-        for (int i = 0; i < 11; ++i)
+        for (int i = 0; i < 11 && !stopped (); ++i)
         {
             const double mid = 0.5 * (lo + hi);
             v.bc_thr = (float)mid;
-            if (a < busReduction (v, audio.left, audio.right, audio.n, fs, bpm))
+            if (a < busReduction (v, audio.left, audio.right, audio.n, fs, bpm, stop))
                 lo = mid;
             else
                 hi = mid;
@@ -112,12 +110,13 @@ void ChainSolver::busComp ()
                 hi = mid;
         }
     }
-    // Clamped to the parameter's range (a capture quieter than it allows for
+    // Kept in the parameter's range (a capture quieter than it allows for
     // simply gets less reduction; the trial renders saw the same clamp).
-    v.bc_thr = std::max (roundTo (0.5 * (lo + hi), 0.1), -40.0f);
+    v.bc_thr = roundTo (0.5 * (lo + hi), 0.1);
     const double mixShare = v.bc_mix < 99.5f ? v.bc_mix / 100.0 : 1.0;
     v.bc_mk = fit ? cur.bc_mk : roundTo (mixShare * a * 0.6, 0.1);
     v.bc_on = true;
+    keepInRange ();
 
     juce::String release;
     if (v.bc_relmode == 0)
@@ -150,12 +149,12 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 {
     const auto audio = audioOf (postBus ());
     std::array<double, 3> lo { -60.0, -60.0, -60.0 }, hi { 0.0, 0.0, 0.0 };
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9 && !stopped (); ++i)
     {
         for (int n = 0; n < 3; ++n)
             if (aims[(size_t)n] >= 0.0)
                 mbBand (v, n).thr = (float)(0.5 * (lo[(size_t)n] + hi[(size_t)n]));
-        const auto reductions = bandReductions (v, audio.left, audio.right, audio.n, fs);
+        const auto reductions = bandReductions (v, audio.left, audio.right, audio.n, fs, stop);
         for (size_t n = 0; n < 3; ++n)
         {
             if (aims[n] < 0.0)
@@ -208,6 +207,7 @@ void ChainSolver::multiband ()
             }
         }
         const auto solved = withCapture () ? solveBands (aims) : std::array<float, 3> {};
+        keepInRange ();
         const juce::String names[3] = { "Low", "Mid", "High" };
         for (int n = 0; n < 3; ++n)
         {
@@ -277,6 +277,7 @@ void ChainSolver::multiband ()
         v.mb_lo_thr = lowOn ? std::clamp (A.bandP90[6] - 3.0f, -50.0f, 0.0f) : v.mb_lo_thr;
         v.mb_hi_thr = highOn ? std::clamp (A.bandP90[27] - 2.0f, -50.0f, 0.0f) : v.mb_hi_thr;
     }
+    keepInRange ();
 
     if (lowOn)
     {
@@ -338,6 +339,7 @@ void ChainSolver::transient ()
         v.tr_on = cur.tr_on;
         return;
     }
+    keepInRange ();
     v.tr_on = v.tr_la != 0.0f || v.tr_ls != 0.0f || v.tr_ha != 0.0f || v.tr_hs != 0.0f;
     if (v.tr_la != 0.0f)
     {
@@ -436,6 +438,7 @@ void ChainSolver::saturation ()
     v.sa_tone = (float)tone;
     v.sa_mix = (float)mix;
     v.sa_trim = 0.0f;
+    keepInRange ();
     v.sa_on = v.sa_drive >= 1.0f;
     if (!v.sa_on)
         return;
@@ -478,21 +481,10 @@ void ChainSolver::clipper ()
         const auto& rendered = postStereo ();
         ceiling = roundTo (rendered.stats.truePeakDb - amount, 0.1);
         const auto audio = audioOf (rendered);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 10 && !stopped (); ++i)
         {
-            dsp::Clipper clip;
             v.cl_ceil = (float)ceiling;
-            fillSettings (v, clip.settings);
-            clip.prepare (fs, 512);
-            std::array<float, 512> l {}, r {};
-            for (int start = 0; start < audio.n; start += 512)
-            {
-                const int count = std::min (512, audio.n - start);
-                std::copy (audio.left + start, audio.left + start + count, l.begin ());
-                std::copy (audio.right + start, audio.right + start + count, r.begin ());
-                clip.process (l.data (), r.data (), count);
-            }
-            if ((float) clip.clippedFraction() <= 0.003f)
+            if (clippedFraction (v, audio.left, audio.right, audio.n, fs, stop) <= 0.003f)
                 break;
             ceiling += 0.3;
         }

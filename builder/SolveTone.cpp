@@ -202,33 +202,6 @@ void ChainSolver::eq ()
     v.eq_hs_q = (float)sections[4].q;
     v.eq_ls_ms = v.eq_b1_ms = v.eq_b2_ms = v.eq_b3_ms = v.eq_hs_ms = 0;
 
-    // Section notes: the largest smoothed deviation in each note range.
-    const juce::String bellNames[3] = { "Low mids", "Mids", "Presence" };
-    for (int i = 0; i < 5; ++i)
-    {
-        if (gain[(size_t)i] == 0.0f)
-            continue;
-        const double lo = i == 4 ? 7000.0 : sections[(size_t)i].lo;
-        const double hi = i == 4 ? 16000.0 : sections[(size_t)i].hi;
-        const int b = largest (smoothed, lo, hi);
-        const double dev = b >= 0 ? smoothed[(size_t)b] : 0.0;
-        const double at = b >= 0 ? centre (b) : lo;
-        const juce::String side = dev > 0.0 ? " above " : " below ";
-        if (i == 0)
-            note (kEq,
-                "Low end " + plainDb (dev) + side + targetName () + " around " + frequency (at) + ": low shelf "
-                    + signedDb (gain[0]) + " at " + frequency (110) + ".");
-        else if (i == 4)
-            note (kEq,
-                "Top end " + juce::String (dev > 0.0 ? "brighter" : "darker") + " than " + targetName () + " by "
-                    + plainDb (dev) + " around " + frequency (at) + ": high shelf " + signedDb (gain[4]) + " at "
-                    + frequency (sections[4].freq) + ".");
-        else
-            note (kEq,
-                bellNames[i - 1] + " " + plainDb (dev) + side + targetName () + " around " + frequency (at) + ": bell "
-                    + signedDb (gain[(size_t)i]) + " at " + frequency (sections[(size_t)i].freq) + ".");
-    }
-
     // High-pass, with the subsonic check.
     v.eq_hp_on = true;
     v.eq_hp_f = G.highPassHz;
@@ -238,37 +211,18 @@ void ChainSolver::eq ()
     if (has (kVinylPrep))
         v.eq_hp_f = std::max (v.eq_hp_f, 25.0f);
     const double diff = std::max (A.bandLevel[0], A.bandLevel[1]) - std::max (A.bandLevel[4], A.bandLevel[5]);
-    if (diff > -6.0)
-    {
+    const bool subsonic = diff > -6.0;
+    if (subsonic)
         v.eq_hp_f = std::max (v.eq_hp_f, 28.0f);
-        note (kEq,
-            "Strong energy below 30 Hz (" + signedDb (diff)
-                + " against 50-63 Hz) only costs headroom: "
-                  "high-pass at "
-                + frequency (v.eq_hp_f) + ".");
-    }
-    else
-    {
-        const int slopeDb = v.eq_hp_sl == 1 ? 12 : (v.eq_hp_sl == 2 ? 24 : 48);
-        note (kEq,
-            "High-pass at " + frequency (v.eq_hp_f) + " (" + juce::String (slopeDb)
-                + " dB/oct) clears subsonic energy that only costs headroom.");
-    }
 
     // Low-pass: the style's gentle roll-off, or excess air.
-    if ((style == kWarm || style == kDeep || has (kWarmth)) && G.styleLowPassHz > 0.0f)
+    const bool styleLowPass = (style == kWarm || style == kDeep || has (kWarmth)) && G.styleLowPassHz > 0.0f;
+    const bool airLowPass = !styleLowPass && smoothed[29] > tolerance (16000.0) + 2.5;
+    if (styleLowPass || airLowPass)
     {
         v.eq_lp_on = true;
-        v.eq_lp_f = G.styleLowPassHz;
+        v.eq_lp_f = styleLowPass ? G.styleLowPassHz : 18000.0f;
         v.eq_lp_sl = 1;
-        note (kEq, "Gentle low-pass at " + frequency (v.eq_lp_f) + ": the rolled-off top of the style.");
-    }
-    else if (smoothed[29] > tolerance (16000.0) + 2.5)
-    {
-        v.eq_lp_on = true;
-        v.eq_lp_f = 18000.0f;
-        v.eq_lp_sl = 1;
-        note (kEq, "Excess air above 16 kHz: gentle low-pass at 18 kHz.");
     }
 
     v.eq_on = true;
@@ -282,6 +236,56 @@ void ChainSolver::eq ()
         v.eq_lp_sl = cur.eq_lp_sl;
         v.eq_on = cur.eq_on;
     }
+    keepInRange ();
+
+    // Section notes: the largest smoothed deviation in each note range.
+    const std::array<float, 5> applied { v.eq_ls_g, v.eq_b1_g, v.eq_b2_g, v.eq_b3_g, v.eq_hs_g };
+    const std::array<float, 5> at { v.eq_ls_f, v.eq_b1_f, v.eq_b2_f, v.eq_b3_f, v.eq_hs_f };
+    const juce::String bellNames[3] = { "Low mids", "Mids", "Presence" };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        if (applied[i] == 0.0f)
+            continue;
+        const double lo = i == 4 ? 7000.0 : sections[i].lo;
+        const double hi = i == 4 ? 16000.0 : sections[i].hi;
+        const int b = largest (smoothed, lo, hi);
+        const double dev = b >= 0 ? smoothed[(size_t)b] : 0.0;
+        const double around = b >= 0 ? centre (b) : lo;
+        const juce::String side = dev > 0.0 ? " above " : " below ";
+        if (i == 0)
+            note (kEq,
+                "Low end " + plainDb (dev) + side + targetName () + " around " + frequency (around) + ": low shelf "
+                    + signedDb (applied[i]) + " at " + frequency (at[i]) + ".");
+        else if (i == 4)
+            note (kEq,
+                "Top end " + juce::String (dev > 0.0 ? "brighter" : "darker") + " than " + targetName () + " by "
+                    + plainDb (dev) + " around " + frequency (around) + ": high shelf " + signedDb (applied[i]) + " at "
+                    + frequency (at[i]) + ".");
+        else
+            note (kEq,
+                bellNames[i - 1] + " " + plainDb (dev) + side + targetName () + " around " + frequency (around)
+                    + ": bell " + signedDb (applied[i]) + " at " + frequency (at[i]) + ".");
+    }
+
+    // Filter notes for the filters that play: a fit keeps the chain's own and
+    // names its high-pass only (the low-pass notes give this build's reasons).
+    if (v.eq_hp_on)
+    {
+        constexpr int kSlopeDb[] = { 6, 12, 24, 48 };
+        const int slopeDb = kSlopeDb[std::clamp (v.eq_hp_sl, 0, 3)];
+        if (subsonic)
+            note (kEq,
+                "Strong energy below 30 Hz (" + signedDb (diff)
+                    + " against 50-63 Hz) only costs headroom: high-pass at " + frequency (v.eq_hp_f) + ".");
+        else
+            note (kEq,
+                "High-pass at " + frequency (v.eq_hp_f) + " (" + juce::String (slopeDb)
+                    + " dB/oct) clears subsonic energy that only costs headroom.");
+    }
+    if (!fit && styleLowPass)
+        note (kEq, "Gentle low-pass at " + frequency (v.eq_lp_f) + ": the rolled-off top of the style.");
+    else if (!fit && airLowPass)
+        note (kEq, "Excess air above 16 kHz: gentle low-pass at 18 kHz.");
 }
 
 // 4. Dynamic EQ: bass notes, low-mid build-up, harsh bursts and hats.
@@ -378,35 +382,38 @@ void ChainSolver::dynamicEq ()
             const int b = nearestBand (c.freq);
             threshold = A.bandP50[b] + (A.bandP90[b] - A.bandP50[b]) * ((100.0 - c.share) / 50.0) * 0.6;
         }
-        band.thr = std::clamp (roundTo (threshold, 0.5), -60.0f, 0.0f);
+        band.thr = roundTo (threshold, 0.5);
+        keepInRange ();
 
         const juce::String prefix = "Band " + juce::String ((int)n + 1) + ": ";
         switch (c.kind)
         {
             case Candidate::bassNote:
                 note (kDynEq,
-                    prefix + "Bass notes near " + frequency (c.freq) + " stand " + x1 (c.shown)
-                        + " dB above the rest of the low end: dynamic cut up to " + signedDb (c.range)
+                    prefix + "Bass notes near " + frequency (band.f) + " stand " + x1 (c.shown)
+                        + " dB above the rest of the low end: dynamic cut up to " + signedDb (band.rng)
                         + " there, only when they play.");
                 break;
             case Candidate::buildUp:
                 note (kDynEq,
-                    prefix + "Low mids around " + frequency (c.freq) + " build up " + x1 (c.shown)
-                        + " dB more than the rest when the parts stack: dynamic cut up to " + signedDb (c.range)
+                    prefix + "Low mids around " + frequency (band.f) + " build up " + x1 (c.shown)
+                        + " dB more than the rest when the parts stack: dynamic cut up to " + signedDb (band.rng)
                         + ". The lasting fix is on the pad or chord track.");
                 break;
             case Candidate::harsh:
                 note (kDynEq,
-                    prefix + "Harsh bursts around " + frequency (c.freq) + " (" + x1 (c.shown)
-                        + " dB spikier than the mix): fast dynamic cut up to " + signedDb (c.range) + ".");
+                    prefix + "Harsh bursts around " + frequency (band.f) + " (" + x1 (c.shown)
+                        + " dB spikier than the mix): fast dynamic cut up to " + signedDb (band.rng) + ".");
                 break;
             case Candidate::hats:
                 note (kDynEq,
                     prefix + "Hats and top-end hits spike " + x1 (c.shown)
-                        + " dB above the mix's usual spread: dynamic high shelf up to " + signedDb (c.range) + " above "
-                        + frequency (7500) + ".");
+                        + " dB above the mix's usual spread: dynamic high shelf up to " + signedDb (band.rng)
+                        + " above " + frequency (band.f) + ".");
                 break;
         }
+        if (stopped ())
+            return;
     }
 
     v.de_on = !candidates.empty ();
@@ -429,6 +436,7 @@ void ChainSolver::resonance ()
         v.rs_hi = cur.rs_hi;
         v.rs_ms = cur.rs_ms;
         v.rs_on = true;
+        keepInRange ();
         note (kResonance,
             "Kept as it was: depth " + x1 (v.rs_depth) + " dB between " + frequency (v.rs_lo) + " and "
                 + frequency (v.rs_hi) + ".");
@@ -469,12 +477,12 @@ void ChainSolver::resonance ()
     v.rs_hi = (float)std::min (highest * 1.26, (double)G.resonanceHighHz);
     if (2.0f * v.rs_lo > v.rs_hi)
         v.rs_hi = std::min (2.0f * v.rs_lo, 20000.0f);
-    v.rs_hi = std::max (v.rs_hi, 1000.0f); // the lowest the parameter allows
     v.rs_sharp = G.resonanceSharpness;
     v.rs_speed = G.resonanceSpeed;
     v.rs_sel = 50.0f;
     v.rs_ms = 0;
     v.rs_on = true;
+    keepInRange ();
     note (kResonance,
         "Narrow resonances between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to " + x1 (worst)
             + " dB above their surroundings, worst near " + frequency (worstAt) + "): depth " + x1 (v.rs_depth)

@@ -1,6 +1,7 @@
 #include "builder/BuildChain.h"
 
 #include "analysis/GenreTables.h"
+#include "builder/ChainSolver.h"
 #include "builder/NoteFormat.h"
 #include "dsp/ModuleSettings.h"
 
@@ -11,14 +12,7 @@ namespace vl
 {
 
 using namespace notes;
-
-namespace
-{
-float roundTo (double v, double step)
-{
-    return (float)(std::round (v / step) * step);
-}
-} // namespace
+using solver::roundTo;
 
 BuildResult startingChain (const ChainSettings& settings)
 {
@@ -77,6 +71,8 @@ BuildResult startingChain (const ChainSettings& settings)
         v.cl_ceil = -1.5f;
         v.cl_soft = 40.0f;
     }
+    // As the processor will hold them (a loud input can ask for a threshold above 0 dB).
+    v = clampToRanges (v);
 
     result.notes.push_back ({ -1,
         "A starting chain for " + genreName (genre)

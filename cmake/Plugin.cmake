@@ -7,6 +7,7 @@ else()
 endif()
 set(VORLANE_PRODUCT "Vorlane")
 set(VORLANE_COMPANY "Wendmoor")
+set(VORLANE_LV2_URI "https://wendmoor.com/plugins/vorlane")
 juce_add_plugin(Vorlane
     PRODUCT_NAME "${VORLANE_PRODUCT}"
     COMPANY_NAME "${VORLANE_COMPANY}"
@@ -17,7 +18,7 @@ juce_add_plugin(Vorlane
     BUNDLE_ID com.wendmoor.vorlane
     FORMATS ${vorlane_formats}
     VST3_CATEGORIES Fx Mastering Dynamics EQ
-    LV2URI "https://wendmoor.com/plugins/vorlane"
+    LV2URI "${VORLANE_LV2_URI}"
     IS_SYNTH FALSE
     NEEDS_MIDI_INPUT FALSE
     NEEDS_MIDI_OUTPUT FALSE
@@ -26,7 +27,10 @@ juce_add_plugin(Vorlane
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_sources(Vorlane PRIVATE ui/PluginEntry.cpp)
-target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
+# Debian's JUCE checks its settings (and falls back to the bare product name, a
+# relative URI) before it includes the generated LV2 defines: the URI comes in
+# as a definition of its own.
+target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 "JucePlugin_LV2URI=\"${VORLANE_LV2_URI}\"")
 target_link_libraries(Vorlane PUBLIC vorlane_ui)
 
 # Windows: the module carries a version resource (company, description, product,

@@ -1,5 +1,7 @@
 #include "core/ChainRunner.h"
 
+#include "core/Crossfade.h"
+
 #include <algorithm>
 
 namespace vl
@@ -32,7 +34,7 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
         auto& slot = slots[m];
         slot.left.prepare (moduleLatency[m]);
         slot.right.prepare (moduleLatency[m]);
-        slot.active = enabled[m];
+        slot.active.store (enabled[m], std::memory_order_relaxed);
         slot.warmUp = 0;
         slot.fade = enabled[m] ? 1.0f : 0.0f;
     }
@@ -43,6 +45,7 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
     orderFadeStep = (float) (1.0 / (kOrderFadeSeconds * sampleRate));
     orderFade = 1.0f;
     orderSwapPending = false;
+    orderSilence = 0;
     if (const auto wanted = unpackOrder (requestedOrder); isValidOrder (wanted))
         order = wanted;
 }
@@ -53,8 +56,11 @@ void ChainRunner::process (float* left, float* right, int n, const std::array<bo
     if (n <= 0)
         return;
 
-    if (! orderSwapPending && requestedOrder.load (std::memory_order_relaxed) != packOrder (order))
-        orderSwapPending = true;
+    // Only an order that can be installed starts a fade: a damaged value must not
+    // fade the chain out again and again.
+    if (! orderSwapPending)
+        if (const auto wanted = requestedOrder.load (std::memory_order_relaxed); wanted != packOrder (order))
+            orderSwapPending = isValidOrder (unpackOrder (wanted));
 
     for (int module : order)
         runModule (module, left, right, n, enabled[(size_t) module]);
@@ -77,7 +83,7 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
         slot.right.process (right, alignedR, n);
     }
 
-    if (! slot.active)
+    if (! slot.active.load (std::memory_order_relaxed))
     {
         if (! en)
         {
@@ -90,7 +96,7 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
         }
 
         modules[(size_t) m]->reset();
-        slot.active = true;
+        slot.active.store (true, std::memory_order_relaxed);
         slot.warmUp = latency > 0 ? latency + kWarmUpMargin : 0;
         slot.fade = 0.0f;
     }
@@ -115,35 +121,37 @@ void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) n
     if (! crossfading)
         return;
 
-    float fade = slot.fade;
-    const float step = en ? switchFadeStep : -switchFadeStep;
-    for (int i = 0; i < n; ++i)
-    {
-        fade = std::clamp (fade + step, 0.0f, 1.0f);
-        left[i] = (left[i] - alignedL[i]) * fade + alignedL[i];
-        right[i] = (right[i] - alignedR[i]) * fade + alignedR[i];
-    }
-    slot.fade = fade;
-
-    if (! en && fade <= 0.0f)
-        slot.active = false;
+    slot.fade = crossfade (slot.fade, en ? switchFadeStep : -switchFadeStep, left, right, alignedL, alignedR, n);
+    if (! en && slot.fade <= 0.0f)
+        slot.active.store (false, std::memory_order_relaxed);
 }
 
+// Fade out; at zero install the new order and stay silent while the old order's
+// audio leaves the chain (the rest of this chunk, then the chain's latency: the
+// modules' delays still hold what they took in before the switch); fade in.
 void ChainRunner::applyOrderFade (float* left, float* right, int n, const std::atomic<uint64_t>& requestedOrder) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
-        orderFade = std::clamp (orderFade + (orderSwapPending ? -orderFadeStep : orderFadeStep), 0.0f, 1.0f);
+        if (orderSwapPending)
+        {
+            orderFade = std::max (orderFade - orderFadeStep, 0.0f);
+            if (orderFade <= 0.0f)
+            {
+                const auto wanted = unpackOrder (requestedOrder.load (std::memory_order_relaxed));
+                if (isValidOrder (wanted))
+                    order = wanted;
+                orderSwapPending = false;
+                orderSilence = n - 1 - i + totalLatency;
+            }
+        }
+        else if (orderSilence > 0)
+            --orderSilence;
+        else
+            orderFade = std::min (orderFade + orderFadeStep, 1.0f);
+
         left[i] *= orderFade;
         right[i] *= orderFade;
-
-        if (orderSwapPending && orderFade <= 0.0f)
-        {
-            const auto wanted = unpackOrder (requestedOrder.load (std::memory_order_relaxed));
-            if (isValidOrder (wanted))
-                order = wanted;
-            orderSwapPending = false;
-        }
     }
 }
 

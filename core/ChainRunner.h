@@ -15,7 +15,8 @@ namespace vl
 // Runs the nine modules in the current order with latency-aligned bypass:
 // a module that is off still delays by its latency, so the chain's timing never
 // changes. Switch-on warms a module up for latency + 64 samples, then every
-// switch crossfades over 15 ms; a new order is installed behind a 6 ms fade.
+// switch crossfades over 15 ms; a new order is installed behind a 6 ms fade
+// and faded in once the old order's audio has left the chain.
 class ChainRunner
 {
 public:
@@ -33,7 +34,8 @@ public:
     int getTotalLatency() const noexcept { return totalLatency; }
     int getModuleLatency (int module) const noexcept { return moduleLatency[(size_t) module]; }
     const ChainOrder& getOrder() const noexcept { return order; }
-    bool isModuleActive (int module) const noexcept { return slots[(size_t) module].active; }
+    // Any thread (the editor's lamps): is the module being processed?
+    bool isModuleActive (int module) const noexcept { return slots[(size_t) module].active.load (std::memory_order_relaxed); }
 
     // Audio thread: n <= 512 samples of L and R in place. `enabled` is indexed by
     // module; `requestedOrder` is the packed order wanted by the message thread,
@@ -44,7 +46,7 @@ public:
 private:
     struct Slot
     {
-        bool active = false;
+        std::atomic<bool> active { false }; // written by prepare and the audio thread; the editor reads it
         int warmUp = 0;   // samples whose output is still discarded
         float fade = 0.0f; // 0 = aligned bypass, 1 = module output
         dsp::DelayLine left, right;
@@ -61,6 +63,7 @@ private:
     ChainOrder order = defaultChainOrder();
     float orderFade = 1.0f;
     bool orderSwapPending = false;
+    int orderSilence = 0; // samples still muted after a swap
 
     double sampleRate = 48000.0;
     float switchFadeStep = 0.0f, orderFadeStep = 0.0f;

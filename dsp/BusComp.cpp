@@ -19,6 +19,12 @@ constexpr double kScQ = 0.7071;       // Butterworth side-chain high-pass
 constexpr float kScOffHz = 20.5f;     // the lowest setting means "no side-chain filter"
 constexpr double kChangeTolerance = 1.0e-9;
 constexpr int kChunk = 64;            // samples per pass of the per-sample loops
+
+// A negative range would turn reduction into boost.
+double rangeOf (const vl::dsp::BusCompSettings& s) noexcept
+{
+    return std::max (0.0, (double) s.bc_rng);
+}
 } // namespace
 
 void BusComp::prepare (double newSampleRate, int)
@@ -26,6 +32,7 @@ void BusComp::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     makeupDb.setCoefficient (sampleGlideCoefficient (sampleRate));
     mix.setCoefficient (sampleGlideCoefficient (sampleRate));
+    rangeDb.setCoefficient (sampleGlideCoefficient (sampleRate));
     reset();
 }
 
@@ -39,6 +46,7 @@ void BusComp::reset()
 
     makeupDb.snapTo (settings.bc_mk);
     mix.snapTo (settings.bc_mix / 100.0);
+    rangeDb.snapTo (rangeOf (settings));
 
     windowCount = 0;
     windowReduction = windowSquare = 0.0;
@@ -100,14 +108,13 @@ void BusComp::process (float* left, float* right, int numSamples)
 
     makeupDb.setTarget (s.bc_mk);
     mix.setTarget (s.bc_mix / 100.0);
-    // A negative range would turn reduction into boost.
-    const double rangeDb = std::max (0.0, (double) s.bc_rng);
+    rangeDb.setTarget (rangeOf (s));
     const int windowLength = std::max (1, (int) (0.01 * sampleRate));
 
     // Hot state in locals, written back after the loop.
     CompEnvelope env = envelope;
     BiquadState scL = scLeft, scR = scRight;
-    Smoother mk = makeupDb, wet = mix;
+    Smoother mk = makeupDb, wet = mix, range = rangeDb;
     const Biquad h = scFilter;
     double sum = reductionSum, applied = 0.0;
 
@@ -129,10 +136,10 @@ void BusComp::process (float* left, float* right, int numSamples)
         env.processBlock (l, r, reduction, n);
 
         // Glides at their targets are constants (no per-sample dependency).
-        const bool makeupArrived = mk.hasArrived(), mixArrived = wet.hasArrived();
+        const bool makeupArrived = mk.hasArrived(), mixArrived = wet.hasArrived(), rangeArrived = range.hasArrived();
         for (int i = 0; i < n; ++i)
         {
-            applied = std::min (rangeDb, reduction[i]);
+            applied = std::min (rangeArrived ? range.target : range.step(), reduction[i]);
             const double makeup = makeupArrived ? mk.target : mk.step();
             wetShare[i] = mixArrived ? wet.target : wet.step();
             reduction[i] = (makeup - applied) * kDbToNeper; // now the wet gain in nepers
@@ -164,6 +171,7 @@ void BusComp::process (float* left, float* right, int numSamples)
     scRight = scR;
     makeupDb = mk;
     mix = wet;
+    rangeDb = range;
     reductionSum = sum;
     sampleCount += numSamples;
     readout.store ((float) -applied, std::memory_order_relaxed);

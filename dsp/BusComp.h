@@ -48,8 +48,9 @@ private:
     double lastAttackMs = -1.0, lastReleaseMs = -1.0, lastScHz = -1.0;
     int lastReleaseMode = -1;
 
-    // Smoothers: makeup in dB, mix as a 0-1 wet share.
-    Smoother makeupDb, mix;
+    // Smoothers: makeup in dB, mix as a 0-1 wet share, range in dB (it applies
+    // after the envelope, so a change would otherwise step the gain).
+    Smoother makeupDb, mix, rangeDb;
 
     // Envelope and side-chain filter states.
     CompEnvelope envelope;

@@ -15,6 +15,8 @@ constexpr double kLn10Over20 = 2.302585092994045684 / 20.0;
 constexpr double kOffGainDb = 0.01;
 // Shelf detectors: second-order Butterworth at the band frequency.
 constexpr double kDetectorQ = 0.7071;
+// Glides of ln f and ln Q arrive (and stop redesigning) within this of their targets.
+constexpr double kLogTolerance = 1.0e-6;
 constexpr int kChunk = 64; // samples per pass of the band loops
 
 enum Channel
@@ -57,20 +59,39 @@ void DynEq::Band::clearSignal () noexcept
     gainDb = 0.0;
 }
 
-void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
+void DynEq::Band::setTargets (const DynEqBandSettings& s, double fs) noexcept
 {
-    const int type = std::clamp (s.type, 0, 2);
-    if (std::abs ((double)s.f - lastFreq) <= 1.0e-9 && std::abs ((double)s.q - lastQ) <= 1.0e-9 && type == lastType)
-        return;
-    lastFreq = s.f;
-    lastQ = s.q;
-    lastType = type;
+    logFreq.setTarget (std::log (std::clamp ((double)s.f, kMinFreqHz, kMaxFreqRatio * fs)));
+    logQ.setTarget (std::log (std::max ((double)s.q, 0.01)));
+}
 
-    const double h = std::clamp ((double)s.f, kMinFreqHz, kMaxFreqRatio * fs);
+void DynEq::Band::start (const DynEqBandSettings& s, double fs) noexcept
+{
+    clearSignal ();
+    setTargets (s, fs);
+    logFreq.snapTo (logFreq.target);
+    logQ.snapTo (logQ.target);
+    design (s.type, fs);
+}
+
+void DynEq::Band::stepGlide () noexcept
+{
+    for (Smoother* glide : { &logFreq, &logQ })
+        if (std::abs (glide->step () - glide->target) <= kLogTolerance)
+            glide->snapTo (glide->target);
+}
+
+void DynEq::Band::design (int typeSetting, double fs) noexcept
+{
+    const int type = std::clamp (typeSetting, 0, 2);
+    designedType = type;
+
+    const double h = std::exp (logFreq.current);
     switch (type)
     {
         case dynBell:
-            gainFilter = bandPassMatched (h, std::max ((double)s.q, 0.01), fs);
+            // Exactly unity and in phase at the centre, so the band reaches its gain there.
+            gainFilter = bandPassCentred (h, std::exp (logQ.current), fs);
             hasDetectorFilter = false;
             break;
         case dynLowShelf:
@@ -86,6 +107,24 @@ void DynEq::Band::design (const DynEqBandSettings& s, double fs) noexcept
     }
     // About two and a half periods of the band frequency, 1 ms to 30 ms.
     msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
+}
+
+void DynEq::Band::runOnGrid (
+    const DynEqBandSettings& s, double fs, double* x0, double* x1, int numSamples, int gridPosition) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int position = (gridPosition + done) % kControlBlock;
+        if (position == 0 && gliding ())
+        {
+            stepGlide ();
+            design (s.type, fs);
+        }
+        // Settled, the rest runs in one go; gliding, up to the next block start.
+        const int length = gliding () ? std::min (numSamples - done, kControlBlock - position) : numSamples - done;
+        run (s, x0 + done, x1 + done, length);
+        done += length;
+    }
 }
 
 double DynEq::Band::detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept
@@ -190,6 +229,11 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
 void DynEq::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    for (auto& band : bands)
+    {
+        band.logFreq.setCoefficient (controlGlideCoefficient (sampleRate));
+        band.logQ.setCoefficient (controlGlideCoefficient (sampleRate));
+    }
     reset ();
 }
 
@@ -200,10 +244,9 @@ void DynEq::reset ()
         Band& band = bands[i];
         band.clearSignal ();
         band.active = false;
-        band.lastFreq = band.lastQ = -1.0;
-        band.lastType = -1;
         bandGainDb[i].store (0.0f, std::memory_order_relaxed);
     }
+    groupPosition = 0;
 }
 
 void DynEq::process (float* left, float* right, int numSamples)
@@ -220,12 +263,16 @@ void DynEq::process (float* left, float* right, int numSamples)
             if (bs.on && !band.active)
             {
                 band.active = true;
-                band.clearSignal ();
+                band.start (bs, sampleRate);
             }
             if (!band.active)
                 continue;
             anyActive = true;
-            band.design (bs, sampleRate);
+            // Frequency and Q glide towards the settings from the next control block on;
+            // a type change takes effect at once.
+            band.setTargets (bs, sampleRate);
+            if (std::clamp (bs.type, 0, 2) != band.designedType)
+                band.design (bs.type, sampleRate);
             band.attCoef = onePoleCoefficient (bs.att / 1000.0, sampleRate);
             band.relCoef = onePoleCoefficient (bs.rel / 1000.0, sampleRate);
         }
@@ -241,14 +288,19 @@ void DynEq::process (float* left, float* right, int numSamples)
                 std::copy (right + done, right + done + length, x1);
                 for (size_t b = 0; b < bands.size (); ++b)
                     if (bands[b].active)
-                        bands[b].run (s.bands[b], x0, x1, length);
+                        bands[b].runOnGrid (s.bands[b], sampleRate, x0, x1, length, groupPosition);
                 for (int i = 0; i < length; ++i)
                 {
                     left[done + i] = (float)x0[i];
                     right[done + i] = (float)x1[i];
                 }
+                groupPosition = (groupPosition + length) % kControlBlock;
                 done += length;
             }
+        }
+        else
+        {
+            groupPosition = (groupPosition + numSamples) % kControlBlock;
         }
 
         for (size_t b = 0; b < bands.size (); ++b)
@@ -281,7 +333,7 @@ std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand
     trace.reserve ((size_t)(std::max (0, numSamples) / step));
 
     Band band;
-    band.design (settingsOfBand, fs);
+    band.start (settingsOfBand, fs);
     const int mode = clampMode (settingsOfBand.ms);
 
     double largest = 0.0;

@@ -3,6 +3,7 @@
 #include "dsp/Filters.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+#include "dsp/Smoother.h"
 
 #include <array>
 #include <atomic>
@@ -53,22 +54,35 @@ private:
         };
         FilterStates states;
         bool hasDetectorFilter = false;
+        // Natural logarithms of the (clamped) frequency and of Q, gliding on the control grid.
+        Smoother logFreq, logQ;
         double ms = 0.0, gainDb = 0.0;
         double msCoef = 0.0, attCoef = 0.0, relCoef = 0.0;
         bool active = false;
-        double lastFreq = -1.0, lastQ = -1.0;
-        int lastType = -1;
+        int designedType = -1; // the type the filters are designed for
 
         void clearSignal () noexcept;
-        void design (const DynEqBandSettings& s, double fs) noexcept;
+        void setTargets (const DynEqBandSettings& s, double fs) noexcept;
+        // Cleared signal state, the settings' frequency and Q without a glide, filters designed.
+        void start (const DynEqBandSettings& s, double fs) noexcept;
+        bool gliding () const noexcept { return !logFreq.hasArrived () || !logQ.hasArrived (); }
+        // One control-block step of the glides (arriving exactly once within tolerance).
+        void stepGlide () noexcept;
+        // Filters and mean-square coefficient for the type at the glides' current values.
+        void design (int type, double fs) noexcept;
         // Runs the filters on states (a local copy while run() loops); returns the detector's square.
         double detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept;
+        // run() over a stretch that starts `gridPosition` samples into a control block,
+        // stepping the glides at each block start while they move.
+        void runOnGrid (
+            const DynEqBandSettings& s, double fs, double* x0, double* x1, int numSamples, int gridPosition) noexcept;
         void run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept;
     };
 
     std::array<Band, kNumBands> bands;
     std::array<double, kScratchSize> scratchLeft {}, scratchRight {};
     double sampleRate = 48000.0;
+    int groupPosition = 0; // samples already run in the current control block
 };
 
 } // namespace vl::dsp

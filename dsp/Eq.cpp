@@ -230,10 +230,12 @@ void Eq::updateCut (CutFilter& cut, const CutTarget& target, bool isHighPass) no
 void Eq::updateBand (int index, const BandTarget& target) noexcept
 {
     ToneBand& band = bands[(size_t)index];
+    // A band in use that changes channel first glides to 0 dB, switches while
+    // off and glides back: switching at gain would jump by up to the full gain.
+    const bool changingChannel = band.active && target.mode != band.mode;
     band.logFreq.setTarget (target.logFreq);
-    band.gainDb.setTarget (target.gainDb);
+    band.gainDb.setTarget (changingChannel ? 0.0 : target.gainDb);
     band.logQ.setTarget (target.logQ);
-    band.mode = target.mode;
     band.logFreq.step ();
     band.gainDb.step ();
     band.logQ.step ();
@@ -246,12 +248,14 @@ void Eq::updateBand (int index, const BandTarget& target) noexcept
             band.state[1].reset ();
         }
         band.active = false;
+        band.mode = target.mode;
         band.gainDb.current = 0.0;
         return;
     }
     if (!band.active)
     {
         band.active = true;
+        band.mode = target.mode;
         band.state[0].reset ();
         band.state[1].reset ();
         band.lastLogFreq = band.lastGainDb = band.lastLogQ = -1.0e9;
@@ -296,13 +300,16 @@ void Eq::process (float* left, float* right, int numSamples)
         {
             updateCut (highPass, hpTarget, true);
             updateCut (lowPass, lpTarget, false);
-            useMidSide = false;
+            bool midSide = false;
             for (int i = 0; i < kNumBands; ++i)
             {
                 updateBand (i, bandTargets[(size_t)i]);
                 const ToneBand& band = bands[(size_t)i];
-                useMidSide = useMidSide || (band.active && band.mode != stereo);
+                midSide = midSide || (band.active && band.mode != stereo);
             }
+            if (midSide != useMidSide)
+                convertStates (midSide);
+            useMidSide = midSide;
         }
         const int length = std::min (numSamples - done, kControlBlock - groupPosition);
         runGroupSegment (left + done, right + done, length);
@@ -311,6 +318,28 @@ void Eq::process (float* left, float* right, int numSamples)
     }
 
     writeReadout ();
+}
+
+// The cut filters and Stereo bands run the same linear filter on both channels,
+// so their states are linear in the two inputs and convert exactly, like the
+// signals: a switch of representation then leaves no trace in the output. Mid
+// and Side bands are off (cleared) whenever the representation switches.
+void Eq::convertStates (bool toMidSide) noexcept
+{
+    const double scale = toMidSide ? 0.5 : 1.0;
+    const auto convert = [scale] (BiquadState& a, BiquadState& b)
+    {
+        const BiquadState sum { (a.s1 + b.s1) * scale, (a.s2 + b.s2) * scale };
+        const BiquadState difference { (a.s1 - b.s1) * scale, (a.s2 - b.s2) * scale };
+        a = sum;
+        b = difference;
+    };
+    for (auto* cut : { &highPass, &lowPass })
+        for (auto& section : cut->state)
+            convert (section[0], section[1]);
+    for (auto& band : bands)
+        if (band.mode == stereo)
+            convert (band.state[0], band.state[1]);
 }
 
 void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept

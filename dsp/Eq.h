@@ -58,7 +58,7 @@ private:
         Smoother logFreq, gainDb, logQ;
         Biquad coeffs;
         std::array<BiquadState, 2> state;
-        int mode = stereo;
+        int mode = stereo; // the channel in use; a new one is taken over only while the band is off
         bool active = false;
         double lastLogFreq = -1.0e9, lastGainDb = -1.0e9, lastLogQ = -1.0e9;
     };
@@ -82,6 +82,7 @@ private:
         const std::array<BandTarget, kNumBands>& bandTargets, const CutTarget& hp, const CutTarget& lp) noexcept;
     void updateCut (CutFilter& cut, const CutTarget& target, bool highPass) noexcept;
     void updateBand (int index, const BandTarget& target) noexcept;
+    void convertStates (bool toMidSide) noexcept;
     void runGroupSegment (float* left, float* right, int numSamples) noexcept;
     void runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
     void writeReadout () noexcept;
@@ -91,7 +92,7 @@ private:
 
     double sampleRate = 48000.0;
     int groupPosition = 0; // samples already run in the current control block
-    bool useMidSide = false;
+    bool useMidSide = false; // the bands in use need mid/side: channel 0 carries M, channel 1 S
     bool initialised = false;
 };
 

@@ -117,9 +117,16 @@ Biquad lowPass2Matched (double f, double q, double fs) noexcept
     return matchBiquad ({ 1.0, 0.0, 0.0, 1.0, 1.0 / q, 1.0 }, toW (f, fs));
 }
 
-Biquad bandPassMatched (double f, double q, double fs) noexcept
+// (1 - A(z)) / 2 for a second-order all-pass A that turns by half a cycle at
+// w: it lies on the circle |H - 1/2| = 1/2, touching 1 only at w. With
+// alpha = w / (2q) the phase slope there matches the analog band-pass
+// (alpha = sin w / (2q) would narrow it towards Nyquist).
+Biquad bandPassCentred (double f, double q, double fs) noexcept
 {
-    return matchBiquad ({ 0.0, 1.0 / q, 0.0, 1.0, 1.0 / q, 1.0 }, toW (f, fs));
+    const double w = clampDesignFrequency (toW (f, fs));
+    const double alpha = w / (2.0 * q);
+    const double norm = 1.0 / (1.0 + alpha);
+    return { alpha * norm, 0.0, -alpha * norm, -2.0 * std::cos (w) * norm, (1.0 - alpha) * norm };
 }
 
 // Matched poles with the numerator fixed to g (1 - z^-1)^2, g set so the gain at

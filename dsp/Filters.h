@@ -73,7 +73,12 @@ Biquad lowShelfMatched (double f, double gainDb, double q, double fs) noexcept;
 Biquad highShelfMatched (double f, double gainDb, double q, double fs) noexcept;
 Biquad highPass2Matched (double f, double q, double fs) noexcept;
 Biquad lowPass2Matched (double f, double q, double fs) noexcept;
-Biquad bandPassMatched (double f, double q, double fs) noexcept;
+// Band-pass that is exactly 1 (unity gain, zero phase) at f for any f below
+// Nyquist and never above 1 elsewhere, so x + (G - 1) * band-pass(x) is a bell
+// whose centre is exactly G and which never goes beyond G. Bilinear with the
+// centre pre-warped; the bandwidth makes the phase slope at the centre equal the
+// analog prototype's, which keeps the skirts close to it up to high frequencies.
+Biquad bandPassCentred (double f, double q, double fs) noexcept;
 Biquad lowPass1Matched (double f, double fs) noexcept;
 Biquad highPass1Matched (double f, double fs) noexcept;
 

@@ -36,10 +36,13 @@ struct ReadoutHistory
 {
     static constexpr int kSize = 400;
 
+    // Audio thread. The index is released after the value, so a reader that
+    // acquires it finds the entry before it written.
     void push (float value) noexcept
     {
-        values[(std::size_t) writeIndex].store (value, std::memory_order_relaxed);
-        writeIndex = (writeIndex + 1) % kSize;
+        const int index = writeIndex.load (std::memory_order_relaxed);
+        values[(std::size_t) index].store (value, std::memory_order_relaxed);
+        writeIndex.store ((index + 1) % kSize, std::memory_order_release);
     }
 
     // Zeroes the values; the write position stays where it is.
@@ -50,7 +53,7 @@ struct ReadoutHistory
     }
 
     std::array<std::atomic<float>, kSize> values {};
-    int writeIndex = 0;
+    std::atomic<int> writeIndex { 0 }; // where the next value goes; the editor reads it too
 };
 
 } // namespace vl::dsp

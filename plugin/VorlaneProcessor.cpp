@@ -1,5 +1,6 @@
 #include "plugin/VorlaneProcessor.h"
 
+#include "core/Crossfade.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
 
@@ -10,9 +11,11 @@ namespace
 constexpr int kTimerIntervalMs = 66;
 constexpr int kWorkerStopTimeoutMs = 5000;
 constexpr double kGainGlideSeconds = 0.020;
+constexpr double kBypassFadeSeconds = 0.015; // as a module switch
 
-// Scratch channel: the duplicate right channel of a mono bus.
-constexpr int kMonoRight = 0, kScratchChannels = 1;
+// Scratch channels: the duplicate right channel of a mono bus; the chunk's
+// input delayed by the chain's latency.
+constexpr int kMonoRight = 0, kDryLeft = 1, kDryRight = 2, kScratchChannels = 3;
 
 void replaceNonFinite (float* x, int n) noexcept
 {
@@ -62,7 +65,10 @@ bool VorlaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    // The modules take their settings as the glide start when they reset in
+    // prepare: with the current values in place a render starts on them.
     refreshLiveParams();
+    pushSettings();
     chain.prepare (sampleRate, requestedOrder.load(), enabledModules());
 
     if (chain.getTotalLatency() != getLatencySamples())
@@ -70,6 +76,9 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 
     scratch.setSize (kScratchChannels, kChunkSize);
     scratch.clear();
+    dryLeft.prepare (chain.getTotalLatency());
+    dryRight.prepare (chain.getTotalLatency());
+    bypassFadeStep = (float) (1.0 / (kBypassFadeSeconds * sampleRate));
 
     meters.prepare (sampleRate);
     capture.prepare (sampleRate);
@@ -80,6 +89,16 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
 }
 
 void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, false);
+}
+
+void VorlaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    process (buffer, true);
+}
+
+void VorlaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
 
@@ -108,7 +127,7 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
         else
             replaceNonFinite (right, n);
 
-        processChunk (left, right, n);
+        processChunk (left, right, n, bypassed);
 
         if (mono)
             for (int i = 0; i < n; ++i)
@@ -121,10 +140,12 @@ void VorlaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     samplesProcessed += numSamples;
 }
 
-void VorlaneProcessor::processChunk (float* left, float* right, int n) noexcept
+void VorlaneProcessor::processChunk (float* left, float* right, int n, bool bypassed) noexcept
 {
     refreshLiveParams();
     meters.feedInput (left, right, n);
+    dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
+    dryRight.process (right, scratch.getWritePointer (kDryRight), n);
 
     inputGain.target = vl::dbToGain (live.in);
     inputGain.apply (left, right, n);
@@ -139,6 +160,25 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n) noexcept
     outputGain.target = vl::dbToGain (live.out);
     outputGain.apply (left, right, n);
     meters.feedOutput (left, right, n);
+    applyHostBypass (left, right, n, bypassed);
+}
+
+// The chain keeps running while bypassed, so its latency and state stay current
+// and un-bypassing plays no old audio; the switch fades as a module's does. After
+// a prepare both paths are silent for the whole latency (longer than the fade),
+// so starting bypassed fades unheard.
+void VorlaneProcessor::applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept
+{
+    const float target = bypassed ? 0.0f : 1.0f;
+    const float* dryL = scratch.getReadPointer (kDryLeft);
+    const float* dryR = scratch.getReadPointer (kDryRight);
+    if (bypassFade != target)
+        bypassFade = vl::crossfade (bypassFade, bypassed ? -bypassFadeStep : bypassFadeStep, left, right, dryL, dryR, n);
+    else if (bypassed)
+    {
+        std::copy (dryL, dryL + n, left);
+        std::copy (dryR, dryR + n, right);
+    }
 }
 
 std::array<bool, vl::kNumModules> VorlaneProcessor::enabledModules() const noexcept

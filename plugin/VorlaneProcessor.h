@@ -13,6 +13,7 @@
 #include "builder/BuildChain.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
+#include "dsp/DelayLine.h"
 #include "dsp/DynEq.h"
 #include "dsp/Eq.h"
 #include "dsp/Multiband.h"
@@ -44,6 +45,10 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host's bypass: the chain runs on and the output fades over to the input
+    // delayed by the reported latency.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     bool hasEditor() const override { return true; }
@@ -157,10 +162,13 @@ private:
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
     void handOverCapture();
+    void requestBuild();
     void runListenJob();
     void runBuildJob();
     void pushSettings() noexcept;
-    void processChunk (float* left, float* right, int n) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
+    void processChunk (float* left, float* right, int n, bool bypassed) noexcept;
+    void applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
@@ -186,6 +194,9 @@ private:
     vl::ProcessorMeters meters;
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;
+    vl::dsp::DelayLine dryLeft, dryRight; // the input delayed by the chain's latency
+    // Audio thread: 1 = the chain's output, 0 = the delayed input (host bypass).
+    float bypassFade = 1.0f, bypassFadeStep = 0.0f;
 
     std::atomic<double> currentSampleRate { 48000.0 };
     std::atomic<double> hostBpm { 120.0 };
@@ -196,6 +207,8 @@ private:
     std::atomic<bool> learnRef { false };
     std::atomic<bool> listenPending { false }, buildPending { false }, resultReady { false };
     std::atomic<bool> analysisValid { false }, audioKept { false }, fitPending { false };
+    // Counts build requests: only the latest one's result is applied and ends Building.
+    std::atomic<juce::uint32> buildGeneration { 0 };
     juce::WaitableEvent workerWake;
     juce::uint32 meterResetDeadline = 0; // message thread; 0 = none
     vl::ChainOrder fitOrder = vl::defaultChainOrder();
@@ -210,6 +223,7 @@ private:
     vl::ChainSettings chainSettings, fitRequest;
     bool refLearned = false;
     vl::BuildResult resultSlot;
+    juce::uint32 resultGeneration = 0; // the request resultSlot answers; 0 once taken
     struct Basis
     {
         bool valid = false;

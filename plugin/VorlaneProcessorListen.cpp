@@ -60,8 +60,7 @@ void VorlaneProcessor::rebuild()
         if (captureState.load() != kCapturing)
         {
             captureState = kBuilding;
-            buildPending = true;
-            workerWake.signal();
+            requestBuild();
         }
         return;
     }
@@ -254,13 +253,22 @@ void VorlaneProcessor::runTimerTick()
 
     if (resultReady.exchange (false))
     {
+        // A result for an older request is superseded by the build still to come.
         vl::BuildResult result;
+        bool latest = false;
         {
             const juce::ScopedLock lock (stateLock);
-            result = resultSlot;
+            latest = resultGeneration != 0 && resultGeneration == buildGeneration.load();
+            if (latest)
+                result = resultSlot;
+            resultGeneration = 0;
         }
+        if (! latest)
+            return;
         applyBuildResult (result);
-        captureState = kIdle;
+        // Ends Building only: a capture started since goes on.
+        auto building = (int) kBuilding;
+        captureState.compare_exchange_strong (building, kIdle);
     }
 }
 
@@ -281,6 +289,15 @@ void VorlaneProcessor::handOverCapture()
     }
     captureState = kAnalysing;
     listenPending = true;
+    workerWake.signal();
+}
+
+// Message or worker thread: the worker builds from the settings as they are now;
+// a build still running answers an older request and is stopped.
+void VorlaneProcessor::requestBuild()
+{
+    ++buildGeneration;
+    buildPending = true;
     workerWake.signal();
 }
 
@@ -348,16 +365,23 @@ void VorlaneProcessor::runListenJob()
     }
 
     if (analysisValid.load() && (! reference || valid))
-        buildPending = true;
+    {
+        captureState = kBuilding;
+        requestBuild();
+    }
     else
-        captureState = kIdle;
+    {
+        // Unless a rebuild asked for meanwhile has taken over the state.
+        auto analysing = (int) kAnalysing;
+        captureState.compare_exchange_strong (analysing, kIdle);
+    }
 }
 
-// Worker thread: build from copies taken under the lock, store the result.
+// Worker thread: build from copies taken under the lock, store the result. The
+// build stops early when the processor goes or a newer request comes.
 void VorlaneProcessor::runBuildJob()
 {
-    captureState = kBuilding;
-
+    const auto generation = buildGeneration.load();
     vl::TrackAnalysis record;
     vl::ChainSettings settings;
     vl::ListenRequest audio;
@@ -378,10 +402,14 @@ void VorlaneProcessor::runBuildJob()
             audio = keptAudio;
     }
 
-    auto result = vl::buildChain (record, haveAudio ? &audio : nullptr, settings);
+    auto result = vl::buildChain (record, haveAudio ? &audio : nullptr, settings,
+                                  [this, generation] { return threadShouldExit() || buildGeneration.load() != generation; });
+    if (! result)
+        return;
     {
         const juce::ScopedLock lock (stateLock);
-        resultSlot = std::move (result);
+        resultSlot = std::move (*result);
+        resultGeneration = generation;
     }
     resultReady = true;
 }

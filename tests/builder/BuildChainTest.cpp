@@ -435,6 +435,32 @@ TEST (BuildChain, RendersAllocateNothingPerSample)
         EXPECT_EQ (count (second, which), count (2 * second, which)) << which;
 }
 
+// A build asked to stop gives nothing and returns after a few more checks, not
+// after its remaining renders; a stop check that never fires changes nothing.
+TEST (BuildChain, StopsWhenAskedAndOnlyThen)
+{
+    const auto& c = trackCase (TrackKind::balanced);
+    int checks = 0;
+    const auto whole = buildChain (c.analysis, &c.track, settingsFor (0),
+        [&]
+        {
+            ++checks;
+            return false;
+        });
+    ASSERT_TRUE (whole.has_value ());
+    EXPECT_EQ (whole->values, built (TrackKind::balanced, 0).values);
+    EXPECT_EQ (whole->notes, built (TrackKind::balanced, 0).notes);
+    ASSERT_GT (checks, 1000) << "checked within the renders, not only between them";
+
+    for (int stopAt : { 1, checks / 2 })
+    {
+        int asked = 0;
+        const auto stopped = buildChain (c.analysis, &c.track, settingsFor (0), [&] { return ++asked >= stopAt; });
+        EXPECT_FALSE (stopped.has_value ()) << stopAt;
+        EXPECT_LT (asked - stopAt, 20) << "checks after the stop at " << stopAt;
+    }
+}
+
 TEST (BuildChain, WithoutCaptureEstimatesTheSameModules)
 {
     const auto& c = trackCase (TrackKind::balanced);

@@ -3,4 +3,5 @@ target_sources(vorlane_tests PRIVATE
     builder/TestTracks.cpp
     builder/BuildChainTest.cpp
     builder/BuildRulesTest.cpp
+    builder/NoteValuesTest.cpp
     builder/StartingChainTest.cpp)

@@ -1,11 +1,13 @@
 #include "core/ChainRunner.h"
 #include "support/AllocationCounter.h"
+#include "support/Signals.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -130,6 +132,27 @@ TEST_P (ChainRunnerTest, OrderSwitchHappensBehindA6msFade)
     EXPECT_FLOAT_EQ (out.back(), 0.5f * 0.55f) << "same modules, new order, full level again";
 }
 
+// The host's 512-sample chunks: the fade-out reaches zero part-way through one.
+// The rest of that chunk was run in the old order, so it stays silent and the
+// new order rises from zero; with an order-dependent chain any other splice
+// steps far beyond the fade's own slope.
+TEST_P (ChainRunnerTest, ReorderSplicesAtSilenceInHostSizedChunks)
+{
+    enabled[0] = enabled[1] = true;
+    module (1).offset = 0.5f;
+    run (8192);
+    const float oldLevel = 1.0f * 0.5f * 0.55f + 0.5f, newLevel = (1.0f * 0.55f + 0.5f) * 0.5f;
+    auto reversed = vl::defaultChainOrder();
+    std::reverse (reversed.begin(), reversed.end());
+    requested = vl::packOrder (reversed);
+
+    const auto out = run (8192);
+    const float fadeStep = (float) (1.0 / (0.006 * rate()));
+    EXPECT_FLOAT_EQ (*std::min_element (out.begin(), out.end()), 0.0f);
+    EXPECT_LE (vl::test::largestStep (out.data(), (int) out.size()), oldLevel * fadeStep * 1.001f);
+    EXPECT_FLOAT_EQ (out.back(), newLevel);
+}
+
 TEST_P (ChainRunnerTest, PrepareStartsInTheRequestedOrderWithoutAFade)
 {
     const vl::ChainOrder wanted { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
@@ -150,11 +173,13 @@ TEST_P (ChainRunnerTest, ModulesOnAtPrepareRunFromTheFirstSample)
         ASSERT_FLOAT_EQ (out[(size_t) i], i < 107 ? 0.0f : 0.6f) << i;
 }
 
-TEST_P (ChainRunnerTest, AnInvalidOrderIsNeverInstalled)
+TEST_P (ChainRunnerTest, AnInvalidOrderIsNeverInstalledNorFadedFor)
 {
     requested = vl::packOrder ({ 0, 0, 2, 3, 4, 5, 6, 7, 8 });
-    run (4096);
+    const auto out = run (4096);
     EXPECT_EQ (runner->getOrder(), vl::defaultChainOrder());
+    for (int i = 107; i < 4096; ++i)
+        ASSERT_EQ (out[(size_t) i], 1.0f) << i;
 }
 
 TEST_P (ChainRunnerTest, TheLatestRequestWinsWithinOneFade)
@@ -166,6 +191,27 @@ TEST_P (ChainRunnerTest, TheLatestRequestWinsWithinOneFade)
     requested = vl::packOrder (second);
     run (4096, 16);
     EXPECT_EQ (runner->getOrder(), second);
+}
+
+// The editor's lamps read the running flags while the audio thread switches
+// modules. Built with -DVORLANE_TSAN=ON this is the data-race check.
+TEST_P (ChainRunnerTest, RunningFlagsReadWhileTheAudioThreadSwitches)
+{
+    std::atomic<bool> running { true };
+    std::thread audio ([&] {
+        for (int call = 0; call < 2000; ++call)
+        {
+            enabled[4] = call / 50 % 2 == 0;
+            run (512);
+        }
+        running = false;
+    });
+    int lit = 0;
+    while (running.load())
+        for (int m = 0; m < vl::kNumModules; ++m)
+            lit += runner->isModuleActive (m) ? 1 : 0;
+    audio.join();
+    EXPECT_FALSE (runner->isModuleActive (4)) << "switched off for the last 50 calls (lamps seen lit " << lit << " times)";
 }
 
 TEST_P (ChainRunnerTest, ProcessingAllocatesNothing)

@@ -1,6 +1,7 @@
 # Tests of the plug-in core.
 target_sources(vorlane_tests PRIVATE
     core/ParamTableTest.cpp
+    core/ParamTableDataTest.cpp
     core/ChainRunnerTest.cpp
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp

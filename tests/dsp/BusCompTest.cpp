@@ -19,6 +19,8 @@ using vl::test::fromDb;
 using vl::test::kTestRates;
 using vl::test::toDb;
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Stereo
 {
     std::vector<float> left, right;
@@ -436,6 +438,59 @@ TEST (BusCompGlide, MakeupAndMixGlideWith20msTimeConstant)
     }
 }
 
+// The range applies after the envelope, so a change of it while the compressor
+// works must glide (20 ms, as makeup and mix) rather than step the gain. A 250 Hz
+// tone reduced 8 dB; the range moved at once or swept by the host one value per
+// call: the output never steps further than a steady tone at its larger level.
+TEST (BusCompGlide, RangeChangesGlideWhileReducing)
+{
+    struct Case
+    {
+        const char* name;
+        float from, to;
+        int calls; // the host's sweep: one value per call, reaching `to` in this many
+    };
+    const Case cases[] = {
+        { "lowered 24 to 2 at once", 24.0f, 2.0f, 1 },
+        { "raised 2 to 24 at once", 2.0f, 24.0f, 1 },
+        { "swept 12 to 2", 12.0f, 2.0f, 10 },
+    };
+    const double tone = 250.0, reductionDb = 8.0;
+    for (const auto& c : cases)
+        for (double fs : kTestRates)
+        {
+            BusComp comp;
+            comp.settings = plainSettings();
+            comp.settings.bc_rng = c.from;
+            comp.prepare (fs, 512);
+
+            // Level for 8 dB of reduction at 4:1 above -20 dB; the tone peaks where the range first changes.
+            const double amplitude = fromDb (-20.0 + reductionDb / 0.75);
+            const int change = (int) (0.5 * fs) / 512 * 512, n = change + (int) (0.5 * fs);
+            const double phase = kPi / 2.0 - 2.0 * kPi * tone * change / fs;
+            auto s = dual (vl::test::sine (tone, fs, n, amplitude, phase));
+            for (int i = 0; i < n; i += 512)
+            {
+                const int step = (i - change) / 512 + 1;
+                if (i >= change && step <= c.calls)
+                    comp.settings.bc_rng = c.from + (c.to - c.from) * (float) step / (float) c.calls;
+                comp.process (s.left.data() + i, s.right.data() + i, std::min (512, n - i));
+            }
+            const double least = std::min ({ (double) c.from, (double) c.to, reductionDb });
+            const double ownStep = 2.0 * amplitude * fromDb (-least) * std::sin (kPi * tone / fs);
+            EXPECT_LE (vl::test::largestStep (s.left.data() + change - 1, n - change + 1), 1.05 * ownStep)
+                << c.name << " at " << fs;
+            // Then it settles where an instance that always had the new range is.
+            BusComp settled;
+            settled.settings = plainSettings();
+            settled.settings.bc_rng = c.to;
+            settled.prepare (fs, 512);
+            auto t = dual (vl::test::sine (tone, fs, n, amplitude, phase));
+            run (settled, t);
+            EXPECT_NEAR (comp.readout.load(), settled.readout.load(), 0.01) << c.name << " at " << fs;
+        }
+}
+
 TEST (BusCompModule, EmptyCallChangesNothing)
 {
     BusComp a, b;
@@ -501,6 +556,7 @@ TEST (BusCompModule, ProcessDoesNotAllocate)
         comp.settings.bc_relmode = mode;
         comp.settings.bc_sc = 50.0f + 10.0f * (float) mode;
         comp.settings.bc_att = 1.0f + (float) mode;
+        comp.settings.bc_rng = 2.0f + 3.0f * (float) mode; // glides
         comp.process (s.left.data(), s.right.data(), 4096);
         comp.process (s.left.data(), s.right.data(), 7);
         comp.process (s.left.data(), s.right.data(), 0);

@@ -18,6 +18,8 @@ using vl::dsp::DynEq;
 using vl::dsp::DynEqBandSettings;
 using namespace vl::test;
 
+constexpr double kPi = 3.14159265358979323846;
+
 DynEqBandSettings bell (double freqHz, double thresholdDb, double rangeDb)
 {
     DynEqBandSettings b;
@@ -38,23 +40,26 @@ double toneDb (const std::vector<float>& x, double freqHz, double fs, double sec
 }
 
 // A steady bell-band level of -10 dB against threshold -30 dB would ask for
-// 0.75 * 20 = 15 dB; the range holds it at 3 dB, for cuts and boosts, and the
-// bell's centre moves by exactly that gain.
+// 0.75 * 20 = 15 dB; the range holds it there, for cuts and boosts, and the
+// tone at the bell's centre moves by exactly the gain the band reads, up to
+// 16 kHz at every rate.
 TEST (DynEq, SettlesAtTheRange)
 {
     for (double fs : kTestRates)
-        for (double range : { -3.0, 4.0 })
-        {
-            const double f = 1000.0, amplitude = fromDb (-10.0);
-            DynEq eq;
-            eq.settings.bands[1] = bell (f, -30.0, range);
-            eq.prepare (fs, 512);
-            const StereoSignal out = processed (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
-            EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << fs;
-            EXPECT_NEAR (eq.readout.load (), range, 0.01) << fs;
-            EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << fs;
-            EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << fs;
-        }
+        for (double f : { 1000.0, 5000.0, 10000.0, 16000.0 })
+            for (double range : { -12.0, -3.0, 4.0 })
+            {
+                const double amplitude = fromDb (-10.0);
+                DynEq eq;
+                eq.settings.bands[1] = bell (f, -30.0, range);
+                eq.prepare (fs, 512);
+                const StereoSignal out = processed (eq, dualMono (sine (f, fs, (int)(0.6 * fs), amplitude)), 512);
+                EXPECT_NEAR (eq.bandGainDb[1].load (), range, 0.01) << f << " Hz at " << fs;
+                EXPECT_NEAR (eq.readout.load (), range, 0.01) << f << " Hz at " << fs;
+                // 0.02 dB: the single-bin measurement and float output.
+                EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, amplitude), range, 0.02) << f << " Hz at " << fs;
+                EXPECT_NEAR (toneDb (out.right, f, fs, 0.1, amplitude), range, 0.02) << f << " Hz at " << fs;
+            }
 }
 
 // The soft knee, 6 dB wide: nothing 3 dB below the threshold, 0.75 * 9/12 at it,
@@ -117,9 +122,7 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
                 EXPECT_EQ (out.right, in.right) << "type " << type << " mode " << mode << " at " << fs;
             }
 
-    // Control: the same loud side signal through a Side band is cut. (0.05 dB:
-    // the matched band-pass is 0.02 rad off zero phase at 500 Hz, which keeps
-    // the parallel cut 0.02 dB short of the range.)
+    // Control: the same loud side signal through a Side band is cut by its range.
     DynEq side;
     side.settings.bands[0] = bell (500.0, -60.0, -12.0);
     side.settings.bands[0].ms = 2;
@@ -129,8 +132,8 @@ TEST (DynEq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     for (auto& v : in.right)
         v = -v;
     const StereoSignal out = processed (side, in, 512);
-    EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
-    EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.05);
+    EXPECT_NEAR (toneDb (out.left, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.02);
+    EXPECT_NEAR (toneDb (out.right, 500.0, 48000.0, 0.1, 0.5), -12.0, 0.02);
 }
 
 // A low shelf band is a first-order shelf: gain G far below the corner,
@@ -198,6 +201,69 @@ TEST (DynEq, ReleasesToZeroWhenSwitchedOff)
         EXPECT_TRUE (std::equal (out.left.begin () + (long)stopped, out.left.end (), in.left.begin () + (long)stopped))
             << fs;
     }
+}
+
+// Frequency and Q glide on the 32-sample control grid instead of being redesigned
+// once per call. A bell held at its range (the tone is far over the threshold)
+// moved at once or swept by the host one value per call: the output never steps
+// further than a steady tone at the larger of its two levels (a cut is never
+// louder in between; the boost's Q moves away from the tone), and it ends where
+// a fresh band with the new setting is.
+TEST (DynEq, FrequencyAndQChangesGlide)
+{
+    struct Case
+    {
+        const char* name;
+        double rangeDb;
+        float fromHz, toHz, fromQ, toQ;
+        int calls; // the host's sweep: one value per call, reaching the new one in this many
+    };
+    const Case cases[] = {
+        { "cut moved 80 to 800 Hz at once", -12.0, 80.0f, 800.0f, 1.5f, 1.5f, 1 },
+        { "cut swept 800 to 80 Hz", -12.0, 800.0f, 80.0f, 1.5f, 1.5f, 4 },
+        { "boost Q 0.5 to 6 at once", 12.0, 400.0f, 400.0f, 0.5f, 6.0f, 1 },
+        { "boost Q swept 6 to 0.5", 12.0, 400.0f, 400.0f, 6.0f, 0.5f, 4 },
+    };
+    const double tone = 250.0, amplitude = fromDb (-10.0);
+    for (const auto& c : cases)
+        for (double fs : kTestRates)
+        {
+            const int change = (int)(0.3 * fs) / 512 * 512, n = change + (int)(0.5 * fs);
+            // The tone peaks where the setting first changes.
+            const double phase = kPi / 2.0 - 2.0 * kPi * tone * change / fs;
+            const StereoSignal in = dualMono (sine (tone, fs, n, amplitude, phase));
+            const auto steadyLevel = [&] (float f, float q)
+            {
+                DynEq eq;
+                eq.settings.bands[0] = bell (f, -80.0, c.rangeDb);
+                eq.settings.bands[0].q = q;
+                eq.prepare (fs, 512);
+                const StereoSignal out = processed (eq, in, 512);
+                return toneAmplitude (out.left.data () + n - (int)(0.1 * fs), (int)(0.1 * fs), tone, fs);
+            };
+
+            DynEq eq;
+            eq.settings.bands[0] = bell (c.fromHz, -80.0, c.rangeDb);
+            eq.settings.bands[0].q = c.fromQ;
+            eq.prepare (fs, 512);
+            const StereoSignal out = processed (eq, in, 512,
+                [&] (int pos)
+                {
+                    const int step = (pos - change) / 512 + 1;
+                    if (pos < change || step > c.calls)
+                        return;
+                    const float share = (float)step / (float)c.calls;
+                    eq.settings.bands[0].f = c.fromHz * std::pow (c.toHz / c.fromHz, share);
+                    eq.settings.bands[0].q = c.fromQ * std::pow (c.toQ / c.fromQ, share);
+                });
+            const double larger = std::max (steadyLevel (c.fromHz, c.fromQ), steadyLevel (c.toHz, c.toQ));
+            const double ownStep = 2.0 * larger * std::sin (kPi * tone / fs);
+            EXPECT_LE (largestStep (out.left.data () + change - 1, n - change + 1), 1.05 * ownStep)
+                << c.name << " at " << fs;
+            EXPECT_NEAR (toneAmplitude (out.left.data () + n - (int)(0.1 * fs), (int)(0.1 * fs), tone, fs),
+                steadyLevel (c.toHz, c.toQ), 1.0e-5)
+                << c.name << " at " << fs;
+        }
 }
 
 // Frequencies are used clamped to [10 Hz, 0.45 fs]: a 5 Hz band is the 10 Hz
@@ -372,6 +438,32 @@ TEST (DynEq, CallLengthDoesNotChangeOutput)
         EXPECT_EQ (other.left, reference.left) << block;
         EXPECT_EQ (other.right, reference.right) << block;
     }
+
+    // Frequency and Q gliding from sample 1024 on: the control grid runs on across
+    // calls (every length here has a call starting at 1024).
+    const auto gliding = [&] (int block)
+    {
+        DynEq eq;
+        eq.settings = busySettings ();
+        eq.prepare (96000.0, 512);
+        return processed (eq, in, block,
+            [&] (int pos)
+            {
+                if (pos == 1024)
+                {
+                    eq.settings.bands[1].f = 900.0f;
+                    eq.settings.bands[2].q = 4.0f;
+                    eq.settings.bands[3].f = 5000.0f;
+                }
+            });
+    };
+    const StereoSignal glideReference = gliding (512);
+    for (int block : { 1, 256, 1024 })
+    {
+        const StereoSignal other = gliding (block);
+        EXPECT_EQ (other.left, glideReference.left) << block;
+        EXPECT_EQ (other.right, glideReference.right) << block;
+    }
 }
 
 TEST (DynEq, ProcessDoesNotAllocate)
@@ -387,6 +479,8 @@ TEST (DynEq, ProcessDoesNotAllocate)
         {
             eq.settings.bands[0].type = vl::dsp::dynHighShelf;
             eq.settings.bands[1].on = false;
+            eq.settings.bands[2].f = 6000.0f; // glides
+            eq.settings.bands[2].q = 4.0f;
         }
         eq.process (in.left.data () + pos, in.right.data () + pos, 512);
     }

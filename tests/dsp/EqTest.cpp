@@ -50,6 +50,17 @@ EqSettings busySettings ()
     return s;
 }
 
+// A signal that bands on `mode` must leave alone: a pure side signal (L = -R)
+// for Mid bands, a mono one for Side bands.
+StereoSignal untouchedBy (int mode, const std::vector<float>& x)
+{
+    StereoSignal s { x, x };
+    if (mode == 1)
+        for (auto& v : s.right)
+            v = -v;
+    return s;
+}
+
 TEST (Eq, FlatIsBitExact)
 {
     for (double fs : kTestRates)
@@ -156,12 +167,7 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
             s.eq_hs_g = -4.0f;
             s.eq_hs_ms = mode;
 
-            // Mid bands on a pure side signal (L = -R), Side bands on a mono one.
-            const auto x = whiteNoise (4096, 0.5, 5);
-            StereoSignal in { x, x };
-            if (mode == 1)
-                for (auto& v : in.right)
-                    v = -v;
+            const StereoSignal in = untouchedBy (mode, whiteNoise (4096, 0.5, 5));
 
             Eq eq;
             eq.settings = s;
@@ -187,6 +193,55 @@ TEST (Eq, MidAndSideBandsLeaveTheOtherComponentUntouched)
     }
     EXPECT_LT (sideError, 1.0e-6);
     EXPECT_GT (midChange, 0.05);
+}
+
+// Mid/side processing comes and goes with the bands that need it. The cut
+// filters and Stereo bands run on both representations, so their states must
+// follow the signal across each switch: a mono input (no side) through a Side
+// band switched on and off keeps L = R exactly, and a pure side input through a
+// Mid band keeps L = -R, while a Stereo bell and both cut filters are running.
+TEST (Eq, MidSideSwitchingLeavesTheOtherComponentExact)
+{
+    for (double fs : kTestRates)
+        for (int slope : { 2, 3 })
+            for (int mode : { 1, 2 })
+            {
+                EqSettings s;
+                s.eq_hp_on = true;
+                s.eq_hp_f = 40.0f;
+                s.eq_hp_sl = slope;
+                s.eq_lp_on = true;
+                s.eq_lp_f = 16000.0f;
+                s.eq_lp_sl = slope;
+                s.eq_b2_g = 3.0f;
+                s.eq_ls_ms = mode;
+
+                // Bass-heavy programme, so the high-pass states hold a lot.
+                std::vector<float> x = whiteNoise ((int)(1.0 * fs), 0.25, 7);
+                const std::vector<float> bass = sine (55.0, fs, (int)x.size (), 0.5);
+                for (size_t i = 0; i < x.size (); ++i)
+                    x[i] += bass[i];
+                const StereoSignal in = untouchedBy (mode, x);
+
+                Eq eq;
+                eq.settings = s;
+                eq.prepare (fs, 512);
+                const int on = (int)(0.2 * fs), off = (int)(0.4 * fs);
+                const StereoSignal out = processed (eq, in, 512,
+                    [&] (int pos)
+                    {
+                        if (pos >= on && pos < on + 512)
+                            eq.settings.eq_ls_g = 1.5f;
+                        if (pos >= off && pos < off + 512)
+                            eq.settings.eq_ls_g = 0.0f;
+                    });
+                double other = 0.0; // the component the band must not touch
+                for (size_t i = 0; i < out.left.size (); ++i)
+                    other = std::max (other,
+                        (double)std::abs (mode == 2 ? out.left[i] - out.right[i] : out.left[i] + out.right[i]) / 2.0);
+                EXPECT_EQ (other, 0.0) << (mode == 2 ? "side " : "mid ") << toDb (other) << " dBFS, slope " << slope
+                                       << " at " << fs;
+            }
 }
 
 // Gain and frequency moves, and cut filters switched on or off, glide: the
@@ -291,6 +346,80 @@ TEST (Eq, AutomationGlidesWithoutClicks)
                         eq.settings = after;
                 });
             EXPECT_LE (largestStep (out.left.data (), n), 1.05 * ownStep) << c.name << " at " << fs;
+        }
+}
+
+// A band in use that changes channel glides to 0 dB, switches and glides back,
+// instead of jumping: the left channel never steps further than a steady tone of
+// its largest level does, the band passes through 0 dB (readout 0 for a moment)
+// and then settles where a fresh instance with the new channel is.
+TEST (Eq, ChannelChangeGlidesThroughZero)
+{
+    struct Case
+    {
+        const char* name;
+        double toneHz;
+        float EqSettings::*gain;
+        int EqSettings::*mode;
+        float gainDb;
+        int from, to;
+    };
+    const Case cases[] = {
+        { "bell +12 stereo to mid", 1000.0, &EqSettings::eq_b2_g, &EqSettings::eq_b2_ms, 12.0f, 0, 1 },
+        { "bell +12 mid to side", 1000.0, &EqSettings::eq_b2_g, &EqSettings::eq_b2_ms, 12.0f, 1, 2 },
+        { "low shelf -12 side to stereo", 60.0, &EqSettings::eq_ls_g, &EqSettings::eq_ls_ms, -12.0f, 2, 0 },
+        { "high shelf +6 stereo to side", 12000.0, &EqSettings::eq_hs_g, &EqSettings::eq_hs_ms, 6.0f, 0, 2 },
+    };
+    for (const auto& c : cases)
+        for (double fs : kTestRates)
+        {
+            EqSettings before;
+            before.*c.gain = c.gainDb;
+            before.*c.mode = c.from;
+            EqSettings after = before;
+            after.*c.mode = c.to;
+            EqSettings stereo = before;
+            stereo.*c.mode = 0;
+
+            // L = tone, R = half of it: mid 0.75, side 0.25, both in phase with L, so
+            // no channel setting lifts L above the band's own gain (or 0 dB for a cut).
+            const double amplitude = 0.25;
+            const double loudest = amplitude * std::max (1.0, fromDb (Eq::responseDb (stereo, c.toneHz, fs)));
+            const double ownStep = 2.0 * loudest * std::sin (kPi * c.toneHz / fs);
+
+            const int n = (int)(1.2 * fs), change = (int)(0.2 * fs) / 32 * 32;
+            // The tone peaks where the change takes effect, so a jump shows as a step.
+            const double phase = kPi / 2.0 - 2.0 * kPi * c.toneHz * change / fs;
+            StereoSignal in = dualMono (sine (c.toneHz, fs, n, amplitude, phase));
+            for (auto& v : in.right)
+                v *= 0.5f;
+
+            Eq eq;
+            eq.settings = before;
+            eq.prepare (fs, 512);
+            float quietest = 100.0f;
+            const StereoSignal out = processed (eq, in, 32,
+                [&] (int pos)
+                {
+                    if (pos == change)
+                        eq.settings = after;
+                    if (pos > change)
+                        quietest = std::min (quietest, eq.readout.load ());
+                });
+            // From the change on: the tone's abrupt start is not what this is about.
+            EXPECT_LE (largestStep (out.left.data () + change - 1, n - change + 1), 1.05 * ownStep)
+                << c.name << " at " << fs;
+            EXPECT_EQ (quietest, 0.0f) << c.name << " at " << fs;
+
+            Eq fresh;
+            fresh.settings = after;
+            fresh.prepare (fs, 512);
+            const StereoSignal expected = processed (fresh, in, 512);
+            const int tail = (int)(0.1 * fs);
+            for (auto channel : { &StereoSignal::left, &StereoSignal::right })
+                EXPECT_NEAR (toneAmplitude ((out.*channel).data () + n - tail, tail, c.toneHz, fs),
+                    toneAmplitude ((expected.*channel).data () + n - tail, tail, c.toneHz, fs), 1.0e-5)
+                    << c.name << " at " << fs;
         }
 }
 

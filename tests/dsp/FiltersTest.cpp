@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <vector>
 
@@ -82,9 +83,6 @@ const std::vector<DesignCase>& designCases ()
         { "highPass2", [] (double f, double, double q, double fs) { return highPass2Matched (f, q, fs); },
             [] (double, double q, double W) { return analogPower (0, 0, 1, 1, 1 / q, 1, W); }, butterworthQs, noGain,
             0.1, 4.5 },
-        { "bandPass", [] (double f, double, double q, double fs) { return bandPassMatched (f, q, fs); },
-            [] (double, double q, double W) { return analogPower (0, 1 / q, 0, 1, 1 / q, 1, W); }, bellQs, noGain, 0.6,
-            4.2 },
         { "lowPass1", [] (double f, double, double, double fs) { return lowPass1Matched (f, fs); },
             [] (double, double, double W) { return 1 / (1 + W * W); }, noQ, noGain, 0.45, 1.1 },
         { "highPass1", [] (double f, double, double, double fs) { return highPass1Matched (f, fs); },
@@ -232,6 +230,56 @@ TEST (Filters, ClampedAndStableNearNyquist)
                         }
                         EXPECT_LT (tail, 1.0e-6) << c.name << " f " << f << " q " << q << " fs " << fs;
                     }
+}
+
+// The centred band-pass the dynamic bells use: exactly 1 (unity, zero phase) at
+// its centre at every design frequency up to 0.45 fs, never above 1, nothing
+// at DC; and the bell x + (G - 1) band-pass(x) it makes follows the analog bell
+// 1 + (G - 1) / (1 + jq (W - 1/W)) within 0.8 dB while design and test
+// frequency stay below 0.2 fs (the bandwidth of the plain bilinear design,
+// alpha = sin w / 2q, misses by up to 1.9 dB there).
+TEST (Filters, CentredBandPassIsExactAtItsCentre)
+{
+    const auto response = [] (const Biquad& h, double w)
+    {
+        const std::complex<double> z1 = std::polar (1.0, -w), z2 = z1 * z1;
+        return (h.b0 + h.b1 * z1 + h.b2 * z2) / (1.0 + h.a1 * z1 + h.a2 * z2);
+    };
+    for (double fs : kTestRates)
+    {
+        double worstBellDb = 0.0;
+        for (double f = 10.0; f <= 0.45 * fs; f *= 1.25)
+            for (double q : { 0.3, 0.8, 1.5, 4.0, 8.0 })
+            {
+                const Biquad h = bandPassCentred (f, q, fs);
+                // 1e-7: at low, narrow centres numerator and denominator are about
+                // 1e-5, so rounding of the evaluation reaches 1e-8.
+                const std::complex<double> centre = response (h, 2 * kPi * f / fs);
+                EXPECT_NEAR (centre.real (), 1.0, 1.0e-7) << f << " Hz q " << q << " at " << fs;
+                EXPECT_NEAR (centre.imag (), 0.0, 1.0e-7) << f << " Hz q " << q << " at " << fs;
+                EXPECT_NEAR (std::abs (response (h, 0.0)), 0.0, 1.0e-12);
+
+                double largest = 0.0;
+                for (int k = 0; k < 200; ++k)
+                {
+                    const double x = 10.0 * std::pow (0.5 * fs / 10.0, (k + 0.5) / 200.0);
+                    const std::complex<double> H = response (h, 2 * kPi * x / fs);
+                    largest = std::max (largest, std::abs (H));
+                    if (f > 0.2 * fs || x > 0.2 * fs)
+                        continue;
+                    const double W = x / f;
+                    const std::complex<double> analog = 1.0 / std::complex<double> (1.0, q * (W - 1.0 / W));
+                    for (double g : { -12.0, 12.0 })
+                    {
+                        const double G = std::pow (10.0, g / 20.0);
+                        worstBellDb = std::max (worstBellDb,
+                            std::abs (20.0 * std::log10 (std::abs (1.0 + (G - 1.0) * H) / std::abs (1.0 + (G - 1.0) * analog))));
+                    }
+                }
+                EXPECT_LE (largest, 1.0 + 1.0e-12) << f << " Hz q " << q << " at " << fs;
+            }
+        EXPECT_LE (worstBellDb, 0.8) << fs;
+    }
 }
 
 // Steady-state amplitude of a sine through a per-sample process.

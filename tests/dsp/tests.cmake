@@ -13,4 +13,9 @@ target_sources(vorlane_tests PRIVATE
     dsp/OversamplerTest.cpp
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
-    dsp/ClipperTest.cpp)
+    dsp/ClipperTest.cpp
+    dsp/StereoLinkTest.cpp
+    dsp/TransientGoldenTest.cpp
+    dsp/SaturationGoldenTest.cpp
+    dsp/ResonanceGoldenTest.cpp
+    dsp/ModuleTest.cpp)

@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <functional>
 
 #if JUCE_LINUX
  #include <unistd.h>
@@ -43,8 +44,9 @@ protected:
         return nullptr;
     }
 
-    // Runs `input` (mono-signal on both channels) through the plug-in in 512-sample blocks.
-    std::vector<float> run (const std::vector<float>& input)
+    // Runs `input` (mono-signal on both channels) through the plug-in in 512-sample
+    // blocks; `beforeBlock` (given the block's first sample) may change parameters.
+    std::vector<float> run (const std::vector<float>& input, const std::function<void (size_t)>& beforeBlock = {})
     {
         plugin->setPlayConfigDetails (2, 2, 48000.0, 512);
         plugin->prepareToPlay (48000.0, 512);
@@ -59,6 +61,8 @@ protected:
             juce::AudioBuffer<float> buffer (2, n);
             for (int ch = 0; ch < 2; ++ch)
                 buffer.copyFrom (ch, 0, input.data() + start, n);
+            if (beforeBlock)
+                beforeBlock (start);
             plugin->processBlock (buffer, midi);
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
         }
@@ -133,6 +137,54 @@ TEST_F (Vst3Host, ReportedLatencyIsWhereAnImpulseComesOut)
     const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     EXPECT_EQ ((int) (peak - out.begin()), 100 + latency);
     EXPECT_NEAR (*peak, 1.0f, 1.0e-6f);
+}
+
+// The host's bypass keeps the plug-in's timing: the chain runs on, and the
+// output is its input delayed by the reported latency.
+TEST_F (Vst3Host, BypassedImpulseComesOutAtTheReportedLatency)
+{
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    param ("Output")->setValueNotifyingHost (param ("Output")->getValueForText ("-6.0 dB"));
+    std::vector<float> impulse (48000, 0.0f);
+    impulse[100] = 1.0f;
+    const auto out = run (impulse);
+    const int latency = plugin->getLatencySamples();
+    ASSERT_GT (latency, 0);
+    const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_EQ ((int) (peak - out.begin()), 100 + latency);
+    EXPECT_NEAR (*peak, 1.0f, 1.0e-6f) << "the input as it came, not the -6 dB output";
+}
+
+// Bypass on and off again while a sine plays at -6 dB output: it fades like a
+// module switch (no step beyond the sine's own) and never replays old audio.
+TEST_F (Vst3Host, TogglingBypassNeverSteps)
+{
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    param ("Output")->setValueNotifyingHost (param ("Output")->getValueForText ("-6.0 dB"));
+    std::vector<float> sine (3 * 48000);
+    for (size_t i = 0; i < sine.size(); ++i)
+        sine[i] = 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) i / 48000.0);
+    const auto out = run (sine, [bypass] (size_t start) {
+        if (start == 512 * 40 || start == 512 * 160)
+            bypass->setValueNotifyingHost (1.0f);
+        if (start == 512 * 100 || start == 512 * 220)
+            bypass->setValueNotifyingHost (0.0f);
+    });
+
+    double ownStep = 0.0, step = 0.0;
+    for (size_t i = 1; i < sine.size(); ++i)
+    {
+        ownStep = std::max (ownStep, (double) std::abs (sine[i] - sine[i - 1]));
+        step = std::max (step, (double) std::abs (out[i] - out[i - 1]));
+    }
+    EXPECT_LE (step, ownStep * 1.01);
+    // Bypassed, the sine comes through at full level, delayed by the latency.
+    const int latency = plugin->getLatencySamples();
+    for (size_t i = 512 * 90; i < 512 * 90 + 100; ++i)
+        ASSERT_NEAR (out[i], sine[i - (size_t) latency], 1.0e-6f) << i;
 }
 
 TEST_F (Vst3Host, OutputMinus6dBHalvesTheLevel)

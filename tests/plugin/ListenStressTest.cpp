@@ -36,7 +36,17 @@ TEST (ListenStress, RepeatedCyclesWhileAudioRuns)
 
     std::atomic<bool> running { true };
     std::atomic<long> blocks { 0 };
-    std::thread audio ([&] {
+    // Joined on every way out, a failed assertion included.
+    struct Joiner
+    {
+        std::atomic<bool>& running;
+        std::thread thread;
+        ~Joiner()
+        {
+            running = false;
+            thread.join();
+        }
+    } audio { running, std::thread ([&] {
         juce::AudioBuffer<float> block (2, 512);
         juce::MidiBuffer midi;
         int pos = 0;
@@ -50,23 +60,36 @@ TEST (ListenStress, RepeatedCyclesWhileAudioRuns)
             // About ten times real time: the capture fills quickly, the worker still races it.
             std::this_thread::sleep_for (std::chrono::microseconds (1000));
         }
-    });
+    }) };
 
     constexpr int kCycles = 4;
     for (int cycle = 0; cycle < kCycles; ++cycle)
     {
+        // A different length each cycle, so an analysis left from the cycle before cannot pass for this one.
+        const double seconds = 6.5 + 0.5 * cycle;
         processor.startListen (cycle % 2 == 1);
+        ASSERT_EQ (processor.getCaptureState(), VorlaneProcessor::kCapturing) << "cycle " << cycle;
         const auto started = juce::Time::getMillisecondCounter();
-        while (processor.getCapturedSeconds() < 6.5 && juce::Time::getMillisecondCounter() - started < 30000)
+        while (processor.getCapturedSeconds() < seconds && juce::Time::getMillisecondCounter() - started < 30000)
         {
             processor.runTimerTick();
+            ASSERT_EQ (processor.getCaptureState(), VorlaneProcessor::kCapturing) << "capture ended, cycle " << cycle;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
         processor.finishCapture();
         ASSERT_TRUE (tickUntilIdle (processor, 60000)) << "cycle " << cycle;
         ASSERT_TRUE (processor.hasAnalysis());
+        // Every capture is analysed, for the seconds it recorded (fixed once handed over).
+        EXPECT_GE (processor.getCapturedSeconds(), seconds) << "cycle " << cycle;
+        EXPECT_NEAR (processor.getAnalysis().seconds, processor.getCapturedSeconds(), 1.0e-3) << "cycle " << cycle;
 
+        // Two quick changes, the second while the first build runs (as a user clicks).
         processor.setGenre (cycle * 2 % 9);
+        for (int tick = 0; tick < 2 + cycle; ++tick)
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            processor.runTimerTick();
+        }
         processor.setRecipe (cycle % vl::kNumRecipes, true);
         processor.requestChainOrder (cycle % 2 == 0 ? vl::ChainOrder { 8, 7, 6, 5, 4, 3, 2, 1, 0 } : vl::defaultChainOrder());
         ASSERT_TRUE (tickUntilIdle (processor, 60000)) << "rebuild " << cycle;
@@ -74,8 +97,6 @@ TEST (ListenStress, RepeatedCyclesWhileAudioRuns)
         (void) processor.getMeters().outputLoudness.integrated();
     }
 
-    running = false;
-    audio.join();
     EXPECT_GT (blocks.load(), 100);
 }
 

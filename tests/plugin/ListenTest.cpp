@@ -180,6 +180,40 @@ TEST_F (ListenTest, FitKeepsTheOrderAndNamesALoadedBasis)
     EXPECT_EQ (processor.getChainOrder(), reordered);
 }
 
+// Genre then style changed quickly: the first build's result lands while the
+// second is pending. Only the latest may end the build, and no result may end
+// the capture that starts after it.
+TEST_F (ListenTest, OnlyTheLatestBuildEndsTheStateAndNoResultEndsACapture)
+{
+    processor.startListen (false);
+    play (6.5);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+
+    processor.setGenre (2);
+    std::this_thread::sleep_for (std::chrono::milliseconds (50)); // the first build is running
+    processor.setStyle (0);
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_EQ (processor.getHeadline(), "Tailored for Techno / Clean / Normal") << "Idle only with the latest result";
+
+    processor.startListen (false);
+    play (3.0);
+    // Long enough for any build still running to land.
+    const auto start = juce::Time::getMillisecondCounter();
+    while (processor.getCaptureState() == VorlaneProcessor::kCapturing
+           && juce::Time::getMillisecondCounter() - start < 2000)
+    {
+        processor.runTimerTick();
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    ASSERT_EQ (processor.getCaptureState(), VorlaneProcessor::kCapturing) << "a result ended the capture";
+    play (4.5);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_NEAR (processor.getAnalysis().seconds, 7.5, 0.02);
+    EXPECT_EQ (processor.getHeadline(), "Tailored for Techno / Clean / Normal");
+}
+
 TEST_F (ListenTest, MetersRestartAgainAfterTheSwitchOver)
 {
     processor.startListen (false);
@@ -193,23 +227,50 @@ TEST_F (ListenTest, MetersRestartAgainAfterTheSwitchOver)
     EXPECT_EQ (processor.getMeters().outputLoudness.integrated(), -100.0f) << "second reset 1.5 s after applying";
 }
 
-TEST_F (ListenTest, DestroyingDuringABuildIsSafe)
+// A processor at `rate` whose LISTEN capture of `audio` (20 s or more) has been
+// handed to its worker.
+std::unique_ptr<VorlaneProcessor> processorListeningTo (const juce::AudioBuffer<float>& audio, double rate)
 {
-    auto other = std::make_unique<VorlaneProcessor>();
-    other->setPlayConfigDetails (2, 2, kRate, 512);
-    other->prepareToPlay (kRate, 512);
-    other->startListen (false);
+    auto processor = std::make_unique<VorlaneProcessor>();
+    processor->setPlayConfigDetails (2, 2, rate, 512);
+    processor->prepareToPlay (rate, 512);
+    processor->startListen (false);
     juce::AudioBuffer<float> block (2, 512);
     juce::MidiBuffer midi;
-    for (int i = 0; i + 512 < track.getNumSamples(); i += 512)
+    for (int i = 0; i + 512 <= audio.getNumSamples() && processor->getCaptureState() == VorlaneProcessor::kCapturing;
+         i += 512)
     {
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, track, ch, i, 512);
-        other->processBlock (block, midi);
+            block.copyFrom (ch, 0, audio, ch, i, 512);
+        processor->processBlock (block, midi);
+        processor->runTimerTick();
     }
-    other->runTimerTick(); // hands the capture to the worker
+    return processor;
+}
+
+TEST_F (ListenTest, DestroyingDuringABuildIsSafe)
+{
+    auto other = processorListeningTo (track, kRate);
     EXPECT_NE (other->getCaptureState(), VorlaneProcessor::kCapturing);
     other.reset();
+}
+
+// A long build (20 s at 96 kHz) stops when the processor goes: the host must
+// not wait for it, and the worker must not be killed.
+TEST (ListenShutdown, DestroyingMidBuildReturnsWithinOneSecond)
+{
+    constexpr double kHighRate = 96000.0;
+    auto processor = processorListeningTo (vl::cli::makeDemoTrack (kHighRate, 21.0), kHighRate);
+    const auto waitStart = juce::Time::getMillisecondCounter();
+    while (processor->getCaptureState() != VorlaneProcessor::kBuilding
+           && juce::Time::getMillisecondCounter() - waitStart < 20000)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ASSERT_EQ (processor->getCaptureState(), VorlaneProcessor::kBuilding);
+    std::this_thread::sleep_for (std::chrono::milliseconds (100)); // well into the renders
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    processor.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - before, 1000.0);
 }
 
 } // namespace

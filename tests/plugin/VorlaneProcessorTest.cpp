@@ -192,6 +192,35 @@ TEST_F (ProcessorTest, ClipperNeverRunsInHandOff)
     EXPECT_TRUE (processor.isModuleRunning (vl::kClipper));
 }
 
+// An order change where the order matters (a +12 dB bell before or after a
+// -12 dB ceiling, with the resonance module's 1024-sample delay between them),
+// in the host's 512-sample blocks: the output never steps further than the
+// steady signal does in either order.
+TEST_F (ProcessorTest, ReorderInHostBlocksStepsNoFurtherThanTheSignal)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        VorlaneProcessor p;
+        for (const auto& [id, value] : { std::pair { "mode", 1.0f }, { "eq_on", 1.0f }, { "eq_b2_f", 1000.0f }, { "eq_b2_g", 12.0f },
+                                         { "cl_on", 1.0f }, { "cl_ceil", -12.0f } })
+            p.setParameterPlain (id, value);
+        p.setRateAndBufferSizeDetails (rate, 512);
+        p.prepareToPlay (rate, 512);
+
+        const int second = (int) rate;
+        const auto x = sine (1000.0, rate, 2 * second, 0.25);
+        const std::vector<float> first (x.begin(), x.begin() + second), then (x.begin() + second, x.end());
+        const auto before = render (p, first, first, 512);
+        p.requestChainOrder ({ 8, 1, 2, 3, 4, 5, 6, 7, 0 });
+        const auto after = render (p, then, then, 512);
+
+        const double steadyOld = vl::test::largestStep (before[0].data() + second / 2, second / 2);
+        const double steadyNew = vl::test::largestStep (after[0].data() + second / 2, second / 2);
+        EXPECT_LE (vl::test::largestStep (after[0].data(), second), 1.01 * std::max (steadyOld, steadyNew))
+            << rate << " Hz; steady steps " << steadyOld << " and " << steadyNew;
+    }
+}
+
 TEST_F (ProcessorTest, ChainOrderRequestsMustBePermutations)
 {
     const auto initial = processor.getChainOrder();
@@ -295,7 +324,10 @@ TEST_F (ProcessorTest, AudioThreadAllocatesNothing)
             buffer.copyFrom (1, 0, x.data(), 1500);
             if (i == 50)
                 processor.requestChainOrder ({ 8, 7, 6, 5, 4, 3, 2, 1, 0 });
-            processor.processBlock (buffer, midi);
+            if (i >= 20 && i < 40) // the host's bypass, in and out
+                processor.processBlockBypassed (buffer, midi);
+            else
+                processor.processBlock (buffer, midi);
         }
         EXPECT_EQ (counter.allocations(), 0u);
     }

@@ -3,4 +3,5 @@ target_sources(vorlane_tests PRIVATE
     plugin/VorlaneProcessorTest.cpp
     plugin/ChainNullTest.cpp
     plugin/ListenTest.cpp
-    plugin/ListenStressTest.cpp)
+    plugin/ListenStressTest.cpp
+    plugin/StartUpTest.cpp)

@@ -7,7 +7,8 @@ namespace vl::test
 {
 
 // A module that delays by a fixed latency and scales by a gain, so its output
-// is easy to tell from the aligned bypass signal.
+// is easy to tell from the aligned bypass signal. An offset added after the gain
+// makes the chain's output depend on the order.
 class DelayGainModule final : public dsp::Module
 {
 public:
@@ -33,12 +34,13 @@ public:
     {
         for (int i = 0; i < n; ++i)
         {
-            l[i] = left.push (l[i]) * gain;
-            r[i] = right.push (r[i]) * gain;
+            l[i] = left.push (l[i]) * gain + offset;
+            r[i] = right.push (r[i]) * gain + offset;
         }
         processed += n;
     }
 
+    float offset = 0.0f;
     int resets = 0;
     long processed = 0;
 

@@ -1,0 +1,72 @@
+#include "core/TruePeakMeter.h"
+#include "tools/AudioFiles.h"
+#include "tools/DemoTrack.h"
+
+#include "support/NamedCase.h"
+
+#include <gtest/gtest.h>
+
+// `vorlane master` as a user runs it, judged by what it promises: the file it
+// writes peaks at the mode's target (-6 dBTP HAND-OFF, -3 dBTP SELF-MASTER),
+// measured on the written file with the engine's true-peak meter.
+namespace
+{
+
+using namespace vl::cli;
+
+struct MasterRun
+{
+    const char* mode;    // as typed on the command line
+    double targetDbtp;
+    double sampleRate;
+};
+
+using MasterCase = vl::test::NamedCase<MasterRun>;
+
+class MasterCommand : public ::testing::TestWithParam<MasterCase> {};
+
+float truePeakDb (const juce::AudioBuffer<float>& audio)
+{
+    vl::TruePeakMeter meter;
+    meter.process (audio.getReadPointer (0), audio.getReadPointer (audio.getNumChannels() - 1), audio.getNumSamples());
+    return vl::TruePeakMeter::toDb (meter.peak.load());
+}
+
+TEST_P (MasterCommand, WrittenFilePeaksAtTheModesTarget)
+{
+    const auto& c = GetParam().data;
+    const auto folder = juce::File::createTempFile ("vorlane-master");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("mastered.wav");
+    juce::String error;
+    ASSERT_TRUE (writeWavFile (input, makeDemoTrack (c.sampleRate, 24.0), c.sampleRate, false, error)) << error;
+
+    juce::ChildProcess vorlane;
+    ASSERT_TRUE (vorlane.start (juce::StringArray { VORLANE_EXECUTABLE, "master", input.getFullPathName(),
+                                                    output.getFullPathName(), "--mode", c.mode }));
+    const auto printed = vorlane.readAllProcessOutput();
+    ASSERT_TRUE (vorlane.waitForProcessToFinish (120000));
+    ASSERT_EQ (vorlane.getExitCode(), 0u) << printed;
+
+    AudioFile mastered;
+    ASSERT_TRUE (readAudioFile (output, mastered, error)) << error;
+    EXPECT_EQ (mastered.sampleRate, c.sampleRate);
+    const double peak = truePeakDb (mastered.audio);
+    EXPECT_NEAR (peak, c.targetDbtp, 0.3) << printed;
+
+    // The printed measurement is the file's.
+    const auto line = juce::StringArray::fromLines (printed).joinIntoString ("\n").fromFirstOccurrenceOf ("output:", false, false);
+    const double shown = line.fromFirstOccurrenceOf ("LUFS integrated,", false, false).getDoubleValue();
+    EXPECT_NEAR (shown, peak, 0.06) << printed;
+
+    folder.deleteRecursively();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Modes, MasterCommand,
+    ::testing::Values (MasterCase { "HandOff48k", { "hand-off", -6.0, 48000.0 } },
+                       MasterCase { "SelfMaster48k", { "self-master", -3.0, 48000.0 } },
+                       MasterCase { "SelfMaster96k", { "SELF-MASTER", -3.0, 96000.0 } }),
+    vl::test::CaseName());
+
+} // namespace
