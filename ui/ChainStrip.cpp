@@ -107,6 +107,22 @@ void ChainStrip::mouseUp (const juce::MouseEvent& e)
     }
 }
 
+namespace
+{
+// What the row says: its summary, or "off".
+class StripText : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit StripText (const ChainStrip& s) : strip (s) {}
+    bool isReadOnly() const override { return true; }
+    juce::String getCurrentValueAsString() const override { return strip.getShown().on ? strip.getShown().text : "off"; }
+    void setValueAsString (const juce::String&) override {}
+
+private:
+    const ChainStrip& strip;
+};
+} // namespace
+
 std::unique_ptr<juce::AccessibilityHandler> ChainStrip::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (
@@ -114,7 +130,8 @@ std::unique_ptr<juce::AccessibilityHandler> ChainStrip::createAccessibilityHandl
         juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] {
             if (onClick != nullptr)
                 onClick (position);
-        }));
+        }),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<StripText> (*this) });
 }
 
 } // namespace vl::ui

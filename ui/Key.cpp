@@ -94,14 +94,36 @@ void Key::mouseUp (const juce::MouseEvent&)
     repaint();
 }
 
+namespace
+{
+// A key announces whether it is lit (COMPARE on, a snapshot active ...).
+class KeyHandler : public juce::AccessibilityHandler
+{
+public:
+    KeyHandler (Key& k, std::function<void()> press)
+        : juce::AccessibilityHandler (k, juce::AccessibilityRole::button,
+                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, std::move (press))),
+          key (k)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return key.isLit() ? state.withChecked() : state;
+    }
+
+private:
+    Key& key;
+};
+} // namespace
+
 std::unique_ptr<juce::AccessibilityHandler> Key::createAccessibilityHandler()
 {
-    const auto press = [this] {
+    return std::make_unique<KeyHandler> (*this, [this] {
         if (onPress != nullptr)
             onPress (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    };
-    return std::make_unique<juce::AccessibilityHandler> (
-        *this, juce::AccessibilityRole::button, juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, press));
+    });
 }
 
 } // namespace vl::ui

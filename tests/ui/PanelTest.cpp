@@ -126,6 +126,27 @@ TEST_F (PanelTest, EveryControlSitsAtItsPlaceOnTheFace)
     EXPECT_FLOAT_EQ (child<Lamp> ("lampPOWER").getBrightness(), 1.0f);
 }
 
+// What a screen reader announces: every control that takes the mouse has a name.
+TEST_F (PanelTest, EveryVisibleControlHasAnAccessibleName)
+{
+    for (int page : { -1, 0, 2, 99 })
+    {
+        panel->setPage (page);
+        panel->refresh();
+        for (auto* c : panel->getChildren())
+        {
+            bool clicks = false, childClicks = false;
+            c->getInterceptsMouseClicks (clicks, childClicks);
+            if (c->isVisible() && clicks && c->getComponentID() != "screen")
+                EXPECT_TRUE (c->getTitle().isNotEmpty()) << c->getComponentID() << " on page " << page;
+        }
+    }
+    EXPECT_EQ (child ("module0").getTitle(), "EQ on");
+    EXPECT_EQ (child ("strip1").getTitle(), "2 DYNAMIC EQ");
+    EXPECT_EQ (child ("a0").getTitle(), "A0");
+    EXPECT_EQ (child ("out").getTitle(), "Output");
+}
+
 TEST_F (PanelTest, PagesAssignKnobsWindowsAndBandKeysAndKeepEachPagesBand)
 {
     EXPECT_EQ (panel->getPage(), -1);

@@ -1,20 +1,16 @@
 #!/usr/bin/env bash
-# Opens the Standalone app on a virtual display and checks that its window shows
-# the face: the editor's area of a screen capture against the reference render of
-# a fresh face (the screen's own area left out, as in FaceImageTest.cpp).
-# Usage: StandaloneFace.sh APP REFERENCE.png WORK_DIR
-# Needs xvfb-run (xvfb), import and compare (imagemagick), xwininfo (x11-utils).
+# Opens the Standalone app and checks that its window shows the face: the
+# editor's area of a screen capture against the reference render of a fresh face
+# (the screen's own area left out, as in FaceImageTest.cpp). Runs on a display of
+# at least 1300 x 890, such as OnDisplay.sh gives.
+# Usage: OnDisplay.sh StandaloneFace.sh APP REFERENCE.png WORK_DIR
+# Needs import and compare (imagemagick), xwininfo (x11-utils).
 set -euo pipefail
 app="$1"; reference="$2"; work="$3"
 
-for tool in xvfb-run xwininfo import compare convert; do
+for tool in xwininfo import compare convert; do
     command -v "$tool" > /dev/null || { echo "missing $tool: install xvfb, imagemagick and x11-utils (scripts/setup)"; exit 1; }
 done
-
-if [ -z "${VORLANE_IN_XVFB:-}" ]; then
-    # A display of 1600 x 1000 leaves room for the face at full size.
-    VORLANE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@"
-fi
 
 rm -rf "$work"
 mkdir -p "$work/home"

@@ -9,16 +9,19 @@ target_sources(vorlane_tests PRIVATE
     ui/WidgetsTest.cpp
     ui/PanelTest.cpp
     ui/EditorTest.cpp
-    ui/FaceImageTest.cpp)
+    ui/FaceImageTest.cpp
+    ui/AccessibilityTest.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
 # Reference renders of the face (FaceImageTest.cpp says how to regenerate them).
 target_compile_definitions(vorlane_tests PRIVATE VORLANE_UI_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/ui/references")
 
-# The Standalone app on a virtual display shows the face (Linux; scripts/setup
-# installs xvfb, imagemagick and x11-utils).
+# On a virtual display (Linux; scripts/setup installs xvfb, imagemagick and
+# x11-utils): the Standalone app shows the face, and screen readers see the controls.
 if(NOT WIN32)
+    set(on_display ${CMAKE_CURRENT_SOURCE_DIR}/ui/OnDisplay.sh)
     add_test(NAME ui.standalone_face
-        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/ui/StandaloneFace.sh $<TARGET_FILE:Vorlane_Standalone>
+        COMMAND ${on_display} ${CMAKE_CURRENT_SOURCE_DIR}/ui/StandaloneFace.sh $<TARGET_FILE:Vorlane_Standalone>
                 ${CMAKE_CURRENT_SOURCE_DIR}/ui/references/face-overview-1.0.png ${CMAKE_CURRENT_BINARY_DIR}/standalone-face)
-    set_tests_properties(ui.standalone_face PROPERTIES LABELS ui TIMEOUT 120)
+    add_test(NAME ui.accessibility COMMAND ${on_display} $<TARGET_FILE:vorlane_tests> --gtest_filter=Accessibility.*)
+    set_tests_properties(ui.standalone_face ui.accessibility PROPERTIES LABELS ui TIMEOUT 120)
 endif()
