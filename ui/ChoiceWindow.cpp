@@ -1,6 +1,7 @@
 #include "ui/ChoiceWindow.h"
 
 #include "ui/Fonts.h"
+#include "ui/Menus.h"
 #include "ui/Palette.h"
 
 namespace vl::ui
@@ -62,12 +63,7 @@ void ChoiceWindow::mouseDown (const juce::MouseEvent&)
     const int current = currentIndex();
     for (int i = 0; i < list.size(); ++i)
         menu.addItem (i + 1, list[i], true, i == current);
-
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-                        [safe = juce::Component::SafePointer<ChoiceWindow> (this)] (int result) {
-                            if (result > 0 && safe != nullptr)
-                                safe->setIndexValue (result - 1);
-                        });
+    showMenuFor<ChoiceWindow> (*this, menu, *this, [] (ChoiceWindow& window, int result) { window.setIndexValue (result - 1); });
 }
 
 void ChoiceWindow::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

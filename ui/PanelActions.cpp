@@ -3,6 +3,7 @@
 
 #include "analysis/GenreTables.h"
 #include "plugin/VorlaneProcessor.h"
+#include "ui/Menus.h"
 #include "ui/Modules.h"
 
 namespace vl::ui
@@ -51,13 +52,10 @@ void Panel::showListenChoice()
     menu.addSectionHeader ("LISTEN");
     menu.addItem (1, "Fit the current settings to what it hears");
     menu.addItem (2, "Build fresh for " + genreName (settings.genre) + " / " + styleName (settings.style));
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&keys[listenKey]),
-                        [safe = juce::Component::SafePointer<Panel> (this)] (int result) {
-                            if (safe == nullptr || result == 0)
-                                return;
-                            safe->processor.startListen (result == 1);
-                            safe->listenPressTime = now();
-                        });
+    showMenuFor<Panel> (*this, menu, keys[listenKey], [] (Panel& panel, int result) {
+        panel.processor.startListen (result == 1);
+        panel.listenPressTime = now();
+    });
 }
 
 void Panel::pressLearnRef()

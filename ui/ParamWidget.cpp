@@ -146,9 +146,12 @@ void ParamWidget::setIndexValue (int index)
     const int n = juce::jmax (2, itemCount);
     if (setIndex == nullptr)
         return;
+    const int before = currentIndex();
     setIndex (juce::jlimit (0, n - 1, index));
     repaint();
-    notifyHover();
+    // A setter may refuse and explain why in the help window: leave that shown.
+    if (currentIndex() != before)
+        notifyHover();
 }
 
 void ParamWidget::resetToDefault()

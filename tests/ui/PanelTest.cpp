@@ -138,7 +138,9 @@ TEST_F (PanelTest, EveryVisibleControlHasAnAccessibleName)
             bool clicks = false, childClicks = false;
             c->getInterceptsMouseClicks (clicks, childClicks);
             if (c->isVisible() && clicks && c->getComponentID() != "screen")
+            {
                 EXPECT_TRUE (c->getTitle().isNotEmpty()) << c->getComponentID() << " on page " << page;
+            }
         }
     }
     EXPECT_EQ (child ("module0").getTitle(), "EQ on");
