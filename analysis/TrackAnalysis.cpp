@@ -7,6 +7,32 @@
 namespace vl
 {
 
+namespace
+{
+// A record as analyseTrack writes it: flags 0 or 1, a real sample rate, at most
+// three bass peaks and finite numbers. A saved record failing this is damage
+// that would reach the builder's indices and arithmetic.
+bool isPlausible (const TrackAnalysis& a) noexcept
+{
+    if (a.valid > 1 || a.learnCapture > 1 || ! (a.sampleRate >= 1000.0 && a.sampleRate <= 1.0e6)
+        || a.bassPeakCount < 0 || a.bassPeakCount > kMaxBassPeaks)
+        return false;
+
+    // Every float field, from `seconds` up to the end of the record.
+    constexpr auto first = offsetof (TrackAnalysis, seconds);
+    constexpr auto count = (sizeof (TrackAnalysis) - first) / sizeof (float);
+    const auto* bytes = reinterpret_cast<const unsigned char*> (&a) + first;
+    for (size_t i = 0; i < count; ++i)
+    {
+        float v = 0.0f;
+        std::memcpy (&v, bytes + i * sizeof (float), sizeof (float));
+        if (! std::isfinite (v) && i * sizeof (float) + first != offsetof (TrackAnalysis, bassPeakCount))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 juce::String analysisToBase64 (const TrackAnalysis& record)
 {
     return juce::MemoryBlock (&record, sizeof (TrackAnalysis)).toBase64Encoding();
@@ -35,7 +61,7 @@ bool analysisFromBase64 (const juce::String& text, TrackAnalysis& record)
             return false;
 
         std::memcpy (&restored, block.getData(), TrackAnalysis::kBytes);
-        if (restored.version != TrackAnalysis::kVersion)
+        if (restored.version != TrackAnalysis::kVersion || ! isPlausible (restored))
             restored = TrackAnalysis();
     }
     record = restored;

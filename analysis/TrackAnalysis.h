@@ -104,8 +104,9 @@ static_assert (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the stored record is 
 juce::String analysisToBase64 (const TrackAnalysis& record);
 
 // Restores a saved record. When the text decodes to at least one byte, `record`
-// becomes the decoded block if it is exactly 1120 bytes of version 3, else the
-// default record, and the result is true. Otherwise (not Base64, empty) it stays
+// becomes the decoded block if it is exactly 1120 bytes of version 3 with
+// plausible fields (flags 0/1, a real sample rate, at most three bass peaks,
+// finite numbers), else the default record, and the result is true. Otherwise (not Base64, empty) it stays
 // untouched and the result is false. Never allocates more than the record's size.
 bool analysisFromBase64 (const juce::String& text, TrackAnalysis& record);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
 #include <array>
 #include <string_view>
@@ -33,8 +33,6 @@ extern const std::array<ParamRow, kNumParameters> kParameterTable;
 const ParamRow* findParameterRow (std::string_view id) noexcept;
 // Its index in the table, or -1.
 int findParameterIndex (std::string_view id) noexcept;
-
-juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
 // Linear rows: plain range; logarithmic rows: v = lo * (hi / lo)^x.
 juce::NormalisableRange<float> makeRange (const ParamRow& row);

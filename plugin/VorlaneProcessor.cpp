@@ -3,6 +3,7 @@
 #include "core/Crossfade.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
+#include "core/ParameterLayout.h"
 
 #include <cmath>
 
@@ -219,27 +220,6 @@ void VorlaneProcessor::pushSettings() noexcept
 juce::AudioProcessorEditor* VorlaneProcessor::createEditor()
 {
     return editorFactory != nullptr ? editorFactory (*this) : new juce::GenericAudioProcessorEditor (*this);
-}
-
-void VorlaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void VorlaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    // A damaged blob changes nothing: every stored value must be a finite number.
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    for (const auto& child : tree)
-        if (child.hasProperty ("value") && ! std::isfinite ((double) child.getProperty ("value")))
-            return;
-
-    parameters.replaceState (tree);
 }
 
 vl::ChainOrder VorlaneProcessor::getChainOrder() const noexcept

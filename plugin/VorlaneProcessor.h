@@ -11,6 +11,7 @@
 #include "core/ProcessorMeters.h"
 #include "analysis/TrackAnalysis.h"
 #include "builder/BuildChain.h"
+#include "plugin/SessionState.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
 #include "dsp/DelayLine.h"
@@ -71,6 +72,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // setStateInformation that tells whether the blob was read; an unreadable
+    // one changes nothing.
+    bool restoreState (const void* data, int sizeInBytes);
 
     // Message thread. The order the editor should show: the requested one,
     // even before the audio thread has faded over to it.
@@ -141,6 +145,45 @@ public:
     bool hasKeptAudio() const noexcept { return audioKept.load(); }
     vl::ChainSettings getChainSettings() const;
     vl::TrackAnalysis getAnalysis() const;
+    bool isReferenceLearned() const;
+    vl::ChainBasis getBasis() const;
+
+    //==============================================================================
+    // Snapshots A-D (message thread).
+    // The whole chain as a "SNAP" tree (no label).
+    juce::ValueTree makeSnapshotTree() const;
+    void storeSnapshot (int slot);
+    void recallSnapshot (int slot);
+    void clearSnapshot (int slot);
+    // Restores a chain tree and makes it the basis named `basisName`.
+    void applyChainTree (const juce::ValueTree& tree, const juce::String& basisName);
+    // The timer's step: learns the playing slot's loudness and sets the trim.
+    void updateSnapshotMatch();
+    vl::SnapshotSlot getSnapshot (int slot) const;
+    int getActiveSnapshot() const noexcept { return activeSnapshot.load(); }
+
+    // COMPARE and its loudness match (written by the monitoring stage), and the
+    // snapshot level trim it applies; any thread.
+    void setCompare (bool on) noexcept { compare = on; }
+    bool isCompareOn() const noexcept { return compare.load(); }
+    void setCompareMatchDb (float db) noexcept { compareMatchDb = db; }
+    float getCompareMatchDb() const noexcept { return compareMatchDb.load(); }
+    float getSnapshotTrimDb() const noexcept { return trimDb.load(); }
+
+    //==============================================================================
+    // Preset files (message thread).
+    // Documents/Wendmoor/Vorlane/Presets, or the folder set below.
+    juce::File presetFolder() const;
+    // Tests and the tool keep presets away from the user's documents.
+    void setPresetFolder (const juce::File& folder);
+    juce::StringArray listPresets() const;
+    bool savePreset (const juce::String& name);
+    bool loadPreset (const juce::String& name);
+    bool deletePreset (const juce::String& name);
+    // The same for a file anywhere (the tool's --save-preset and --preset).
+    bool savePresetFile (const juce::File& file, const juce::String& name);
+    bool loadPresetFile (const juce::File& file, const juce::String& name);
+    juce::String getPresetName() const;
 
     // The 66 ms timer's work: deferred meter reset, capture hand-over, applying
     // a finished build. Exposed for callers that run without a message loop.
@@ -161,6 +204,8 @@ private:
     void prepareFit();
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
+    vl::SessionState captureSession() const;
+    void installSession (const vl::SessionState& state);
     void handOverCapture();
     void requestBuild();
     void runListenJob();
@@ -208,7 +253,10 @@ private:
     std::atomic<bool> listenPending { false }, buildPending { false }, resultReady { false };
     std::atomic<bool> analysisValid { false }, audioKept { false }, fitPending { false };
     // Counts build requests: only the latest one's result is applied and ends Building.
-    std::atomic<juce::uint32> buildGeneration { 0 };
+    // A restored session moves it on too, so no build asked for before it lands.
+    std::atomic<juce::uint32> buildGeneration { 0 }, requestedGeneration { 0 };
+    // Moves on with every restored session: an analysis begun before it is dropped.
+    std::atomic<juce::uint32> sessionGeneration { 0 };
     juce::WaitableEvent workerWake;
     juce::uint32 meterResetDeadline = 0; // message thread; 0 = none
     vl::ChainOrder fitOrder = vl::defaultChainOrder();
@@ -224,15 +272,16 @@ private:
     bool refLearned = false;
     vl::BuildResult resultSlot;
     juce::uint32 resultGeneration = 0; // the request resultSlot answers; 0 once taken
-    struct Basis
-    {
-        bool valid = false;
-        vl::ParamSet params;
-        vl::ChainOrder order = vl::defaultChainOrder();
-        vl::ChainAmounts amounts;
-        juce::String name;
-        uint64_t fingerprint = 0;
-    } basis;
+    vl::ChainBasis basis;
+    std::array<vl::SnapshotSlot, vl::kNumSnapshots> snapshots;
+    juce::String presetName;
+    juce::File presetFolderOverride;
+
+    // Message thread.
+    std::atomic<int> activeSnapshot { -1 };
+    int64_t activationSamples = 0, lastTickSamples = 0;
+    std::atomic<bool> compare { false };
+    std::atomic<float> compareMatchDb { 0.0f }, trimDb { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneProcessor)
 };

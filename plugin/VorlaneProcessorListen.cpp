@@ -229,6 +229,7 @@ void VorlaneProcessor::applyBuildResult (const vl::BuildResult& result)
 
     requestChainOrder (result.keepOrder && vl::isValidOrder (fitOrder) ? fitOrder : vl::defaultChainOrder());
     fitPending = false;
+    activeSnapshot = -1;
 
     // Restart the meters now and again once the switch-over has settled.
     resetMeters();
@@ -249,6 +250,7 @@ void VorlaneProcessor::runTimerTick()
         resetMeters();
     }
 
+    updateSnapshotMatch();
     handOverCapture();
 
     if (resultReady.exchange (false))
@@ -296,7 +298,7 @@ void VorlaneProcessor::handOverCapture()
 // a build still running answers an older request and is stopped.
 void VorlaneProcessor::requestBuild()
 {
-    ++buildGeneration;
+    requestedGeneration = ++buildGeneration;
     buildPending = true;
     workerWake.signal();
 }
@@ -322,10 +324,12 @@ void VorlaneProcessor::run()
 void VorlaneProcessor::runListenJob()
 {
     vl::ListenRequest local;
+    juce::uint32 session = 0;
     {
         const juce::ScopedLock lock (stateLock);
         local = std::move (request);
         request = {};
+        session = sessionGeneration.load();
     }
 
     const bool reference = learnRef.load();
@@ -333,6 +337,8 @@ void VorlaneProcessor::runListenJob()
     const bool valid = record.valid != 0;
     {
         const juce::ScopedLock lock (stateLock);
+        if (sessionGeneration.load() != session)
+            return; // a restored session replaced what this capture was for
         if (reference)
         {
             if (valid)
@@ -381,7 +387,10 @@ void VorlaneProcessor::runListenJob()
 // build stops early when the processor goes or a newer request comes.
 void VorlaneProcessor::runBuildJob()
 {
-    const auto generation = buildGeneration.load();
+    // A request that a restored session has overtaken is not built at all.
+    const auto generation = requestedGeneration.load();
+    if (generation != buildGeneration.load())
+        return;
     vl::TrackAnalysis record;
     vl::ChainSettings settings;
     vl::ListenRequest audio;

@@ -7,6 +7,7 @@
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
+#include "tools/SessionFiles.h"
 
 #include <iostream>
 
@@ -49,7 +50,7 @@ juce::String rangeText (const ParamRow& row)
 
 void renderCommand (const juce::ArgumentList& args)
 {
-    const auto cl = parseCommandLine (args, { "--set", "--order", "--block" }, { "--float" });
+    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset" }, { "--float" });
     if (cl.positional.size() != 2)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
@@ -74,9 +75,17 @@ void renderCommand (const juce::ArgumentList& args)
     }
     options.blockSize = parseIntOption ("--block", cl.last ("--block", "512"), 1, 65536);
 
+    // A saved state or preset first; --set and --order change it from there.
+    VorlaneProcessor processor;
+    if (const auto state = cl.last ("--state"); state.isNotEmpty())
+        loadStateOrFail (processor, state);
+    if (const auto preset = cl.last ("--preset"); preset.isNotEmpty())
+        loadPresetOrFail (processor, preset);
+    applyRenderOptions (processor, options);
+
     const auto input = readAudioOrFail (cl.positional[0]);
-    options.progress = makeProgressBar (input.audio.getNumSamples() / input.sampleRate);
-    const auto output = renderOffline (input.audio, input.sampleRate, options);
+    const auto output = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
+                                       makeProgressBar (input.audio.getNumSamples() / input.sampleRate));
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[1]);
     writeWavOrFail (outFile, output, input.sampleRate, cl.has ("--float"));

@@ -37,10 +37,12 @@ int main (int argc, char* argv[])
                                     juce::ConsoleApplication::fail ("vorlane: error: unknown command '" + args[0].text + "' (try vorlane --help)");
                                 app.printCommandList (args);
                             } });
-    app.addCommand (command ("render", "render IN OUT [--set ID=VALUE]... [--order i,i,...] [--block N] [--float]",
+    app.addCommand (command ("render", "render IN OUT [--state FILE | --preset FILE] [--set ID=VALUE]... [--order i,i,...] [--block N] [--float]",
                              "Runs an audio file through the processor",
                              "Runs IN (WAV, AIFF or FLAC, mono or stereo) through the plug-in's processor offline\n"
                              "and writes OUT as WAV at the input's rate, lined up with IN sample for sample.\n"
+                             "  --state FILE    starts from a state the plug-in saved (master --state-out)\n"
+                             "  --preset FILE   starts from a preset file (*.vorlane, master --save-preset)\n"
                              "  --set ID=VALUE  sets a parameter (plain units: dB, Hz, ms, %, ratio; a choice's\n"
                              "                  index or item name; a switch's 1/0 or on/off); repeatable\n"
                              "  --order i,...   the chain order, nine module indices 0-8\n"
@@ -58,14 +60,18 @@ int main (int argc, char* argv[])
                              vl::cli::analyseCommand));
     app.addCommand (command ("master",
                              "master IN OUT [--genre NAME] [--style NAME] [--intensity NAME] [--mode hand-off|self-master]\n"
-                             "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]",
+                             "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]\n"
+                             "       [--state-out FILE] [--save-preset FILE.vorlane]",
                              "Masters a file as the plug-in's LISTEN does",
                              "Plays IN through the processor, presses LISTEN at SEC (default: the start of the\n"
                              "loudest 20 s), builds the chain for the genre, style, intensity, mode and recipes\n"
                              "(names as on the plug-in's face, any case), renders the whole file with the latency\n"
                              "compensated and writes OUT (24-bit WAV). Prints the headline, the notes and OUT's\n"
                              "loudness and true peak. --reference learns REF's tonal balance first; --report\n"
-                             "writes headline, notes, the applied parameters and the measurements as JSON.",
+                             "writes headline, notes, the applied parameters and the measurements as JSON.\n"
+                             "--state-out writes the plug-in's state after LISTEN as a host would save it, and\n"
+                             "--save-preset the chain as a preset file: render --state or --preset applies the\n"
+                             "same chain to other files (the same file with the state gives the same output).",
                              vl::cli::masterCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
                              "Synthesises a short stereo track, masters it as `master` does and writes the\n"

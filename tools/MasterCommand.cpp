@@ -6,6 +6,7 @@
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
+#include "tools/SessionFiles.h"
 
 #include <iostream>
 
@@ -116,9 +117,15 @@ void writeReport (const juce::File& file, const juce::var& report)
         failWith ("cannot write " + file.getFullPathName());
 }
 
+// Where the chain goes beside the audio; a default File() is not written.
+struct ChainOutputs
+{
+    juce::File report, state, preset;
+};
+
 // Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
 void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
-                     const juce::File& reportFile, const juce::String& inputName)
+                     const ChainOutputs& outputs, const juce::String& inputName)
 {
     const auto outcome = masterTrack (input, options);
     if (! outcome.built)
@@ -129,15 +136,20 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
 
     writeWavOrFail (outFile, outcome.output, input.sampleRate, false);
     printOutcome (outcome);
-    if (reportFile != juce::File())
-        writeReport (reportFile, reportOf (outcome, inputName, outFile.getFullPathName()));
+    if (outputs.report != juce::File())
+        writeReport (outputs.report, reportOf (outcome, inputName, outFile.getFullPathName()));
+    if (outputs.state != juce::File())
+        writeStateOrFail (outputs.state, outcome.state);
+    if (outputs.preset != juce::File())
+        writePresetOrFail (outputs.preset, outcome.chainTree);
     std::cout << "wrote " << outFile.getFullPathName() << std::endl;
 }
 } // namespace
 
 void masterCommand (const juce::ArgumentList& args)
 {
-    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference", "--report" }, {});
+    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from",
+                                              "--reference", "--report", "--state-out", "--save-preset" }, {});
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file (try vorlane master --help)");
 
@@ -151,9 +163,12 @@ void masterCommand (const juce::ArgumentList& args)
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto reportPath = cl.last ("--report");
+    auto fileOf = [&] (const char* option) {
+        const auto path = cl.last (option);
+        return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
+    };
     masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]),
-                    reportPath.isEmpty() ? juce::File() : cwd.getChildFile (reportPath), cl.positional[0]);
+                    { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset") }, cl.positional[0]);
 }
 
 void demoCommand (const juce::ArgumentList& args)
@@ -170,7 +185,7 @@ void demoCommand (const juce::ArgumentList& args)
     writeWavOrFail (inputFile, demo.audio, demo.sampleRate, false);
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
-    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), folder.getChildFile ("report.json"),
+    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {} },
                     inputFile.getFullPathName());
 }
 

@@ -146,6 +146,8 @@ MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
     if (! outcome.built)
         return outcome;
 
+    processor.getStateInformation (outcome.state);
+    outcome.chainTree = processor.makeSnapshotTree();
     outcome.output = renderOffline (processor, input.audio, input.sampleRate, kBlock);
     measure (outcome, input.sampleRate);
     return outcome;

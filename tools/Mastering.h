@@ -5,6 +5,8 @@
 #include "core/ParamSet.h"
 #include "tools/AudioFiles.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <optional>
 #include <vector>
 
@@ -30,6 +32,8 @@ struct MasterOutcome
     ChainOrder order = defaultChainOrder();
     juce::AudioBuffer<float> output;
     float integratedLufs = -100.0f, truePeakDb = -100.0f;
+    juce::MemoryBlock state;  // the plug-in's state blob after LISTEN, as a host would save it
+    juce::ValueTree chainTree; // the built chain as a preset holds it
 };
 
 // What the plug-in does for a user, offline: plays the file through a real

@@ -5,14 +5,19 @@
 namespace vl::cli
 {
 
-juce::AudioBuffer<float> renderOffline (const juce::AudioBuffer<float>& input, double sampleRate,
-                                        const RenderOptions& options)
+void applyRenderOptions (VorlaneProcessor& processor, const RenderOptions& options)
 {
-    VorlaneProcessor processor;
     for (const auto& [id, value] : options.settings)
         processor.setParameterPlain (id, value);
     if (options.order)
         processor.requestChainOrder (*options.order);
+}
+
+juce::AudioBuffer<float> renderOffline (const juce::AudioBuffer<float>& input, double sampleRate,
+                                        const RenderOptions& options)
+{
+    VorlaneProcessor processor;
+    applyRenderOptions (processor, options);
     return renderOffline (processor, input, sampleRate, options.blockSize, options.progress);
 }
 

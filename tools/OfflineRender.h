@@ -22,6 +22,9 @@ struct RenderOptions
     std::function<void (double fraction)> progress;
 };
 
+// Sets the options' parameters and chain order on `processor`.
+void applyRenderOptions (VorlaneProcessor& processor, const RenderOptions& options);
+
 // Runs `input` through a real processor flagged non-realtime, in host blocks,
 // and compensates the reported latency so the result lines up sample for sample.
 juce::AudioBuffer<float> renderOffline (const juce::AudioBuffer<float>& input, double sampleRate,

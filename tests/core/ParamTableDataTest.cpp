@@ -1,5 +1,6 @@
 #include "core/ParamSet.h"
 #include "core/ParamTable.h"
+#include "core/ParameterLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -6,4 +6,6 @@ target_sources(vorlane_tests PRIVATE
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
     core/CorrelationMeterTest.cpp
-    core/HistoryRingTest.cpp)
+    core/HistoryRingTest.cpp
+    core/SafeXmlTest.cpp
+    core/SavedValuesTest.cpp)

@@ -2,6 +2,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #if JUCE_LINUX
@@ -13,6 +14,32 @@ namespace
 {
 
 juce::String bundlePath;
+juce::String sessionPath; // a state blob the plug-in saved after LISTEN (vorlane master --state-out)
+
+// JUCE's VST3 host keeps the plug-in's own state (IComponent) as Base64 inside its XML.
+juce::MemoryBlock asHostState (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (xml, state);
+    return state;
+}
+
+juce::MemoryBlock pluginStateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock host, component;
+    instance.getStateInformation (host);
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (host.getData(), (int) host.getSize()))
+        if (const auto* child = xml->getChildByName ("IComponent"))
+            component.fromBase64Encoding (child->getAllSubText());
+    return component;
+}
+
+bool startsWith (const juce::MemoryBlock& data, const juce::MemoryBlock& prefix)
+{
+    return data.getSize() >= prefix.getSize() && std::memcmp (data.getData(), prefix.getData(), prefix.getSize()) == 0;
+}
 
 class Vst3Host : public ::testing::Test
 {
@@ -251,6 +278,49 @@ TEST_F (Vst3Host, EditorOpensAndClosesFiftyTimes)
     EXPECT_LT (residentBytes(), settled + 24 * 1024 * 1024);
 }
 
+// A session saved after LISTEN (by the same processor in the command-line tool)
+// goes through the host into a fresh instance and back out unchanged: the
+// parameters, chain order, headline, notes, snapshots and reference it holds.
+TEST_F (Vst3Host, SessionAfterListenSurvivesTheHost)
+{
+    if (sessionPath.isEmpty())
+        GTEST_SKIP() << "no saved session given";
+    juce::MemoryBlock session;
+    ASSERT_TRUE (juce::File (sessionPath).loadFileAsData (session)) << sessionPath;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (session.getData(), (int) session.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* vorlane = xml->getChildByName ("VORLANE");
+    ASSERT_NE (vorlane, nullptr);
+    ASSERT_TRUE (vorlane->getStringAttribute ("headline").startsWith ("Tailored for")) << "a session after LISTEN";
+    ASSERT_TRUE (vorlane->hasAttribute ("analysis"));
+
+    const auto hostState = asHostState (session);
+    plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    EXPECT_TRUE (startsWith (pluginStateOf (*plugin), session)) << "the plug-in gives back what it was given";
+
+    // What the host sees of it: the parameters.
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == "out")
+            EXPECT_EQ (this->param ("Output")->getCurrentValueAsText(),
+                       juce::String (param->getDoubleAttribute ("value"), 1) + " dB");
+    EXPECT_EQ (this->param ("EQ On")->getValue(), 1.0f) << "LISTEN switched the EQ on";
+
+    // Saved by the host, reopened in a fresh instance.
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto reopened = load();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_TRUE (startsWith (pluginStateOf (*reopened), session));
+    for (int i = 0; i < 129; ++i)
+        EXPECT_EQ (plugin->getParameters()[i]->getValue(), reopened->getParameters()[i]->getValue()) << i;
+
+    // A cut copy changes nothing.
+    const auto cut = asHostState (juce::MemoryBlock (session.getData(), session.getSize() / 2));
+    reopened->setStateInformation (cut.getData(), (int) cut.getSize());
+    EXPECT_TRUE (startsWith (pluginStateOf (*reopened), session));
+}
+
 } // namespace
 
 // The Windows smoke test compiles this suite into its own program, with its own main.
@@ -261,11 +331,13 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     if (argc < 2)
     {
-        std::cerr << "usage: vorlane_host_test PATH/Vorlane.vst3/Contents/<arch>/Vorlane.so" << std::endl;
+        std::cerr << "usage: vorlane_host_test PATH/Vorlane.vst3/Contents/<arch>/Vorlane.so [SAVED.state]" << std::endl;
         return 2;
     }
     // The bundle folder three levels above the module binary.
     bundlePath = juce::File (argv[1]).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    if (argc > 2)
+        sessionPath = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]).getFullPathName();
     return RUN_ALL_TESTS();
 }
 #endif

@@ -214,6 +214,37 @@ TEST_F (ListenTest, OnlyTheLatestBuildEndsTheStateAndNoResultEndsACapture)
     EXPECT_EQ (processor.getHeadline(), "Tailored for Techno / Clean / Normal");
 }
 
+// A session the host restores while LISTEN is still at work wins: neither the
+// analysis nor the build of the capture it replaced may land on top of it.
+TEST_F (ListenTest, ARestoredSessionIsNotOverwrittenByWorkInFlight)
+{
+    VorlaneProcessor saved;
+    saved.setParameterPlain ("out", -4.0f);
+    juce::MemoryBlock blob;
+    saved.getStateInformation (blob);
+
+    for (const bool duringBuild : { false, true })
+    {
+        processor.startListen (false);
+        play (20.0);
+        processor.runTimerTick(); // hands the capture over: the worker analyses
+        if (duringBuild)
+            while (processor.getCaptureState() == VorlaneProcessor::kAnalysing)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kIdle) << "during build: " << duringBuild;
+
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500)); // the worker finishes what it was doing
+        for (int tick = 0; tick < 10; ++tick)
+            processor.runTimerTick();
+        EXPECT_EQ (processor.getHeadline(), "Vorlane") << "during build: " << duringBuild;
+        if (! duringBuild) // a finished analysis stays: the saved session held none to replace it
+            EXPECT_FALSE (processor.hasAnalysis());
+        EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, -4.0f) << "during build: " << duringBuild;
+    }
+}
+
 TEST_F (ListenTest, MetersRestartAgainAfterTheSwitchOver)
 {
     processor.startListen (false);

@@ -299,12 +299,8 @@ TEST_F (ProcessorTest, StateRoundTripAndDamagedBlobs)
     const char junk[] = "not a state at all";
     restored.setStateInformation (junk, (int) sizeof (junk));
     restored.setStateInformation (nullptr, 0);
-
-    auto xml = juce::parseXML ("<PARAMS><PARAM id=\"bc_thr\" value=\"nan\"/><PARAM id=\"in\" value=\"3\"/></PARAMS>");
-    juce::MemoryBlock poisoned;
-    juce::AudioProcessor::copyXmlToBinary (*xml, poisoned);
-    restored.setStateInformation (poisoned.getData(), (int) poisoned.getSize());
     EXPECT_EQ (restored.getCurrentParamSet(), before);
+    // A readable blob with a value that is not a number: SessionStateTest.
 }
 
 TEST_F (ProcessorTest, AudioThreadAllocatesNothing)

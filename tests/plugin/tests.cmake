@@ -1,7 +1,10 @@
-# Tests of the plug-in layer: the processor, its chain and LISTEN.
+# Tests of the plug-in layer: the processor, its chain, LISTEN and the session.
 target_sources(vorlane_tests PRIVATE
     plugin/VorlaneProcessorTest.cpp
     plugin/ChainNullTest.cpp
     plugin/ListenTest.cpp
     plugin/ListenStressTest.cpp
-    plugin/StartUpTest.cpp)
+    plugin/StartUpTest.cpp
+    plugin/SessionStateTest.cpp
+    plugin/SnapshotsTest.cpp
+    plugin/PresetsTest.cpp)

@@ -53,3 +53,19 @@ vorlane_cli_failure(analyse_too_short "Not enough signal to listen to" analyse d
 vorlane_cli_failure(analyse_bad_seconds "--seconds needs a number of seconds" analyse demo/demo-input.wav --seconds 3)
 vorlane_cli_failure(master_too_short "Not enough signal to listen to" master demo/demo-input.wav never-written.wav --listen-from 20)
 vorlane_cli_failure(master_unknown_genre "unknown name 'polka'" master demo/demo-input.wav never-written.wav --genre polka)
+
+# The chain travels as the plug-in's state or as a preset file: rendering the
+# same input with master's state reproduces master's output bit for bit.
+vorlane_cli_test(master_state ARGS master demo/demo-input.wav state-master.wav --state-out master.state --save-preset master.vorlane DEPENDS cli.demo MATCHES "wrote .*state-master.wav")
+set_tests_properties(cli.master_state PROPERTIES FIXTURES_SETUP masterstate)
+vorlane_cli_test(render_state ARGS render demo/demo-input.wav state-render.wav --state master.state DEPENDS cli.master_state)
+vorlane_cli_test(render_preset ARGS render demo/demo-input.wav preset-render.wav --preset master.vorlane --set out=-1 DEPENDS cli.master_state)
+set_tests_properties(cli.render_state cli.render_preset PROPERTIES FIXTURES_REQUIRED "demo;masterstate")
+add_test(NAME cli.state_reproduces_master
+    COMMAND ${CMAKE_COMMAND} -E compare_files state-master.wav state-render.wav
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.state_reproduces_master PROPERTIES LABELS cli DEPENDS cli.render_state FIXTURES_REQUIRED "demo;masterstate")
+
+vorlane_cli_failure(state_missing "no such file" render demo/demo-input.wav never-written.wav --state missing.state)
+vorlane_cli_failure(state_damaged "is not a readable Vorlane state" render demo/demo-input.wav never-written.wav --state demo/demo-input.wav)
+vorlane_cli_failure(preset_damaged "is not a readable Vorlane preset" render demo/demo-input.wav never-written.wav --preset demo/report.json)

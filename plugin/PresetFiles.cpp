@@ -1,0 +1,127 @@
+#include "plugin/PresetFiles.h"
+
+#include "core/SafeXml.h"
+#include "plugin/ChainTree.h"
+
+#include <algorithm>
+
+namespace vl
+{
+
+namespace
+{
+const juce::Identifier presetType ("VORLANE_PRESET"), versionId ("version"), nameId ("name");
+constexpr int kPresetVersion = 1;
+const XmlLimits kPresetLimits;
+
+bool isControl (juce::juce_wchar c) noexcept { return c < 32 || c == 127; }
+
+// Windows opens a device, not a file, for these base names with any extension.
+bool isReservedDeviceName (const juce::String& name)
+{
+    const auto base = name.upToFirstOccurrenceOf (".", false, false).trimEnd().toUpperCase();
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return true;
+    return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT"))
+           && base.getLastCharacter() >= '1' && base.getLastCharacter() <= '9';
+}
+
+juce::String cutToBytes (const juce::String& text, int maxBytes)
+{
+    juce::String result;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto next = result + juce::String::charToString (*p);
+        if ((int) next.getNumBytesAsUTF8() > maxBytes)
+            break;
+        result = next;
+    }
+    return result;
+}
+} // namespace
+
+juce::File presetFolderUnder (const juce::File& documents)
+{
+    if (documents == juce::File())
+        return {};
+    return documents.getChildFile ("Wendmoor").getChildFile ("Vorlane").getChildFile ("Presets");
+}
+
+juce::String presetFileName (const juce::String& typedName)
+{
+    juce::String kept;
+    for (auto p = typedName.getCharPointer(); ! p.isEmpty(); ++p)
+        if (! isControl (*p) && juce::String ("/\\:*?\"<>|").indexOfChar (*p) < 0)
+            kept += juce::String::charToString (*p);
+
+    auto name = kept.trim().trimCharactersAtStart (".~").trimCharactersAtEnd (". ");
+    if (isReservedDeviceName (name))
+        name = "_" + name;
+    return cutToBytes (name, kMaxPresetNameBytes).trimCharactersAtEnd (". ").trim();
+}
+
+juce::File presetFileIn (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || name.isEmpty() || name == "." || name == ".." || isReservedDeviceName (name)
+        || name.containsAnyOf ("/\\:") || (int) name.getNumBytesAsUTF8() > kMaxPresetNameBytes)
+        return {};
+    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        if (isControl (*p))
+            return {};
+
+    const auto file = folder.getChildFile (name + kPresetExtension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::StringArray listPresetsIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    if (folder == juce::File())
+        return names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kPresetExtension))
+        names.add (file.getFileNameWithoutExtension());
+
+    // Stable and total, so names that differ only in case keep one order.
+    std::stable_sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
+        const int natural = a.compareNatural (b);
+        return natural != 0 ? natural < 0 : a.compare (b) < 0;
+    });
+    return names;
+}
+
+bool writePresetFile (const juce::File& file, const juce::String& name, const juce::ValueTree& chainTree)
+{
+    juce::ValueTree root (presetType);
+    root.setProperty (versionId, kPresetVersion, nullptr);
+    root.setProperty (nameId, name.trim(), nullptr);
+    root.appendChild (chainTree.createCopy(), nullptr);
+    const auto xml = root.createXml();
+    return xml != nullptr && xml->writeTo (file);
+}
+
+juce::ValueTree readPresetFile (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) kPresetLimits.maxBytes)
+        return {};
+
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+    if (! in.openedOk())
+        return {};
+    // The size check above can be stale; never read more than the limit allows.
+    in.readIntoMemoryBlock (bytes, (int) kPresetLimits.maxBytes + 1);
+    if (bytes.getSize() > kPresetLimits.maxBytes)
+        return {};
+
+    return readPresetText (bytes.getData(), bytes.getSize());
+}
+
+juce::ValueTree readPresetText (const void* bytes, std::size_t size)
+{
+    const auto xml = parseXmlSafely (bytes, size, kPresetLimits);
+    if (xml == nullptr || ! xml->hasTagName (presetType.toString()))
+        return {};
+    return juce::ValueTree::fromXml (*xml).getChildWithName (chaintree::snap);
+}
+
+} // namespace vl

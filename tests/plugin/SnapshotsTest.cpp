@@ -1,0 +1,154 @@
+#include "plugin/ChainTree.h"
+#include "plugin/VorlaneProcessor.h"
+#include "support/Signals.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+constexpr double kRate = 48000.0;
+const vl::ChainOrder kReversed { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+
+class SnapshotsTest : public ::testing::Test
+{
+protected:
+    SnapshotsTest()
+    {
+        processor.setPlayConfigDetails (2, 2, kRate, 512);
+        processor.prepareToPlay (kRate, 512);
+    }
+
+    // Noise at `levelDb` RMS-ish for `seconds`, then one timer tick.
+    void playAndTick (double seconds, float gain = 0.3f)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        juce::MidiBuffer midi;
+        for (int done = 0; done < (int) (seconds * kRate); done += 512)
+        {
+            const auto x = vl::test::whiteNoise (512, gain, (unsigned) done);
+            block.copyFrom (0, 0, x.data(), 512);
+            block.copyFrom (1, 0, x.data(), 512);
+            processor.processBlock (block, midi);
+        }
+        processor.updateSnapshotMatch();
+    }
+
+    VorlaneProcessor processor;
+};
+
+TEST_F (SnapshotsTest, StoreRecallAndClearAWholeChain)
+{
+    processor.setStyle (3); // builds the starting chain, in the default order
+    processor.setParameterPlain ("eq_on", 1.0f);
+    processor.setParameterPlain ("bc_thr", -21.5f);
+    processor.requestChainOrder (kReversed);
+    const auto stored = processor.getCurrentParamSet();
+    const auto headline = processor.getHeadline();
+    processor.storeSnapshot (1);
+    EXPECT_EQ (processor.getActiveSnapshot(), 1);
+    EXPECT_TRUE (processor.getSnapshot (1).used);
+    EXPECT_EQ (processor.getSnapshot (1).tree["label"].toString(), processor.getSnapshot (1).label);
+
+    processor.setStyle (0);
+    processor.setParameterPlain ("bc_thr", -5.0f);
+    processor.storeSnapshot (0);
+    processor.recallSnapshot (1);
+
+    EXPECT_EQ (processor.getCurrentParamSet(), stored);
+    EXPECT_EQ (processor.getChainOrder(), kReversed);
+    EXPECT_EQ (processor.getChainSettings().style, 3);
+    EXPECT_EQ (processor.getHeadline(), headline);
+    EXPECT_EQ (processor.getActiveSnapshot(), 1);
+    EXPECT_EQ (processor.getBasis().name, "snapshot B");
+    EXPECT_EQ (processor.getBasis().fingerprint, vl::fingerprint (stored));
+
+    const auto version = processor.getNotesVersion();
+    processor.clearSnapshot (1);
+    EXPECT_FALSE (processor.getSnapshot (1).used);
+    EXPECT_EQ (processor.getActiveSnapshot(), -1);
+    EXPECT_GT (processor.getNotesVersion(), version);
+
+    // Empty or nonexistent slots do nothing.
+    const auto before = processor.getCurrentParamSet();
+    for (int slot : { 1, 3, -1, 4 })
+        processor.recallSnapshot (slot);
+    processor.storeSnapshot (4);
+    processor.clearSnapshot (-1);
+    EXPECT_EQ (processor.getCurrentParamSet(), before);
+    EXPECT_EQ (processor.getActiveSnapshot(), -1);
+}
+
+TEST (SnapshotLabel, TimeThenTheHeadlineAfterFor)
+{
+    const juce::Time at (2025, 2, 9, 14, 5);
+    EXPECT_EQ (vl::snapshotLabel (at, "Tailored for House / Warm / Normal"), "14:05  House / Warm / Normal");
+    EXPECT_EQ (vl::snapshotLabel (at, "Fitted for for Techno"), "14:05  for Techno") << "the first \"for \"";
+    EXPECT_EQ (vl::snapshotLabel (at, "Vorlane"), "14:05  ");
+}
+
+TEST_F (SnapshotsTest, AnInvalidStoredOrderRecallsTheDefaultOrder)
+{
+    processor.requestChainOrder (kReversed);
+    auto tree = processor.makeSnapshotTree();
+    tree.setProperty ("order", "0,0,1,2,3,4,5,6,7", nullptr);
+    processor.applyChainTree (tree, "test");
+    EXPECT_EQ (processor.getChainOrder(), vl::defaultChainOrder());
+}
+
+TEST_F (SnapshotsTest, RecallingResetsTheMeters)
+{
+    processor.storeSnapshot (0);
+    playAndTick (2.0);
+    ASSERT_GT (processor.getMeters().outputLoudness.integrated(), -100.0f);
+    processor.recallSnapshot (0);
+    EXPECT_EQ (processor.getMeters().outputLoudness.integrated(), -100.0f);
+}
+
+// The level of each slot is learned only while it plays, after 3.5 s, with
+// COMPARE off and music above -50 LUFS; two or more slots give a trim.
+TEST_F (SnapshotsTest, LoudnessMatchFollowsItsGates)
+{
+    processor.storeSnapshot (0);
+    processor.setCompareMatchDb (-2.0f);
+    playAndTick (3.0);
+    EXPECT_FALSE (processor.getSnapshot (0).matchMeasured) << "within 3.5 s";
+    playAndTick (1.0);
+    ASSERT_TRUE (processor.getSnapshot (0).matchMeasured);
+    EXPECT_EQ (processor.getSnapshot (0).matchDb, -2.0f);
+    EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "one slot: no trim";
+
+    processor.setCompareMatchDb (-1.0f);
+    playAndTick (0.1);
+    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -2.0f + 0.05f) << "smoothed";
+
+    processor.updateSnapshotMatch();
+    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -1.95f) << "no audio since the last tick";
+
+    processor.setCompare (true);
+    playAndTick (0.1);
+    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -1.95f) << "COMPARE on";
+    processor.setCompare (false);
+
+    processor.storeSnapshot (2);
+    processor.setCompareMatchDb (4.0f);
+    playAndTick (3.0, 0.0005f);
+    playAndTick (1.0, 0.0005f);
+    EXPECT_FALSE (processor.getSnapshot (2).matchMeasured) << "below -50 LUFS";
+    EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "slot C not measured yet";
+    playAndTick (4.0);
+    ASSERT_TRUE (processor.getSnapshot (2).matchMeasured);
+    EXPECT_FLOAT_EQ (processor.getSnapshotTrimDb(), -1.95f - 4.0f);
+
+    processor.recallSnapshot (0);
+    processor.updateSnapshotMatch();
+    EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "the first used slot against itself";
+
+    processor.setCompareMatchDb (40.0f);
+    processor.recallSnapshot (2);
+    for (int i = 0; i < 200; ++i)
+        playAndTick (0.1);
+    EXPECT_EQ (processor.getSnapshotTrimDb(), -18.0f) << "clamped";
+}
+
+} // namespace
