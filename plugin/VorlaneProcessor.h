@@ -147,6 +147,9 @@ public:
     vl::TrackAnalysis getAnalysis() const;
     bool isReferenceLearned() const;
     vl::ChainBasis getBasis() const;
+    // What a fitting LISTEN would call the settings it fits: the loaded snapshot's
+    // or preset's name while the parameters are still its own, else "the current settings".
+    juce::String fitLabel() const;
 
     //==============================================================================
     // Snapshots A-D (message thread).
@@ -202,6 +205,7 @@ private:
     void refreshLiveParams() noexcept;
     std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
+    bool basisMatches (const vl::ParamSet& current) const;
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
     vl::SessionState captureSession() const;

@@ -14,6 +14,7 @@ constexpr double kMinimumCaptureSeconds = 6.0;
 constexpr juce::uint32 kSecondMeterResetMs = 1500;
 
 const juce::String kRecipesWaiting = "Recipes take effect when LISTEN builds the chain.";
+const juce::String kCurrentSettings = "the current settings"; // what a fit without a matching basis is called
 } // namespace
 
 void VorlaneProcessor::startListen (bool fit)
@@ -173,6 +174,19 @@ vl::TrackAnalysis VorlaneProcessor::getAnalysis() const
     return analysis;
 }
 
+// Under stateLock: are these still the settings a snapshot or preset loaded?
+bool VorlaneProcessor::basisMatches (const vl::ParamSet& current) const
+{
+    return basis.valid && vl::fingerprint (current) == basis.fingerprint;
+}
+
+juce::String VorlaneProcessor::fitLabel() const
+{
+    const auto current = getCurrentParamSet();
+    const juce::ScopedLock lock (stateLock);
+    return basisMatches (current) ? basis.name : kCurrentSettings;
+}
+
 void VorlaneProcessor::prepareFit()
 {
     const auto current = getCurrentParamSet();
@@ -180,7 +194,7 @@ void VorlaneProcessor::prepareFit()
         const juce::ScopedLock lock (stateLock);
         fitRequest.hasFit = true;
         fitRequest.fitParams = current;
-        if (basis.valid && vl::fingerprint (current) == basis.fingerprint)
+        if (basisMatches (current))
         {
             fitRequest.fitAmounts = basis.amounts;
             fitRequest.fitName = basis.name;
@@ -188,7 +202,7 @@ void VorlaneProcessor::prepareFit()
         else
         {
             fitRequest.fitAmounts = measureAmounts();
-            fitRequest.fitName = "the current settings";
+            fitRequest.fitName = kCurrentSettings;
         }
     }
     fitOrder = getChainOrder();

@@ -67,6 +67,7 @@ Panel::Panel (VorlaneProcessor& p)
 Panel::~Panel()
 {
     stopTimer();
+    switchAidsOff();
 }
 
 //==============================================================================
@@ -118,6 +119,7 @@ void Panel::buildWindows()
     screen.onHelpExit = [this] { showIdleHelp(); };
     screen.onSelectBand = [this] (int band) { selectBand (band); };
     screen.onOpenPage = [this] (int newPage) { setPage (newPage); };
+    screen.onSavePreset = [this] { openSaveDialog(); };
     addAndMakeVisible (screen);
 }
 
@@ -142,12 +144,16 @@ void Panel::buildKeys()
     for (int i = 0; i < kSingleKeyCount; ++i)
         setUpRow (keys[(size_t) i], kSingleKeys[i], kSingleKeys[i].helpId);
     for (int i = 0; i < (int) snapshotKeys.size(); ++i)
+    {
         setUpRow (snapshotKeys[(size_t) i], kSnapshotKeys[i], "snap" + juce::String (i));
+        snapshotKeys[(size_t) i].onPress = [this, i] (const juce::ModifierKeys& mods) { pressSnapshot (i, mods); };
+    }
     for (int i = 0; i < (int) monitorKeys.size(); ++i)
         setUpRow (monitorKeys[(size_t) i], kMonitorKeys[i], kMonitorKeys[i].helpId);
 
     keys[listenKey].onPress = [this] (const juce::ModifierKeys&) { pressListen(); };
     keys[refKey].onPress = [this] (const juce::ModifierKeys&) { pressLearnRef(); };
+    keys[compareKey].onPress = [this] (const juce::ModifierKeys&) { processor.setCompare (! processor.isCompareOn()); };
     keys[overviewKey].onPress = [this] (const juce::ModifierKeys&) { setPage (kOverviewPage); };
     keys[presetsKey].onPress = [this] (const juce::ModifierKeys&) { setPage (page == kLibraryPage ? kOverviewPage : kLibraryPage); };
     keys[storeKey].onPress = [this] (const juce::ModifierKeys&) { storeArmed = ! storeArmed; };

@@ -44,6 +44,10 @@ public:
 
     void showHelp (const juce::String& title, const juce::String& subtitle, const juce::String& text);
     void showIdleHelp();
+    // Asks for a name, then saves the whole chain as a preset under it.
+    void openSaveDialog();
+    // Saves under `name` (trimmed; nothing for an empty name) and says where, or that it failed.
+    void savePresetAs (const juce::String& name);
 
     // The 33 ms refresh; public for callers without a running timer.
     void refresh();
@@ -69,6 +73,7 @@ private:
     void pressListen();
     void showListenChoice();
     void pressLearnRef();
+    void pressSnapshot (int slot, const juce::ModifierKeys& mods);
     void pressBand (int key);
     void pressModule (int row);
     void clickStrip (int row);
@@ -76,6 +81,7 @@ private:
     void dropStrip (int row, float dy);
     void setMode (int index);
     void setTarget (int index);
+    void switchAidsOff();
 
     // Refresh steps (PanelRefresh.cpp).
     void refreshStrips (const ParamSet& params, const ChainOrder& order);

@@ -31,7 +31,7 @@ void Panel::pressListen()
                 processor.finishCapture();
             break;
         case VorlaneProcessor::kIdle:
-            if (processor.hasAnalysis())
+            if (processor.hasAnalysis() || processor.getBasis().valid)
             {
                 showListenChoice();
                 break;
@@ -50,7 +50,7 @@ void Panel::showListenChoice()
     const auto settings = processor.getChainSettings();
     juce::PopupMenu menu;
     menu.addSectionHeader ("LISTEN");
-    menu.addItem (1, "Fit the current settings to what it hears");
+    menu.addItem (1, "Fit " + processor.fitLabel() + " to what it hears");
     menu.addItem (2, "Build fresh for " + genreName (settings.genre) + " / " + styleName (settings.style));
     showMenuFor<Panel> (*this, menu, keys[listenKey], [] (Panel& panel, int result) {
         panel.processor.startListen (result == 1);
@@ -70,6 +70,35 @@ void Panel::pressLearnRef()
     {
         processor.finishCapture();
     }
+}
+
+// Left click: recall a stored snapshot, or store into an empty one (always with
+// Shift or while STORE is armed). Right click: a menu to store or clear.
+void Panel::pressSnapshot (int slot, const juce::ModifierKeys& mods)
+{
+    const bool used = processor.getSnapshot (slot).used;
+    if (mods.isRightButtonDown())
+    {
+        juce::PopupMenu menu;
+        menu.addItem (1, "Store the current settings here");
+        menu.addItem (2, "Clear", used);
+        showMenuFor<Panel> (*this, menu, snapshotKeys[(size_t) slot], [slot] (Panel& panel, int result) {
+            if (result == 1)
+                panel.processor.storeSnapshot (slot);
+            else
+                panel.processor.clearSnapshot (slot);
+        });
+        return;
+    }
+    if (! storeArmed && ! mods.isShiftDown() && used)
+    {
+        processor.recallSnapshot (slot);
+        return;
+    }
+    processor.storeSnapshot (slot);
+    storeArmed = false;
+    showHelp ("SNAPSHOT " + juce::String::charToString ((juce::juce_wchar) ('A' + slot)), "stored",
+              "The chain as it is now. Click another key to compare.");
 }
 
 void Panel::pressBand (int key)
@@ -128,7 +157,49 @@ void Panel::setMode (int index)
 
 void Panel::setTarget (int index)
 {
+    if (index == 1 && ! processor.isReferenceLearned())
+    {
+        showHelp ("TARGET", "no reference yet", "Play a reference track through the master and press LEARN REF first.");
+        return;
+    }
     processor.setUseRef (index == 1);
+}
+
+// Listening aids are never left on behind a closed window.
+void Panel::switchAidsOff()
+{
+    processor.setCompare (false);
+}
+
+void Panel::openSaveDialog()
+{
+    if (! hasDisplay())
+        return;
+    auto* dialog = new juce::AlertWindow ("Save preset", "The whole chain: settings, order, genre, style, intensity and recipes.",
+                                          juce::MessageBoxIconType::NoIcon);
+    const auto settings = processor.getChainSettings();
+    const auto current = processor.getPresetName();
+    dialog->addTextEditor ("name", current.isNotEmpty() ? current : genreName (settings.genre) + " " + styleName (settings.style), "Name:");
+    dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    // The dialog deletes itself once closed; its callback runs first, while its text is still there.
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe = juce::Component::SafePointer<Panel> (this), dialog] (int result) {
+                                 if (safe != nullptr && result == 1)
+                                     safe->savePresetAs (dialog->getTextEditorContents ("name"));
+                             }),
+                             true);
+}
+
+void Panel::savePresetAs (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    if (trimmed.isEmpty())
+        return;
+    const auto folder = processor.presetFolder().getFullPathName();
+    if (processor.savePreset (trimmed))
+        showHelp ("PRESET", "saved", "\"" + trimmed + "\" is in " + folder + ".");
+    else
+        showHelp ("PRESET", "not saved", "Could not write to " + folder + ".");
 }
 
 } // namespace vl::ui

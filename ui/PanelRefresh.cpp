@@ -83,8 +83,22 @@ void Panel::refreshListen (bool blinkOn)
 
 void Panel::refreshMonitoring (bool blinkOn)
 {
+    const bool comparing = processor.isCompareOn();
+    keys[compareKey].setLit (comparing);
+    lamps[matchLamp].setBrightness (comparing ? 1.0f : 0.0f);
+    const float matchDb = processor.getCompareMatchDb();
+    match.setText ((matchDb >= 0.0f ? "+" : "") + juce::String (matchDb, 1) + " dB", comparing ? palette::amber : palette::pale);
+
     keys[overviewKey].setLit (page < 0);
     keys[presetsKey].setLit (page == kLibraryPage);
+
+    const int active = processor.getActiveSnapshot();
+    for (int i = 0; i < (int) snapshotKeys.size(); ++i)
+    {
+        auto& key = snapshotKeys[(size_t) i];
+        key.setLit (active == i);
+        key.setCaptionColour (processor.getSnapshot (i).used ? palette::ink : palette::ink.withAlpha (89.0f / 255.0f));
+    }
     keys[storeKey].setLit (storeArmed && blinkOn);
 }
 

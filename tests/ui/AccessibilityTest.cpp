@@ -1,6 +1,6 @@
 // What a screen reader sees of the face. Accessibility handlers exist only for
 // components in a window, so these run on a display: CTest runs them under Xvfb
-// (ui.accessibility); without one they are skipped.
+// (ui.display); without one they are skipped.
 #include "plugin/VorlaneProcessor.h"
 #include "ui/VorlaneEditor.h"
 #include "UiTestSupport.h"

@@ -395,4 +395,97 @@ TEST_F (PanelTest, GenreStyleIntensityAndModeReachTheProcessor)
     EXPECT_EQ (child<Toggle> ("mode").visualPosition(), 1);
 }
 
+TEST_F (PanelTest, SnapshotKeysStoreRecallAndOverwriteWhileStoreIsArmed)
+{
+    press ("snap1"); // empty: stores
+    EXPECT_TRUE (processor.getSnapshot (1).used);
+    EXPECT_EQ (processor.getActiveSnapshot(), 1);
+    EXPECT_EQ (help().getTitle(), "SNAPSHOT B");
+    EXPECT_EQ (help().getSubtitle(), "stored");
+    panel->refresh();
+    EXPECT_TRUE (child<Key> ("snap1").isLit());
+    EXPECT_EQ (child<Key> ("snap1").getCaptionColour(), juce::Colour (0xff1d201d));
+    EXPECT_EQ (child<Key> ("snap0").getCaptionColour().getAlpha(), 89);
+
+    processor.setParameterPlain ("out", -3.0f);
+    press ("snap0");
+    processor.setParameterPlain ("out", 2.0f);
+    press ("snap1"); // stored: recalls
+    EXPECT_EQ (processor.getActiveSnapshot(), 1);
+    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, 0.0f);
+
+    press ("store");
+    processor.setParameterPlain ("out", 5.0f);
+    press ("snap0"); // STORE armed: overwrites and disarms
+    panel->refresh();
+    EXPECT_FALSE (child<Key> ("store").isLit());
+    processor.setParameterPlain ("out", 1.0f);
+    press ("snap0");
+    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, 5.0f);
+
+    press ("snap0", juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    processor.setParameterPlain ("out", -1.0f);
+    press ("snap0");
+    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, 5.0f); // Shift stored the same again
+}
+
+TEST_F (PanelTest, ListenAsksOnceASnapshotIsTheBasisAndNamesIt)
+{
+    press ("snap2");
+    press ("snap2"); // recalled: the snapshot is now what a fit starts from
+    EXPECT_EQ (processor.fitLabel(), "snapshot C");
+    press ("listen");
+    EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kIdle); // a menu asks first
+    processor.setParameterPlain ("bc_thr", -30.0f);
+    EXPECT_EQ (processor.fitLabel(), "the current settings");
+}
+
+TEST_F (PanelTest, CompareLightsItsKeyAndLampShowsTheMatchAndClosingSwitchesItOff)
+{
+    press ("compare");
+    EXPECT_TRUE (processor.isCompareOn());
+    panel->refresh();
+    EXPECT_TRUE (child<Key> ("compare").isLit());
+    EXPECT_FLOAT_EQ (child<Lamp> ("lampMATCH").getBrightness(), 1.0f);
+    EXPECT_EQ (child<LcdText> ("match").getText(), "+0.0 dB");
+    EXPECT_EQ (child<LcdText> ("match").getColour(), juce::Colour (0xffffb24e));
+    processor.setCompareMatchDb (-2.46f);
+    panel->refresh();
+    EXPECT_EQ (child<LcdText> ("match").getText(), "-2.5 dB");
+
+    panel.reset(); // the window closes
+    EXPECT_FALSE (processor.isCompareOn());
+}
+
+TEST_F (PanelTest, LearnedTargetNeedsAReference)
+{
+    child<ChoiceWindow> ("target").setIndexValue (1);
+    EXPECT_FALSE (processor.getChainSettings().useRef);
+    EXPECT_EQ (help().getTitle(), "TARGET");
+    EXPECT_EQ (help().getSubtitle(), "no reference yet");
+    EXPECT_EQ (child<ChoiceWindow> ("target").shownText(), "Genre target");
+}
+
+TEST_F (PanelTest, SavingAPresetSaysWhereOrThatItFailed)
+{
+    const juce::TemporaryFile scratch;
+    const auto folder = scratch.getFile();
+    processor.setPresetFolder (folder);
+    panel->savePresetAs ("   ");
+    EXPECT_FALSE (folder.exists());
+    EXPECT_EQ (help().getTitle(), kIdleHelpTitle);
+
+    panel->savePresetAs ("  Warm master ");
+    EXPECT_TRUE (folder.getChildFile ("Warm master.vorlane").existsAsFile());
+    EXPECT_EQ (help().getTitle(), "PRESET");
+    EXPECT_EQ (help().getSubtitle(), "saved");
+    EXPECT_EQ (help().getText(), "\"Warm master\" is in " + folder.getFullPathName() + ".");
+    folder.deleteRecursively();
+
+    ASSERT_TRUE (folder.replaceWithText ("a file where the folder should be"));
+    panel->savePresetAs ("Other");
+    EXPECT_EQ (help().getSubtitle(), "not saved");
+    EXPECT_EQ (help().getText(), "Could not write to " + folder.getFullPathName() + ".");
+}
+
 } // namespace
