@@ -10,6 +10,7 @@ namespace vl::ui
 namespace
 {
 constexpr float kTextHeight = 11.6f;
+constexpr float kMinimumSqueeze = 0.8f; // narrowest horizontal scale of the text
 } // namespace
 
 ChoiceWindow::ChoiceWindow()
@@ -41,10 +42,16 @@ juce::StringArray ChoiceWindow::choices() const
 void ChoiceWindow::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
+    const auto area = juce::Rectangle<float> (7.0f, 0.0f, juce::jmax (juce::jmax (w - 7.0f, 0.0f) - 16.0f, 0.0f), h);
+    const auto font = uiFont (kTextHeight);
+    // A long "Prefix: value" ("Release mode: Auto" in a page window) squeezes a
+    // little, then gives way to the value alone rather than losing the value.
+    auto text = shownText();
+    if (prefix.isNotEmpty() && font.getStringWidthFloat (text) * kMinimumSqueeze > area.getWidth())
+        text = currentText();
     g.setColour (palette::pale);
-    g.setFont (uiFont (kTextHeight));
-    g.drawText (shownText(), juce::Rectangle<float> (7.0f, 0.0f, juce::jmax (juce::jmax (w - 7.0f, 0.0f) - 16.0f, 0.0f), h),
-                juce::Justification::centredLeft, true);
+    g.setFont (font);
+    g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, 1, kMinimumSqueeze);
 
     juce::Path arrow;
     arrow.addTriangle (w - 12.7f, h / 2 - 1.3f, w - 6.3f, h / 2 - 1.3f, w - 9.5f, h / 2 + 2.9f);
