@@ -26,10 +26,20 @@ void ChoiceWindow::setPrefix (const juce::String& newPrefix)
     repaint();
 }
 
+juce::Rectangle<float> ChoiceWindow::textArea() const
+{
+    return { 7.0f, 0.0f, juce::jmax (juce::jmax ((float) getWidth() - 7.0f, 0.0f) - 16.0f, 0.0f), (float) getHeight() };
+}
+
 juce::String ChoiceWindow::shownText() const
 {
-    const auto text = currentText();
-    return prefix.isEmpty() ? text : prefix + ": " + text;
+    const auto choice = currentText();
+    if (prefix.isEmpty())
+        return choice;
+    // A long "Prefix: value" ("Release mode: Auto" in a page window) squeezes a
+    // little, then gives way to the value alone rather than losing the value.
+    const auto full = prefix + ": " + choice;
+    return uiFont (kTextHeight).getStringWidthFloat (full) * kMinimumSqueeze > textArea().getWidth() ? choice : full;
 }
 
 juce::StringArray ChoiceWindow::choices() const
@@ -42,16 +52,9 @@ juce::StringArray ChoiceWindow::choices() const
 void ChoiceWindow::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
-    const auto area = juce::Rectangle<float> (7.0f, 0.0f, juce::jmax (juce::jmax (w - 7.0f, 0.0f) - 16.0f, 0.0f), h);
-    const auto font = uiFont (kTextHeight);
-    // A long "Prefix: value" ("Release mode: Auto" in a page window) squeezes a
-    // little, then gives way to the value alone rather than losing the value.
-    auto text = shownText();
-    if (prefix.isNotEmpty() && font.getStringWidthFloat (text) * kMinimumSqueeze > area.getWidth())
-        text = currentText();
     g.setColour (palette::pale);
-    g.setFont (font);
-    g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, 1, kMinimumSqueeze);
+    g.setFont (uiFont (kTextHeight));
+    g.drawFittedText (shownText(), textArea().toNearestInt(), juce::Justification::centredLeft, 1, kMinimumSqueeze);
 
     juce::Path arrow;
     arrow.addTriangle (w - 12.7f, h / 2 - 1.3f, w - 6.3f, h / 2 - 1.3f, w - 9.5f, h / 2 + 2.9f);

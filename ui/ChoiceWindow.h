@@ -14,7 +14,8 @@ public:
 
     void setPrefix (const juce::String& newPrefix);
     const juce::String& getPrefix() const noexcept { return prefix; }
-    // The text drawn: the current choice, after the prefix when there is one.
+    // The text drawn: the current choice, after the prefix when there is one and
+    // the two fit.
     juce::String shownText() const;
     // The choices the menu offers: the parameter's value strings, or the own items.
     juce::StringArray choices() const;
@@ -25,6 +26,7 @@ public:
 
 private:
     juce::AccessibilityRole accessibilityRole() const override { return juce::AccessibilityRole::comboBox; }
+    juce::Rectangle<float> textArea() const;
 
     juce::String prefix;
 };

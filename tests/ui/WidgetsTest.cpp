@@ -244,6 +244,12 @@ TEST_F (Widgets, ChoiceWindowShowsPrefixAndValueAndStepsByWheel)
     mouse.wheel (0.2f);
     EXPECT_EQ (window.shownText(), "Channel: Mid");
 
+    window.attach (&param ("bc_relmode"));
+    window.setPrefix ("Release mode");
+    EXPECT_EQ (window.shownText(), "Release mode: Auto"); // squeezed a little
+    window.setSize (80, 22);
+    EXPECT_EQ (window.shownText(), "Auto"); // the value, rather than "Release mo..."
+
     int index = 0;
     vl::ui::ChoiceWindow own;
     own.setItems ({ "OFF", "SUB", "LOW" });
