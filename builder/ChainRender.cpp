@@ -25,33 +25,6 @@ namespace
 {
 constexpr int kBlock = 512;
 
-bool isOn (const ParamSet& v, int module) noexcept
-{
-    switch (module)
-    {
-        case 0:
-            return v.eq_on;
-        case 1:
-            return v.de_on;
-        case 2:
-            return v.rs_on;
-        case 3:
-            return v.bc_on;
-        case 4:
-            return v.mb_on;
-        case 5:
-            return v.tr_on;
-        case 6:
-            return v.sa_on;
-        case 7:
-            return v.st_on;
-        case 8:
-            return v.cl_on;
-        default:
-            return false;
-    }
-}
-
 template <typename ModuleType> std::unique_ptr<dsp::Module> loaded (const ParamSet& v)
 {
     auto m = std::make_unique<ModuleType> ();
@@ -134,7 +107,7 @@ RenderResult renderChain (const ParamSet& unclamped, const float* left, const fl
 
     for (int module = std::max (0, from); module < std::min (9, to); ++module)
     {
-        if (!isOn (values, module))
+        if (!isModuleOn (values, module))
             continue;
         auto m = makeModule (module, values, hostBpm);
         m->prepare (sampleRate, kBlock);

@@ -82,4 +82,21 @@ uint64_t fingerprint (const ParamSet& params) noexcept
     return h;
 }
 
+bool isModuleOn (const ParamSet& params, int module) noexcept
+{
+    switch (module)
+    {
+        case 0: return params.eq_on;
+        case 1: return params.de_on;
+        case 2: return params.rs_on;
+        case 3: return params.bc_on;
+        case 4: return params.mb_on;
+        case 5: return params.tr_on;
+        case 6: return params.sa_on;
+        case 7: return params.st_on;
+        case 8: return params.cl_on;
+        default: return false;
+    }
+}
+
 } // namespace vl

@@ -60,4 +60,8 @@ struct ParamSet
 // whether the current settings are still the ones a snapshot or preset loaded.
 uint64_t fingerprint (const ParamSet& params) noexcept;
 
+// The on-switch of module `module` in the chain's numbering (0 EQ ... 8 clipper);
+// false outside 0-8.
+bool isModuleOn (const ParamSet& params, int module) noexcept;
+
 } // namespace vl

@@ -70,6 +70,20 @@ double BusComp::releaseTimeMs (const BusCompSettings& s, double bpm) noexcept
     return std::clamp (beats * 60000.0 / tempo, 20.0, 3000.0);
 }
 
+void BusComp::setGainComputer (CompEnvelope& e, const BusCompSettings& s) noexcept
+{
+    e.threshold = s.bc_thr;
+    e.setRatio (s.bc_rat);
+    e.knee = kKneeDb[std::clamp (s.bc_knee, 0, 2)];
+}
+
+double BusComp::staticReductionDb (const BusCompSettings& s, double levelDb) noexcept
+{
+    CompEnvelope e;
+    setGainComputer (e, s);
+    return std::min (std::max (0.0, (double) s.bc_rng), e.gainReduction (levelDb));
+}
+
 float BusComp::averageReduction() const noexcept
 {
     return sampleCount > 0 ? (float) (reductionSum / (double) sampleCount) : 0.0f;
@@ -95,9 +109,7 @@ void BusComp::process (float* left, float* right, int numSamples)
         lastReleaseMode = s.bc_relmode;
     }
 
-    envelope.threshold = s.bc_thr;
-    envelope.setRatio (s.bc_rat);
-    envelope.knee = kKneeDb[std::clamp (s.bc_knee, 0, 2)];
+    setGainComputer (envelope, s);
 
     const bool scOn = s.bc_sc > kScOffHz;
     if (scOn && std::abs (s.bc_sc - lastScHz) > kChangeTolerance)

@@ -39,8 +39,14 @@ public:
     // Release time of a settings record, ms: bc_rel for Time, 0 for Auto, a note
     // value at bpm (clamped to 40-250) otherwise, clamped to 20-3000 ms. Pure; any thread.
     static double releaseTimeMs (const BusCompSettings& s, double bpm) noexcept;
+    // The static curve: dB of reduction for a detector level in dB, from the
+    // threshold, ratio and knee, limited by the range. Pure; any thread.
+    static double staticReductionDb (const BusCompSettings& s, double levelDb) noexcept;
 
 private:
+    // Threshold, slope and knee of the gain computer from the settings.
+    static void setGainComputer (CompEnvelope& envelope, const BusCompSettings& s) noexcept;
+
     double sampleRate = 48000.0;
 
     // Coefficients and the values they were made for (-1 forces a set-up).

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace vl::dsp
 {
 
 namespace
 {
+constexpr double kPi = 3.14159265358979323846;
 constexpr double kLn10Over20 = 2.302585092994045684 / 20.0;
 // A band switched off stops once its gain has released to within this of 0 dB.
 constexpr double kOffGainDb = 0.01;
@@ -87,26 +89,38 @@ void DynEq::Band::design (int typeSetting, double fs) noexcept
     designedType = type;
 
     const double h = std::exp (logFreq.current);
-    switch (type)
+    gainFilter = gainFilterDesign (type, h, std::exp (logQ.current), fs);
+    hasDetectorFilter = type != dynBell;
+    if (type == dynLowShelf)
+        detectorFilter = lowPass2Matched (h, kDetectorQ, fs);
+    else if (type == dynHighShelf)
+        detectorFilter = highPass2Matched (h, kDetectorQ, fs);
+    // About two and a half periods of the band frequency, 1 ms to 30 ms.
+    msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
+}
+
+Biquad DynEq::gainFilterDesign (int type, double freqHz, double q, double fs) noexcept
+{
+    const double h = std::clamp (freqHz, kMinFreqHz, kMaxFreqRatio * fs);
+    switch (std::clamp (type, 0, 2))
     {
         case dynBell:
             // Exactly unity and in phase at the centre, so the band reaches its gain there.
-            gainFilter = bandPassCentred (h, std::exp (logQ.current), fs);
-            hasDetectorFilter = false;
-            break;
+            return bandPassCentred (h, std::max (q, 0.01), fs);
         case dynLowShelf:
-            gainFilter = lowPass1Matched (h, fs);
-            detectorFilter = lowPass2Matched (h, kDetectorQ, fs);
-            hasDetectorFilter = true;
-            break;
+            return lowPass1Matched (h, fs);
         default:
-            gainFilter = highPass1Matched (h, fs);
-            detectorFilter = highPass2Matched (h, kDetectorQ, fs);
-            hasDetectorFilter = true;
-            break;
+            return highPass1Matched (h, fs);
     }
-    // About two and a half periods of the band frequency, 1 ms to 30 ms.
-    msCoef = 1.0 - onePoleCoefficient (std::clamp (2.5 / h, 0.001, 0.03), fs);
+}
+
+double DynEq::bandResponseDb (const DynEqBandSettings& band, double gainDb, double freqHz, double fs) noexcept
+{
+    const Biquad h = gainFilterDesign (band.type, band.f, band.q, fs);
+    const std::complex<double> z1 = std::polar (1.0, -2.0 * kPi * std::min (freqHz, 0.499 * fs) / fs);
+    const auto response = (h.b0 + z1 * (h.b1 + z1 * h.b2)) / (1.0 + z1 * (h.a1 + z1 * h.a2));
+    const double mixIn = std::pow (10.0, gainDb / 20.0) - 1.0;
+    return 20.0 * std::log10 (std::max (1.0e-12, std::abs (1.0 + mixIn * response)));
 }
 
 void DynEq::Band::runOnGrid (

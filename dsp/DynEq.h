@@ -36,6 +36,13 @@ public:
     static std::vector<float> detectorTrace (const DynEqBandSettings& band, double sampleRate, const float* left,
         const float* right, int numSamples, int decimation);
 
+    // The filter H a band of this type mixes in: the band applies x + (10^(G/20) - 1) H(x).
+    // freqHz is clamped to the design limits below. Pure; any thread.
+    static Biquad gainFilterDesign (int type, double freqHz, double q, double sampleRate) noexcept;
+    // The band's static response in dB at freqHz while its gain is gainDb:
+    // 20 log10 |1 + (10^(G/20) - 1) H|. Pure; any thread (the editor draws it).
+    static double bandResponseDb (const DynEqBandSettings& band, double gainDb, double freqHz, double sampleRate) noexcept;
+
     // Design limits of the band frequency.
     static constexpr double kMinFreqHz = 10.0;
     static constexpr double kMaxFreqRatio = 0.45; // of the sample rate

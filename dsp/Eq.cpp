@@ -469,7 +469,7 @@ void Eq::writeReadout () noexcept
     readout.store ((float)largest, std::memory_order_relaxed);
 }
 
-double Eq::responseDb (const EqSettings& s, double freqHz, double fs) noexcept
+double Eq::responseDb (const EqSettings& s, double freqHz, double fs, ChannelMode listener) noexcept
 {
     const double w = 2.0 * kPi * std::min (freqHz, 0.499 * fs) / fs;
     const auto powerDb = [w] (const Biquad& h) { return 10.0 * std::log10 (std::max (1.0e-30, biquadPower (h, w))); };
@@ -486,7 +486,8 @@ double Eq::responseDb (const EqSettings& s, double freqHz, double fs) noexcept
     for (int i = 0; i < kNumBands; ++i)
     {
         const BandValues& v = values[i];
-        if (v.g == 0.0f || v.ms == side)
+        const int notHeard = listener == sideChannel ? mid : side;
+        if (v.g == 0.0f || v.ms == notHeard)
             continue;
         // The same rounding through the logarithm as the glide path.
         db += powerDb (designToneBand (i, std::exp (logFreqOf (v.f)), v.g, std::exp (logQOf (v.q)), fs));

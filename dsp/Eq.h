@@ -25,9 +25,11 @@ public:
     // Audio thread; no allocation. Any numSamples >= 0.
     void process (float* left, float* right, int numSamples) override;
 
-    // Static response in dB at freqHz for a mono or mid listener, from the
-    // settings alone (no glide state; Side bands left out). Pure: any thread.
-    static double responseDb (const EqSettings& s, double freqHz, double sampleRate) noexcept;
+    // Static response in dB at freqHz from the settings alone (no glide state):
+    // for a mono or mid listener (Side bands left out) or, with sideChannel, what
+    // the side hears (Mid bands left out). Pure: any thread.
+    static double responseDb (const EqSettings& s, double freqHz, double sampleRate,
+        ChannelMode listener = midChannel) noexcept;
 
 private:
     static constexpr int kNumBands = 5; // low shelf, bells 1-3, high shelf

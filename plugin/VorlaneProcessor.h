@@ -93,6 +93,15 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameters() noexcept { return parameters; }
     int getModuleLatency (int index) const noexcept { return chain.getModuleLatency (index); }
+    // The modules, for the editor's pages: read their readouts (atomics) and use
+    // their static responses; their settings belong to the audio thread.
+    const vl::dsp::DynEq& getDynEq() const noexcept { return dynEq; }
+    const vl::dsp::Resonance& getResonance() const noexcept { return resonance; }
+    const vl::dsp::BusComp& getBusComp() const noexcept { return busComp; }
+    const vl::dsp::Multiband& getMultiband() const noexcept { return multiband; }
+    const vl::dsp::Transient& getTransient() const noexcept { return transient; }
+    const vl::dsp::Saturation& getSaturation() const noexcept { return saturation; }
+    const vl::dsp::Clipper& getClipper() const noexcept { return clipper; }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
     // Module `index`'s summary number (its readout); 0 outside 0-8. Any thread.
@@ -150,6 +159,9 @@ public:
     // What a fitting LISTEN would call the settings it fits: the loaded snapshot's
     // or preset's name while the parameters are still its own, else "the current settings".
     juce::String fitLabel() const;
+    // FIT TO THE LAST LISTEN: keeps the current chain and solves it again for the
+    // recording LISTEN already heard; nothing before a listen.
+    void fitToLastListen();
 
     //==============================================================================
     // Snapshots A-D (message thread).

@@ -187,6 +187,14 @@ juce::String VorlaneProcessor::fitLabel() const
     return basisMatches (current) ? basis.name : kCurrentSettings;
 }
 
+void VorlaneProcessor::fitToLastListen()
+{
+    if (! hasAnalysis())
+        return;
+    prepareFit();
+    rebuild();
+}
+
 void VorlaneProcessor::prepareFit()
 {
     const auto current = getCurrentParamSet();

@@ -61,7 +61,7 @@ int main (int argc, char* argv[])
     app.addCommand (command ("master",
                              "master IN OUT [--genre NAME] [--style NAME] [--intensity NAME] [--mode hand-off|self-master]\n"
                              "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]\n"
-                             "       [--state-out FILE] [--save-preset FILE.vorlane]",
+                             "       [--state-out FILE] [--save-preset FILE.vorlane] [--picture FILE.png]",
                              "Masters a file as the plug-in's LISTEN does",
                              "Plays IN through the processor, presses LISTEN at SEC (default: the start of the\n"
                              "loudest 20 s), builds the chain for the genre, style, intensity, mode and recipes\n"
@@ -71,7 +71,9 @@ int main (int argc, char* argv[])
                              "writes headline, notes, the applied parameters and the measurements as JSON.\n"
                              "--state-out writes the plug-in's state after LISTEN as a host would save it, and\n"
                              "--save-preset the chain as a preset file: render --state or --preset applies the\n"
-                             "same chain to other files (the same file with the state gives the same output).",
+                             "same chain to other files (the same file with the state gives the same output).\n"
+                             "--picture draws the plug-in's overview screen for the whole file: input and output\n"
+                             "balance against the target, the meters and the notes.",
                              vl::cli::masterCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
                              "Synthesises a short stereo track, masters it as `master` does and writes the\n"

@@ -6,7 +6,9 @@
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
+#include "tools/OverviewPicture.h"
 #include "tools/SessionFiles.h"
+#include "plugin/VorlaneProcessor.h"
 
 #include <iostream>
 
@@ -117,17 +119,29 @@ void writeReport (const juce::File& file, const juce::var& report)
         failWith ("cannot write " + file.getFullPathName());
 }
 
+void writePicture (const juce::File& file, const juce::Image& picture)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))
+        failWith ("cannot write " + file.getFullPathName());
+}
+
 // Where the chain goes beside the audio; a default File() is not written.
 struct ChainOutputs
 {
-    juce::File report, state, preset;
+    juce::File report, state, preset, picture;
 };
 
 // Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
 void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
                      const ChainOutputs& outputs, const juce::String& inputName)
 {
-    const auto outcome = masterTrack (input, options);
+    VorlaneProcessor processor;
+    std::unique_ptr<OverviewPicture> picture;
+    if (outputs.picture != juce::File())
+        picture = std::make_unique<OverviewPicture> (processor);
+    const auto outcome = masterTrack (processor, input, options, [&picture] { if (picture) picture->afterBlock(); });
     if (! outcome.built)
     {
         // A capture under 6 s is cancelled without a note; say what the plug-in says.
@@ -142,6 +156,11 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
         writeStateOrFail (outputs.state, outcome.state);
     if (outputs.preset != juce::File())
         writePresetOrFail (outputs.preset, outcome.chainTree);
+    if (picture != nullptr)
+    {
+        writePicture (outputs.picture, picture->draw());
+        std::cout << "wrote " << outputs.picture.getFullPathName() << "\n";
+    }
     std::cout << "wrote " << outFile.getFullPathName() << std::endl;
 }
 } // namespace
@@ -149,7 +168,7 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
 void masterCommand (const juce::ArgumentList& args)
 {
     const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from",
-                                              "--reference", "--report", "--state-out", "--save-preset" }, {});
+                                              "--reference", "--report", "--state-out", "--save-preset", "--picture" }, {});
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file (try vorlane master --help)");
 
@@ -167,8 +186,11 @@ void masterCommand (const juce::ArgumentList& args)
         const auto path = cl.last (option);
         return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
     };
-    masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]),
-                    { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset") }, cl.positional[0]);
+    const ChainOutputs outputs { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset"), fileOf ("--picture") };
+    // Found out before the render, not after it.
+    if (outputs.picture != juce::File() && ! outputs.picture.getParentDirectory().isDirectory())
+        failWith ("cannot write " + outputs.picture.getFullPathName() + ": no such folder");
+    masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]), outputs, cl.positional[0]);
 }
 
 void demoCommand (const juce::ArgumentList& args)
@@ -185,7 +207,7 @@ void demoCommand (const juce::ArgumentList& args)
     writeWavOrFail (inputFile, demo.audio, demo.sampleRate, false);
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
-    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {} },
+    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
                     inputFile.getFullPathName());
 }
 

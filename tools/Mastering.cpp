@@ -118,6 +118,12 @@ void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromS
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 {
     VorlaneProcessor processor;
+    return masterTrack (processor, input, options);
+}
+
+MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
+                           const std::function<void()>& afterEachBlock)
+{
     processor.setMode (options.mode);
     for (int r = 0; r < kNumRecipes; ++r)
         if ((options.recipes >> r) & 1)
@@ -148,7 +154,10 @@ MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 
     processor.getStateInformation (outcome.state);
     outcome.chainTree = processor.makeSnapshotTree();
-    outcome.output = renderOffline (processor, input.audio, input.sampleRate, kBlock);
+    std::function<void (double)> progress;
+    if (afterEachBlock)
+        progress = [&afterEachBlock] (double) { afterEachBlock(); };
+    outcome.output = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
     measure (outcome, input.sampleRate);
     return outcome;
 }

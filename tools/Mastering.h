@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct MasterOutcome
 // applies the result as the plug-in's timer does, then renders the whole file
 // with the latency compensated and measures the result.
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options);
+// The same with the caller's fresh processor, which afterwards holds the
+// mastered chain, its notes and the final render's meters; `afterEachBlock`
+// runs after every block of that render.
+MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
+                           const std::function<void()>& afterEachBlock = {});
 
 // Start of the loudest `seconds` of the file by K-weighted power (0 for a shorter file).
 double loudestStretchStart (const AudioFile& file, double seconds);

@@ -2,13 +2,13 @@
 target_sources(vorlane_ui PRIVATE
     ui/ChainStrip.cpp
     ui/ChoiceWindow.cpp
-    ui/FilmKnob.cpp
+    ui/FacePlate.cpp
     ui/FaceSnapshot.cpp
+    ui/FilmKnob.cpp
     ui/Fonts.cpp
     ui/HelpTexts.cpp
     ui/Images.cpp
     ui/Key.cpp
-    ui/FacePlate.cpp
     ui/Lamp.cpp
     ui/LcdDisplays.cpp
     ui/Modules.cpp
@@ -18,6 +18,16 @@ target_sources(vorlane_ui PRIVATE
     ui/PanelRefresh.cpp
     ui/ParamWidget.cpp
     ui/Screen.cpp
+    ui/ScreenAnalyser.cpp
+    ui/ScreenColourPages.cpp
+    ui/ScreenDynamicsPages.cpp
+    ui/ScreenEqPages.cpp
+    ui/ScreenLibrary.cpp
+    ui/ScreenNodes.cpp
+    ui/ScreenNotes.cpp
+    ui/ScreenOverview.cpp
+    ui/ScreenPainter.cpp
+    ui/ScreenTexts.cpp
     ui/StripSummary.cpp
     ui/Toggle.cpp
     ui/VorlaneEditor.cpp)

@@ -188,6 +188,8 @@ TEST (BusCompSteady, SettlesAtTheStaticReduction)
                 for (int k = 1; k <= 10; ++k)
                     EXPECT_NEAR (h.values[(size_t) ((h.writeIndex - k + 400) % 400)].load(), c.expectedReductionDb, tol);
                 EXPECT_NEAR (-comp.readout.load(), c.expectedReductionDb, tol);
+                // The static curve the editor draws holds the same numbers.
+                EXPECT_NEAR (BusComp::staticReductionDb (comp.settings, c.levelDb), c.expectedReductionDb, 1.0e-9);
                 EXPECT_NEAR (comp.averageReduction(), c.expectedReductionDb, c.expectedReductionDb * 0.1 + tol);
 
                 // Side-chain peak of the last window: the sine's peak, or the DC square.

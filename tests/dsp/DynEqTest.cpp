@@ -62,6 +62,36 @@ TEST (DynEq, SettlesAtTheRange)
             }
 }
 
+// The response the screen draws for a band at its range: a loud 1 kHz tone holds
+// the bell (and each shelf) at its range while small probes, all whole periods in
+// the 0.1 s window, measure the gain elsewhere.
+TEST (DynEq, BandResponseAgreesWithProcessedProbes)
+{
+    const double drive = 1000.0, probes[] = { 300.0, 700.0, 1400.0, 3000.0, 10000.0 };
+    for (double fs : kTestRates)
+        for (int type : { vl::dsp::dynBell, vl::dsp::dynLowShelf, vl::dsp::dynHighShelf })
+        {
+            DynEqBandSettings band = bell (drive, -60.0, -6.0);
+            band.type = type;
+            const int n = (int)(0.6 * fs);
+            auto in = sine (drive, fs, n, 0.5);
+            for (double f : probes)
+            {
+                const auto probe = sine (f, fs, n, 0.01);
+                std::transform (in.begin (), in.end (), probe.begin (), in.begin (), std::plus<float> ());
+            }
+            DynEq eq;
+            eq.settings.bands[0] = band;
+            eq.prepare (fs, 512);
+            const StereoSignal out = processed (eq, dualMono (in), 512);
+            ASSERT_NEAR (eq.bandGainDb[0].load (), -6.0, 0.01) << fs << " type " << type;
+            for (double f : probes)
+                EXPECT_NEAR (toneDb (out.left, f, fs, 0.1, 0.01), DynEq::bandResponseDb (band, -6.0, f, fs), 0.05)
+                    << f << " Hz at " << fs << " type " << type;
+            EXPECT_NEAR (toneDb (out.left, drive, fs, 0.1, 0.5), DynEq::bandResponseDb (band, -6.0, drive, fs), 0.05);
+        }
+}
+
 // The soft knee, 6 dB wide: nothing 3 dB below the threshold, 0.75 * 9/12 at it,
 // the straight line from 3 dB above. An 8 kHz tone keeps the detector's ripple
 // under 0.05 dB (1 ms mean square); equal attack and release average it

@@ -125,6 +125,31 @@ TEST (Eq, ResponseDbAgreesWithProcessedSines)
         }
 }
 
+// What the side hears (the screen's side curve): pure side input, the Stereo and
+// Side bands and the cut filters, not the Mid band.
+TEST (Eq, SideResponseDbAgreesWithProcessedSideSines)
+{
+    const double probes[] = { 30.0, 400.0, 2500.0, 8000.0, 12000.0 };
+    for (double fs : kTestRates)
+        for (double f : probes)
+        {
+            Eq eq;
+            eq.settings = busySettings ();
+            eq.prepare (fs, 512);
+            const int settle = (int)(0.15 * fs), length = (int)(0.1 * fs);
+            StereoSignal in { sine (f, fs, settle + length, 0.25), {} };
+            in.right.resize (in.left.size ());
+            std::transform (in.left.begin (), in.left.end (), in.right.begin (), [] (float x) { return -x; });
+            const StereoSignal out = processed (eq, in, 512);
+            const double measured = toDb (toneAmplitude (out.left.data () + settle, length, f, fs) / 0.25);
+            EXPECT_NEAR (measured, Eq::responseDb (eq.settings, f, fs, vl::dsp::sideChannel), 0.02) << f << " Hz at " << fs;
+        }
+    EqSettings s;
+    s.eq_b2_g = 3.0f;
+    s.eq_b2_ms = vl::dsp::midChannel;
+    EXPECT_EQ (Eq::responseDb (s, 1000.0, 48000.0, vl::dsp::sideChannel), 0.0);
+}
+
 TEST (Eq, ResponseDbNumbers)
 {
     EqSettings s;

@@ -27,6 +27,7 @@ vorlane_cli_test(render ARGS render demo/demo-input.wav out.wav --set out=-6 --s
 vorlane_cli_test(analyse ARGS analyse demo/demo-input.wav DEPENDS cli.demo MATCHES "integrated +-[0-9.]+ LUFS")
 vorlane_cli_test(analyse_json ARGS analyse demo/demo-input.wav --json --seconds 8 DEPENDS cli.demo MATCHES "\"lufsIntegrated\": -[0-9.]+.*\"seconds\": 8")
 vorlane_cli_test(master ARGS master demo/demo-input.wav mastered.wav --genre "deep house" --style PUNCHY --mode self-master --recipe "more punch" --report mastered.json DEPENDS cli.demo MATCHES "dBTP true peak")
+vorlane_cli_test(master_picture ARGS master demo/demo-input.wav mastered-pic.wav --picture overview.png DEPENDS cli.demo MATCHES "wrote .*overview.png")
 vorlane_cli_test(master_reference ARGS master demo/demo-input.wav mastered-ref.wav --reference demo/demo-output.wav DEPENDS cli.demo MATCHES "below the reference|above the reference|than the reference")
 vorlane_cli_test(clamped ARGS render demo/demo-input.wav out.wav --set bc_thr=-90 DEPENDS cli.demo MATCHES "outside -40 ... 0; using -40")
 
@@ -45,6 +46,7 @@ vorlane_cli_failure(unreadable "not a WAV, AIFF or FLAC" render demo/report.json
 vorlane_cli_failure(unknown_id "unknown parameter ID 'zz'" render demo/demo-input.wav out.wav --set zz=1)
 vorlane_cli_failure(malformed "malformed value 'abc'" render demo/demo-input.wav out.wav --set out=abc)
 vorlane_cli_failure(bad_order "exactly once" render demo/demo-input.wav out.wav --order 0,0,1,2,3,4,5,6,7)
+vorlane_cli_failure(picture_folder "overview.png: no such folder" master demo/demo-input.wav never-written.wav --picture no-such-folder/overview.png)
 vorlane_cli_failure(bad_block "--block needs a whole number" render demo/demo-input.wav out.wav --block 0)
 vorlane_cli_failure(unknown_option "unknown option --bogus" render demo/demo-input.wav out.wav --bogus)
 vorlane_cli_failure(missing_args "needs an input and an output" render)

@@ -1,5 +1,6 @@
 # Tests of the editor library: the embedded artwork and its loader, the widgets,
-# the help table, the page model, the panel against a real processor, the editor.
+# the help table, the page model, the panel against a real processor, the editor,
+# the screen.
 target_sources(vorlane_tests PRIVATE
     ui/ImagesTest.cpp
     ui/ArtworkTest.cpp
@@ -11,10 +12,20 @@ target_sources(vorlane_tests PRIVATE
     ui/EditorTest.cpp
     ui/FaceImageTest.cpp
     ui/AccessibilityTest.cpp
-    ui/SaveDialogTest.cpp)
+    ui/SaveDialogTest.cpp
+    ui/ScreenAnalyserTest.cpp
+    ui/ScreenFrameTest.cpp
+    ui/ScreenImageTest.cpp
+    ui/ScreenInteractionTest.cpp
+    ui/ScreenLibraryTest.cpp
+    ui/ScreenTextsTest.cpp
+    ui/ScreenTestSupport.cpp)
 target_link_libraries(vorlane_tests PRIVATE vorlane_ui)
-# Reference renders of the face (FaceImageTest.cpp says how to regenerate them).
-target_compile_definitions(vorlane_tests PRIVATE VORLANE_UI_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/ui/references")
+# Reference renders of the face and the screen (FaceImageTest.cpp and
+# ScreenImageTest.cpp say how to regenerate them).
+target_compile_definitions(vorlane_tests PRIVATE
+    VORLANE_UI_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/ui/references"
+    VORLANE_SCREEN_REFERENCES="${CMAKE_CURRENT_SOURCE_DIR}/ui/references")
 
 # On a virtual display (Linux; scripts/setup installs xvfb, imagemagick and
 # x11-utils): the Standalone app shows the face, screen readers see the controls,

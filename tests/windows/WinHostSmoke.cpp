@@ -4,7 +4,7 @@
 // run, and a comparison with the Linux build's output for the same settings.
 //
 //   vorlane_win_host --write-signal SIGNAL.wav
-//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --reference LINUX_OUT.wav] [gtest flags]
+//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --reference LINUX_OUT.wav] [--session SAVED.state] [gtest flags]
 //
 // Paths may be given as Linux paths: under wine they are drive Z:.
 #define NOMINMAX
@@ -279,13 +279,15 @@ int main (int argc, char** argv)
             signalFile = fromArgument (argv[++i]);
         else if (arg == "--reference" && i + 1 < argc)
             referenceFile = fromArgument (argv[++i]);
+        else if (arg == "--session" && i + 1 < argc)
+            sessionPath = fromArgument (argv[++i]).getFullPathName();
         else
             module = arg;
     }
     if (module.isEmpty())
     {
         std::cerr << "usage: vorlane_win_host PATH\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
-                     " [--signal IN.wav --reference OUT.wav] | --write-signal IN.wav" << std::endl;
+                     " [--signal IN.wav --reference OUT.wav] [--session SAVED.state] | --write-signal IN.wav" << std::endl;
         return 2;
     }
     // Windows hosts load the module file inside the bundle.

@@ -34,8 +34,12 @@ endfunction()
 run("writing the signal" "${WINE}" "${HOST}" --write-signal "${WORK}/signal.wav")
 run("the Linux render" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux.wav"
     --set out=-6 --set eq_on=on --set eq_ls_g=3 --set bc_on=on --set bc_thr=-24 --float)
+# A session the Linux tool saved after LISTEN, restored by the Windows module.
+run("the demo track" "${VORLANE}" demo --out "${WORK}/demo")
+run("a session after LISTEN" "${VORLANE}" master "${WORK}/demo/demo-input.wav" "${WORK}/mastered.wav"
+    --state-out "${WORK}/session.state")
 run("the Windows host" "${WINE}" "${HOST}" "${MODULE}"
-    --signal "${WORK}/signal.wav" --reference "${WORK}/linux.wav")
+    --signal "${WORK}/signal.wav" --reference "${WORK}/linux.wav" --session "${WORK}/session.state")
 if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
     message(FATAL_ERROR "the Windows host skipped or did not pass every test")
 endif()

@@ -1,0 +1,60 @@
+#include "ui/ScreenTestSupport.h"
+
+#include "tools/DemoTrack.h"
+#include "tools/Mastering.h"
+#include "ui/Screen.h"
+
+namespace vl::test
+{
+
+std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
+{
+    cli::AudioFile demo;
+    demo.sampleRate = 48000.0;
+    demo.audio = cli::makeDemoTrack (demo.sampleRate, 24.0);
+    cli::MasterOptions options;
+    options.mode = 1;
+    auto processor = std::make_unique<VorlaneProcessor>();
+    cli::masterTrack (*processor, demo, options);
+
+    // Eight presets of its own, away from the user's documents; the second one loaded.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("vorlane-screen-presets", "", false);
+    folder.createDirectory();
+    processor->setPresetFolder (folder);
+    for (const char* name : { "Club master", "Deep night", "Dub chords", "Loud single", "Minimal loop", "Radio edit",
+                              "Soft pads", "Warm draft" })
+        processor->savePreset (name);
+    processor->loadPreset ("Deep night");
+    return processor;
+}
+
+juce::Image renderScreen (VorlaneProcessor& processor, int page, int band, float scale, int ticks)
+{
+    ui::Screen screen (processor);
+    screen.setSize (904, 476);
+    screen.setVisible (true);
+    screen.setPage (page);
+    screen.setBand (band);
+    for (int i = 0; i < ticks; ++i)
+        screen.tick();
+    return screen.createComponentSnapshot (screen.getLocalBounds(), true, scale);
+}
+
+double meanPixelDifference (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return 255.0;
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
+            sum += std::abs (ca.getRed() - cb.getRed()) + std::abs (ca.getGreen() - cb.getGreen())
+                   + std::abs (ca.getBlue() - cb.getBlue()) + std::abs (ca.getAlpha() - cb.getAlpha());
+        }
+    return sum / (4.0 * a.getWidth() * a.getHeight());
+}
+
+} // namespace vl::test
