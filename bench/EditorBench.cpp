@@ -13,9 +13,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kTickSamples = 1584; // 33 ms of audio at 48 kHz
 
-// The message thread's share of an open editor: the 33 ms refresh, then the
-// paint of what it marked dirty, as a window would paint it (into a bitmap,
-// clipped to the dirty area). Drawn at the display scale `scale`.
+// The message thread's share of an open editor: the 33 ms refresh (the screen's
+// analyser and meters included), then the paint of what it marked dirty, as a
+// window would paint it (into a bitmap, clipped to the dirty area), at the
+// display scale `scale`.
 struct OpenEditor
 {
     explicit OpenEditor (float scale)
@@ -24,6 +25,7 @@ struct OpenEditor
     {
         processor.setPlayConfigDetails (2, 2, kRate, 512);
         processor.prepareToPlay (kRate, 512);
+        panel.setVisible (true); // shown: the screen analyses every tick
         paint (panel.getLocalBounds()); // composes the face plate, as the first paint does
     }
 
@@ -52,13 +54,14 @@ void BM_EditorTickIdle (benchmark::State& state)
 }
 BENCHMARK (BM_EditorTickIdle)->Unit (benchmark::kMicrosecond);
 
-// While LISTEN records, every tick changes the status text and may blink the
-// LISTEN key and the HEARD lamp: the refresh and those three repaints.
+// While LISTEN records, every tick changes the status text, may blink the LISTEN
+// key and the HEARD lamp, and the screen redraws: the refresh and those repaints.
 void BM_EditorTickCapturing (benchmark::State& state)
 {
     static const auto track = vl::cli::makeDemoTrack (kRate, 8.0);
     OpenEditor editor ((float) state.range (0) / 10.0f);
-    const auto dirty = { editor.childBounds ("status"), editor.childBounds ("listen"), editor.childBounds ("lampHEARD") };
+    const auto dirty = { editor.childBounds ("status"), editor.childBounds ("listen"), editor.childBounds ("lampHEARD"),
+                         editor.childBounds ("screen") };
     editor.processor.startListen (false);
     juce::AudioBuffer<float> block (2, kTickSamples);
     juce::MidiBuffer midi;

@@ -18,6 +18,7 @@ constexpr double kDemoRate = 48000.0;
 constexpr double kDemoSeconds = 24.0;
 constexpr double kListenFromSeconds = 2.0;
 constexpr double kPlayAfterSeconds = 6.0; // enough for the meters' short-term windows
+constexpr double kRefreshSeconds = 0.033;  // the window's refresh, in audio time
 
 const std::pair<const char*, int> kPages[] = {
     { "overview", ui::kOverviewPage }, { "eq", 0 }, { "dyneq", 1 }, { "resonance", 2 }, { "buscomp", 3 },
@@ -56,16 +57,22 @@ void screenshotCommand (const juce::ArgumentList& args)
     const float scale = parseScale (cl.last ("--scale", "1"));
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[0]);
 
-    // The demo track heard by LISTEN, then played on so the meters have something to show.
+    // The demo track heard by LISTEN, then played on with the window open, so the
+    // meters and the screen have something to show.
     AudioFile demo;
     demo.sampleRate = kDemoRate;
     demo.audio = makeDemoTrack (kDemoRate, kDemoSeconds);
     VorlaneProcessor processor;
     listenTo (processor, demo, kListenFromSeconds);
-    const int from = (int) (kDemoRate * (kDemoSeconds - kPlayAfterSeconds));
-    play (processor, demo, from, demo.audio.getNumSamples());
+    ui::OffscreenFace face (processor, page);
+    const int tick = (int) (kDemoRate * kRefreshSeconds);
+    for (int from = (int) (kDemoRate * (kDemoSeconds - kPlayAfterSeconds)); from < demo.audio.getNumSamples(); from += tick)
+    {
+        play (processor, demo, from, std::min (from + tick, demo.audio.getNumSamples()));
+        face.refresh();
+    }
 
-    const auto image = ui::renderFace (processor, page, scale);
+    const auto image = face.render (scale);
     file.deleteFile();
     juce::FileOutputStream stream (file);
     juce::PNGImageFormat png;

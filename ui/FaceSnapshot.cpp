@@ -5,12 +5,24 @@
 namespace vl::ui
 {
 
-juce::Image renderFace (VorlaneProcessor& processor, int page, float scale)
+OffscreenFace::OffscreenFace (VorlaneProcessor& processor, int page)
+    : panel (std::make_unique<Panel> (processor))
 {
-    Panel panel (processor);
-    panel.setPage (page);
-    panel.refresh();
-    return panel.createComponentSnapshot (panel.getLocalBounds(), true, scale);
+    panel->setVisible (true); // "seen": the screen analyses only what someone can see
+    panel->setPage (page);
+    panel->refresh();
+}
+
+OffscreenFace::~OffscreenFace() = default;
+
+void OffscreenFace::refresh()
+{
+    panel->refresh();
+}
+
+juce::Image OffscreenFace::render (float scale)
+{
+    return panel->createComponentSnapshot (panel->getLocalBounds(), true, scale);
 }
 
 } // namespace vl::ui

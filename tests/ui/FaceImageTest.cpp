@@ -79,13 +79,13 @@ void checkAgainstReference (const juce::Image& render, const juce::String& name,
 TEST (FaceImage, OverviewAtFullSize)
 {
     VorlaneProcessor processor;
-    checkAgainstReference (vl::ui::renderFace (processor, -1, 1.0f), "face-overview-1.0", 1.0f);
+    checkAgainstReference (vl::ui::OffscreenFace (processor, -1).render (1.0f), "face-overview-1.0", 1.0f);
 }
 
 TEST (FaceImage, OverviewAtTheSmallestScale)
 {
     VorlaneProcessor processor;
-    checkAgainstReference (vl::ui::renderFace (processor, -1, 0.6f), "face-overview-0.6", 0.6f);
+    checkAgainstReference (vl::ui::OffscreenFace (processor, -1).render (0.6f), "face-overview-0.6", 0.6f);
 }
 
 // A module page: assigned knobs and their labels, a page window, band keys, lit keys and strips.
@@ -96,6 +96,6 @@ TEST (FaceImage, EqPageWithSettings)
                                      { "sa_on", 1.0f }, { "cl_on", 1.0f }, { "out", -6.0f }, { "mode", 1.0f } })
         processor.setParameterPlain (id, value);
     processor.requestChainOrder ({ 0, 6, 1, 2, 3, 4, 5, 7, 8 });
-    checkAgainstReference (vl::ui::renderFace (processor, 0, 1.0f), "face-eq-1.0", 1.0f);
+    checkAgainstReference (vl::ui::OffscreenFace (processor, 0).render (1.0f), "face-eq-1.0", 1.0f);
 }
 } // namespace
