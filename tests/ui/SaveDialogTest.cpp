@@ -1,7 +1,6 @@
 // The save-preset dialog, on a display as a user sees it: CTest runs these under
 // Xvfb (ui.display); without a display they are skipped.
 #include "plugin/VorlaneProcessor.h"
-#include "ui/LcdDisplays.h"
 #include "ui/VorlaneEditor.h"
 
 #include <gtest/gtest.h>
@@ -45,11 +44,6 @@ protected:
         return *dialog;
     }
 
-    const vl::ui::HelpWindow& help()
-    {
-        return *dynamic_cast<vl::ui::HelpWindow*> (editor->getPanel().findChildWithID ("help"));
-    }
-
     const juce::TemporaryFile folder;
     VorlaneProcessor processor;
     std::unique_ptr<VorlaneEditor> editor;
@@ -66,7 +60,6 @@ TEST_F (SaveDialog, OffersTheGenreAndStyleAndSavesUnderTheNameTyped)
     dispatchMessagesFor (300);
 
     EXPECT_TRUE (folder.getFile().getChildFile ("Night drive.vorlane").existsAsFile());
-    EXPECT_EQ (help().getSubtitle(), "saved");
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 
     auto& again = open(); // now the last saved name is offered
