@@ -93,7 +93,7 @@ void Panel::buildWindows()
                                       [this] (int i) { processor.setStyle (i); });
     addWindow (target, "target").runOn (2, [this] { return processor.getChainSettings().useRef ? 1 : 0; },
                                         [this] (int i) { setTarget (i); });
-    addWindow (bandSolo, "solo");
+    addWindow (bandSolo, "solo").runOn (6, [this] { return processor.getBandSolo(); }, [this] (int i) { processor.setBandSolo (i); });
     addWindow (winA, "winA");
     addWindow (winB, "winB");
 
@@ -154,6 +154,12 @@ void Panel::buildKeys()
     keys[listenKey].onPress = [this] (const juce::ModifierKeys&) { pressListen(); };
     keys[refKey].onPress = [this] (const juce::ModifierKeys&) { pressLearnRef(); };
     keys[compareKey].onPress = [this] (const juce::ModifierKeys&) { processor.setCompare (! processor.isCompareOn()); };
+    keys[trimKey].onPress = [this] (const juce::ModifierKeys& mods) { processor.trimToTarget (mods.isShiftDown()); };
+    // MONO and SIDE exclude each other.
+    monitorKeys[0].onPress = [this] (const juce::ModifierKeys&) { processor.setMono (! processor.isMonoOn()); processor.setSide (false); };
+    monitorKeys[1].onPress = [this] (const juce::ModifierKeys&) { processor.setSide (! processor.isSideOn()); processor.setMono (false); };
+    monitorKeys[2].onPress = [this] (const juce::ModifierKeys&) { processor.setSmall (! processor.isSmallOn()); };
+    monitorKeys[3].onPress = [this] (const juce::ModifierKeys&) { processor.setLoud (! processor.isLoudOn()); };
     keys[overviewKey].onPress = [this] (const juce::ModifierKeys&) { setPage (kOverviewPage); };
     keys[presetsKey].onPress = [this] (const juce::ModifierKeys&) { setPage (page == kLibraryPage ? kOverviewPage : kLibraryPage); };
     keys[storeKey].onPress = [this] (const juce::ModifierKeys&) { storeArmed = ! storeArmed; };

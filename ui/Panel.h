@@ -121,7 +121,7 @@ private:
     juce::uint32 listenPressTime = 0;
     struct LastShown
     {
-        int mode = -1, intensity = -1, genre = -1, style = -1, useRef = -1;
+        int mode = -1, intensity = -1, genre = -1, style = -1, useRef = -1, bandSolo = -1;
     } lastShown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Panel)

@@ -101,9 +101,13 @@ void Panel::pressSnapshot (int slot, const juce::ModifierKeys& mods)
               "The chain as it is now. Click another key to compare.");
 }
 
+// The RESONANCE page's one key is DELTA; elsewhere the keys choose the band.
 void Panel::pressBand (int key)
 {
-    selectBand (key);
+    if (page == kResonance && key == 0)
+        processor.setDelta (! processor.isDeltaOn());
+    else
+        selectBand (key);
 }
 
 void Panel::pressModule (int row)
@@ -168,7 +172,7 @@ void Panel::setTarget (int index)
 // Listening aids are never left on behind a closed window.
 void Panel::switchAidsOff()
 {
-    processor.setCompare (false);
+    processor.switchOffListeningAids();
 }
 
 void Panel::openSaveDialog()

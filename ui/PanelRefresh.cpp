@@ -89,6 +89,16 @@ void Panel::refreshMonitoring (bool blinkOn)
     const float matchDb = processor.getCompareMatchDb();
     match.setText ((matchDb >= 0.0f ? "+" : "") + juce::String (matchDb, 1) + " dB", comparing ? palette::amber : palette::pale);
 
+    monitorKeys[0].setLit (processor.isMonoOn());
+    monitorKeys[1].setLit (processor.isSideOn());
+    monitorKeys[2].setLit (processor.isSmallOn());
+    monitorKeys[3].setLit (processor.isLoudOn());
+    if (const int solo = processor.getBandSolo(); solo != lastShown.bandSolo)
+    {
+        lastShown.bandSolo = solo;
+        bandSolo.repaint();
+    }
+
     keys[overviewKey].setLit (page < 0);
     keys[presetsKey].setLit (page == kLibraryPage);
 
@@ -107,7 +117,10 @@ void Panel::refreshBandKeys()
     for (int j = 0; j < (int) bandKeys.size(); ++j)
     {
         auto& key = bandKeys[(size_t) j];
-        key.setLit (key.isVisible() && page >= 0 && page < kNumModules && page != kResonance && j == selectedBand[(size_t) page]);
+        if (page == kResonance)
+            key.setLit (j == 0 && processor.isDeltaOn());
+        else
+            key.setLit (key.isVisible() && page >= 0 && page < kNumModules && j == selectedBand[(size_t) page]);
     }
 }
 

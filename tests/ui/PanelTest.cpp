@@ -1,3 +1,4 @@
+#include "core/TruePeakMeter.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/DemoTrack.h"
 #include "ui/FaceLayout.h"
@@ -440,21 +441,87 @@ TEST_F (PanelTest, ListenAsksOnceASnapshotIsTheBasisAndNamesIt)
     EXPECT_EQ (processor.fitLabel(), "the current settings");
 }
 
-TEST_F (PanelTest, CompareLightsItsKeyAndLampShowsTheMatchAndClosingSwitchesItOff)
+TEST_F (PanelTest, CompareLightsItsKeyAndLampAndShowsTheLoudnessMatch)
 {
+    processor.setParameterPlain ("out", -2.5f);
+    play (4.0); // the short-term windows fill
     press ("compare");
     EXPECT_TRUE (processor.isCompareOn());
     panel->refresh();
     EXPECT_TRUE (child<Key> ("compare").isLit());
     EXPECT_FLOAT_EQ (child<Lamp> ("lampMATCH").getBrightness(), 1.0f);
-    EXPECT_EQ (child<LcdText> ("match").getText(), "+0.0 dB");
-    EXPECT_EQ (child<LcdText> ("match").getColour(), juce::Colour (0xffffb24e));
-    processor.setCompareMatchDb (-2.46f);
-    panel->refresh();
     EXPECT_EQ (child<LcdText> ("match").getText(), "-2.5 dB");
+    EXPECT_EQ (child<LcdText> ("match").getColour(), juce::Colour (0xffffb24e));
+    press ("compare");
+    panel->refresh();
+    EXPECT_FLOAT_EQ (child<Lamp> ("lampMATCH").getBrightness(), 0.0f);
+    EXPECT_EQ (child<LcdText> ("match").getColour(), juce::Colour (0xffd6ddd5));
+}
 
-    panel.reset(); // the window closes
-    EXPECT_FALSE (processor.isCompareOn());
+TEST_F (PanelTest, MonitorKeysToggleTheirAidsAndMonoAndSideExcludeEachOther)
+{
+    press ("mono");
+    EXPECT_TRUE (processor.isMonoOn());
+    press ("side");
+    EXPECT_TRUE (processor.isSideOn());
+    EXPECT_FALSE (processor.isMonoOn());
+    press ("mono");
+    EXPECT_TRUE (processor.isMonoOn());
+    EXPECT_FALSE (processor.isSideOn());
+    press ("small");
+    press ("loud");
+    panel->refresh();
+    for (const char* id : { "mono", "small", "loud" })
+        EXPECT_TRUE (child<Key> (id).isLit()) << id;
+    EXPECT_FALSE (child<Key> ("side").isLit());
+    press ("loud");
+    EXPECT_FALSE (processor.isLoudOn());
+
+    child<ChoiceWindow> ("solo").setIndexValue (3);
+    EXPECT_EQ (processor.getBandSolo(), 3);
+    EXPECT_EQ (child<ChoiceWindow> ("solo").shownText(), "MID");
+}
+
+TEST_F (PanelTest, OnTheResonancePageTheBandKeyIsDelta)
+{
+    panel->setPage (2);
+    EXPECT_EQ (child<Key> ("band0").getCaption(), "DELTA");
+    press ("band0");
+    EXPECT_TRUE (processor.isDeltaOn());
+    panel->refresh();
+    EXPECT_TRUE (child<Key> ("band0").isLit());
+    press ("band0");
+    EXPECT_FALSE (processor.isDeltaOn());
+    panel->setPage (0);
+    press ("band2"); // elsewhere the keys choose the band
+    EXPECT_EQ (panel->getSelectedBand (0), 2);
+    EXPECT_FALSE (processor.isDeltaOn());
+}
+
+TEST_F (PanelTest, TrimSetsOutputFromThePeakAndShiftOnlyResetsTheMeters)
+{
+    play (2.0);
+    const float peakDb = vl::TruePeakMeter::toDb (processor.getMeters().outputTruePeak.peak.load());
+    ASSERT_GT (peakDb, -80.0f);
+    press ("trim", juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, 0.0f);
+    EXPECT_LT (processor.getMeters().outputTruePeak.peak.load(), 1.0e-6f);
+
+    play (2.0);
+    press ("trim"); // HAND-OFF: peaks to -6 dBTP
+    EXPECT_NEAR (processor.getCurrentParamSet().out, -6.0f - peakDb, 0.05f);
+}
+
+TEST_F (PanelTest, ClosingTheWindowSwitchesEveryListeningAidOff)
+{
+    for (const char* id : { "compare", "mono", "small", "loud" })
+        press (id);
+    processor.setBandSolo (2);
+    processor.setDelta (true);
+    panel.reset();
+    EXPECT_FALSE (processor.isCompareOn() || processor.isMonoOn() || processor.isSideOn() || processor.isSmallOn()
+                  || processor.isLoudOn() || processor.isDeltaOn());
+    EXPECT_EQ (processor.getBandSolo(), 0);
 }
 
 TEST_F (PanelTest, LearnedTargetNeedsAReference)
