@@ -450,7 +450,11 @@ TEST_F (PanelTest, CompareLightsItsKeyAndLampAndShowsTheLoudnessMatch)
     panel->refresh();
     EXPECT_TRUE (child<Key> ("compare").isLit());
     EXPECT_FLOAT_EQ (child<Lamp> ("lampMATCH").getBrightness(), 1.0f);
-    EXPECT_EQ (child<LcdText> ("match").getText(), "-2.5 dB");
+    // Output minus input short-term loudness: the OUTPUT gain, give or take the
+    // chain's latency between the two windows.
+    const auto text = child<LcdText> ("match").getText();
+    EXPECT_TRUE (text.endsWith (" dB")) << text;
+    EXPECT_NEAR (text.getFloatValue(), -2.5f, 0.3f) << text;
     EXPECT_EQ (child<LcdText> ("match").getColour(), juce::Colour (0xffffb24e));
     press ("compare");
     panel->refresh();
