@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/GenreTables.h"
+#include "builder/BeatLevels.h"
 #include "builder/BuildChain.h"
 #include "core/ChainOrder.h"
 
@@ -93,6 +94,27 @@ private:
     // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
     std::array<float, 3> solveBands (const std::array<double, 3>& aims);
 
+    // Without the capture: estimates from the analysis (SolveEstimates.cpp).
+    double beatSeconds () const;
+    // The EQ's power gain (dB) at each band centre, as solved.
+    const std::array<double, kNumBands>& eqGainDb ();
+    // What a compressor's detector hears over a beat: the shape of an analysis
+    // envelope, at the long-term power of the spectrum after the EQ through
+    // `filter` (power per band), with the ripple and smoothing of a mean square
+    // over rmsSeconds.
+    BeatLevels detectorLevels (
+        const float* envelope, const std::array<double, kNumBands>& filter, double rmsSeconds);
+    BeatLevels busLevels ();
+    CompressorLaw busLaw () const;
+    double estimateBusThreshold (double aim);
+    // The bus gain (dB) at each step of the modelled beat, as solved.
+    std::vector<float> estimatedBusGain ();
+    BeatLevels bandLevels (int band);
+    CompressorLaw bandLaw (int band);
+    std::array<float, 3> estimateBandThresholds (const std::array<double, 3>& aims);
+    // The true peak (dBTP) of the track after every module before the clipper.
+    double estimatedPeakDb ();
+
     // Renders of the capture at the default positions, made on first use.
     const RenderResult& postEq (); // 0-2
     const RenderResult& postBus (); // 0-3
@@ -115,6 +137,13 @@ private:
     ParamSet v;
     BuildResult result;
     std::array<double, kNumBands> tonal {}, smoothed {};
+    std::array<double, kNumBands> eqDb {};
+    bool eqDbDone = false;
+    // Estimates: the modelled beat heard by the bus and each multiband band (empty
+    // when not solved) and the bus gain over it (empty while the bus is off).
+    BeatLevels busBeat;
+    std::array<BeatLevels, 3> bandBeat;
+    std::vector<float> busGainBeat;
     double density = 1.0, busTarget = 0.0;
 
     RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio;

@@ -1,7 +1,9 @@
 # Tests of the chain builder.
 target_sources(vorlane_tests PRIVATE
     builder/TestTracks.cpp
+    builder/ChainRun.cpp
     builder/BuildChainTest.cpp
     builder/BuildRulesTest.cpp
+    builder/EstimatedChainTest.cpp
     builder/NoteValuesTest.cpp
     builder/StartingChainTest.cpp)
