@@ -359,18 +359,10 @@ void ChainSolver::output ()
     }
     else
     {
-        double peak = estimatedPeakDb ();
-        if (v.cl_on)
-        {
-            // The clipper's curve on that peak.
-            const double c = std::pow (10.0, v.cl_ceil / 20.0), knee = (1.0 - v.cl_soft / 200.0) * c;
-            const double x = std::pow (10.0, peak / 20.0);
-            if (x > knee)
-                peak = 20.0 * std::log10 (c - knee < 1.0e-9 ? c : knee + (c - knee) * std::tanh ((x - knee) / (c - knee)));
-        }
+        const double peak = estimatedOutputPeakDb ();
         v.out = roundTo (std::clamp (peakTarget - peak, -18.0, 18.0), 0.1);
         expectedPeak = peak + v.out;
-        expectedLoudness = A.lufsIntegrated + v.out;
+        expectedLoudness = A.lufsIntegrated + estimatedLoudnessChangeDb () + v.out;
     }
     if (cs.mode == 1)
         note (-1,

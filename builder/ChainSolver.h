@@ -6,6 +6,8 @@
 #include "core/ChainOrder.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 // The chain solver's internals, shared by its source files (not a public API).
 namespace vl::solver
@@ -24,6 +26,36 @@ template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
     for (int b = 0; b < kNumBands; ++b)
         if (centre (b) >= lo && centre (b) <= hi)
             fn (b);
+}
+
+inline double powerOf (double db)
+{
+    return std::pow (10.0, db / 10.0);
+}
+
+inline double amplitudeOf (double db)
+{
+    return std::pow (10.0, db / 20.0);
+}
+
+// Power responses at frequency f: a second-order Butterworth high-pass at fc,
+// and the low and high outputs of a Linkwitz-Riley split at fc.
+inline double highPass2Power (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return r / (1.0 + r);
+}
+
+inline double lr4LowPower (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return 1.0 / ((1.0 + r) * (1.0 + r));
+}
+
+inline double lr4HighPower (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return r * r / ((1.0 + r) * (1.0 + r));
 }
 
 // Dead-zone half width of the EQ deviation at a band centre (dB).
@@ -94,26 +126,40 @@ private:
     // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
     std::array<float, 3> solveBands (const std::array<double, 3>& aims);
 
-    // Without the capture: estimates from the analysis (SolveEstimates.cpp).
+    // Without the capture: estimates from the analysis. EstimateLevels.cpp: what
+    // the compressors hear over a modelled beat, and their thresholds.
     double beatSeconds () const;
-    // The EQ's power gain (dB) at each band centre, as solved.
-    const std::array<double, kNumBands>& eqGainDb ();
-    // What a compressor's detector hears over a beat: the shape of an analysis
-    // envelope, at the long-term power of the spectrum after the EQ through
+    // The gain (dB) of the EQ and dynamic EQ at each band centre, as solved: at a
+    // hit's peak and for the mean power.
+    struct ToneGains
+    {
+        std::array<double, kNumBands> hit {}, mean {};
+    };
+    const ToneGains& toneGains ();
+    // What a detector hears over a beat: the shape of an analysis envelope, at
+    // the long-term power of the spectrum after the EQ and dynamic EQ through
     // `filter` (power per band), with the ripple and smoothing of a mean square
     // over rmsSeconds.
-    BeatLevels detectorLevels (
-        const float* envelope, const std::array<double, kNumBands>& filter, double rmsSeconds);
-    BeatLevels busLevels ();
+    BeatLevels detectorLevels (const float* envelope, const std::array<double, kNumBands>& filter, double rmsSeconds);
     CompressorLaw busLaw () const;
     double estimateBusThreshold (double aim);
-    // The bus gain (dB) at each step of the modelled beat, as solved.
+    // The bus gain (dB) at each step of the beat, as solved (makeup and mix in).
     std::vector<float> estimatedBusGain ();
-    BeatLevels bandLevels (int band);
-    CompressorLaw bandLaw (int band);
+    CompressorLaw bandLaw (int band) const;
     std::array<float, 3> estimateBandThresholds (const std::array<double, 3>& aims);
-    // The true peak (dBTP) of the track after every module before the clipper.
+    // Band n's gain (dB) at each step of the beat, as solved; empty when the band
+    // does not compress (its gain is then its `g` throughout).
+    std::vector<float> estimatedBandGain (int band);
+
+    // EstimateOutput.cpp: the peak and loudness the chain leaves.
+    // How far the saturation curve turns down a peak (linear, <= 1).
+    double saturationSquash (double peak) const;
+    // The true peak (dBTP) of the track after every module before the clipper,
+    // and after the clipper.
     double estimatedPeakDb ();
+    double estimatedOutputPeakDb ();
+    // How much louder (LU) the chain makes the track, before the output gain.
+    double estimatedLoudnessChangeDb ();
 
     // Renders of the capture at the default positions, made on first use.
     const RenderResult& postEq (); // 0-2
@@ -137,13 +183,14 @@ private:
     ParamSet v;
     BuildResult result;
     std::array<double, kNumBands> tonal {}, smoothed {};
-    std::array<double, kNumBands> eqDb {};
-    bool eqDbDone = false;
-    // Estimates: the modelled beat heard by the bus and each multiband band (empty
-    // when not solved) and the bus gain over it (empty while the bus is off).
+    // Estimates: the tone gains, the beat heard by the bus and by each multiband
+    // band (empty when not solved), the bus gain over it (empty while the bus is
+    // off) and the peak into the clipper, each worked out once.
+    std::optional<ToneGains> toneGainsMade;
     BeatLevels busBeat;
     std::array<BeatLevels, 3> bandBeat;
     std::vector<float> busGainBeat;
+    std::optional<double> peakBeforeClipper;
     double density = 1.0, busTarget = 0.0;
 
     RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio;

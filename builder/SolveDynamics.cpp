@@ -476,7 +476,7 @@ void ChainSolver::clipper ()
             ceiling += 0.3;
         }
     }
-    else
+    else // from the estimated peak into the clipper
         ceiling = estimatedPeakDb () - amount;
     v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
     v.cl_on = true;

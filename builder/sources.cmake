@@ -4,8 +4,9 @@ target_sources(vorlane_engine PRIVATE
     builder/BuildChain.cpp
     builder/ChainRender.cpp
     builder/ChainSolver.cpp
+    builder/EstimateLevels.cpp
+    builder/EstimateOutput.cpp
     builder/NoteFormat.cpp
     builder/SolveDynamics.cpp
-    builder/SolveEstimates.cpp
     builder/SolveTone.cpp
     builder/StartingChain.cpp)

@@ -100,13 +100,21 @@ TEST (EstimatedChain, Survey)
                     lowAim = numberAfter (low->text, "together, about ");
                 if (findNote (r, "Top band above ") != nullptr)
                     highAim = 0.6 * intensityFactor (cs.intensity);
-                std::printf ("%-10s %-4d %-34s | %6.2f | %5.2f %5.2f | %5.2f %5.2f | %5.2f %5.2f\n", kindName (kind),
+                const auto* outNote = findNote (r, "output ");
+                const double noteLufs = numberAfter (outNote->text, "dBTP (");
+                double exactLufs = 0.0;
+                if (&base - settings < 3)
+                {
+                    const auto exact = buildChain (t.analysis, &t.audio, cs);
+                    exactLufs = runChain (exact.values, t.audio).loudness;
+                }
+                std::printf ("%-10s %-4d %-34s | %6.2f | %5.2f %5.2f | %5.2f %5.2f | %5.2f %5.2f | note %5.2f exact %5.2f\n", kindName (kind),
                     mode,
                     (genreName (cs.genre) + "/" + styleName (cs.style) + "/" + intensityName (cs.intensity) + " "
                         + juce::String (cs.recipes))
                         .toRawUTF8 (),
                     run.truePeakDb - target, busAim, run.busAverageDb, lowAim, run.bandAverageDb[0], highAim,
-                    run.bandAverageDb[2]);
+                    run.bandAverageDb[2], noteLufs - run.loudness, exactLufs == 0.0 ? 0.0 : run.loudness - exactLufs);
             }
 }
 
