@@ -109,7 +109,7 @@ double beatReduction (const BeatLevels& levels, const CompressorLaw& law, std::v
     return settledReduction (levels, law, state, perStep);
 }
 
-double thresholdFor (const BeatLevels& levels, CompressorLaw law, double aim, double lo, double hi)
+double thresholdFor (const BeatLevels& levels, CompressorLaw law, double aim, double lo, double hi, double resolution)
 {
     // Each trial starts where the last one settled: neighbouring thresholds
     // settle alike, so few beats are needed.
@@ -126,11 +126,11 @@ double thresholdFor (const BeatLevels& levels, CompressorLaw law, double aim, do
     if (fHi >= 0.0)
         return hi;
     int side = 0;
-    for (int i = 0; i < 30 && hi - lo > 0.02; ++i)
+    for (int i = 0; i < 30 && hi - lo > resolution; ++i)
     {
         const double t = (lo * fHi - hi * fLo) / (fHi - fLo);
         const double f = excess (t);
-        if (std::abs (f) < 0.002)
+        if (std::abs (f) < 0.01)
             return t;
         if (f > 0.0)
         {

@@ -39,8 +39,8 @@ struct CompressorLaw
 // and its reduction at every step when `perStep` is given.
 double beatReduction (const BeatLevels& levels, const CompressorLaw& law, std::vector<float>* perStep = nullptr);
 
-// The threshold (dB, within [lo, hi], to about 0.01 dB) at which beatReduction
-// averages `aim` dB.
-double thresholdFor (const BeatLevels& levels, CompressorLaw law, double aim, double lo, double hi);
+// The threshold (dB, within [lo, hi], to `resolution` dB or 0.01 dB of reduction)
+// at which beatReduction averages `aim` dB.
+double thresholdFor (const BeatLevels& levels, CompressorLaw law, double aim, double lo, double hi, double resolution);
 
 } // namespace vl::solver

@@ -4,6 +4,7 @@
 #include "builder/BeatLevels.h"
 #include "builder/BuildChain.h"
 #include "core/ChainOrder.h"
+#include "dsp/FastMath.h"
 
 #include <array>
 #include <cmath>
@@ -28,14 +29,16 @@ template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
             fn (b);
 }
 
+// 10^(dB/10) and 10^(dB/20), for levels within +-3000 dB (the estimates run them
+// per step of a modelled beat).
 inline double powerOf (double db)
 {
-    return std::pow (10.0, db / 10.0);
+    return dsp::expBounded (db * 0.23025850929940457);
 }
 
 inline double amplitudeOf (double db)
 {
-    return std::pow (10.0, db / 20.0);
+    return dsp::expBounded (db * 0.11512925464970229);
 }
 
 // Power responses at frequency f: a second-order Butterworth high-pass at fc,
@@ -149,7 +152,7 @@ private:
     std::array<float, 3> estimateBandThresholds (const std::array<double, 3>& aims);
     // Band n's gain (dB) at each step of the beat, as solved; empty when the band
     // does not compress (its gain is then its `g` throughout).
-    std::vector<float> estimatedBandGain (int band);
+    const std::vector<float>& estimatedBandGain (int band);
 
     // EstimateOutput.cpp: the peak and loudness the chain leaves.
     // How far the saturation curve turns down a peak (linear, <= 1).
@@ -189,6 +192,7 @@ private:
     std::optional<ToneGains> toneGainsMade;
     BeatLevels busBeat;
     std::array<BeatLevels, 3> bandBeat;
+    std::array<std::optional<std::vector<float>>, 3> bandGainBeat;
     std::vector<float> busGainBeat;
     std::optional<double> peakBeforeClipper;
     double density = 1.0, busTarget = 0.0;

@@ -104,7 +104,7 @@ double ChainSolver::estimateBusThreshold (double aim)
     for (int b = 0; b < kNumBands; ++b)
         filter[(size_t)b] = v.bc_sc > 20.5f ? highPass2Power (centre (b), v.bc_sc) : 1.0;
     busBeat = detectorLevels (v.bc_sc > 60.0f ? A.envelopeAbove100 : A.envelopeFull, filter, 0.002);
-    return thresholdFor (busBeat, busLaw (), aim, -70.0, 0.0);
+    return thresholdFor (busBeat, busLaw (), aim, -70.0, 0.0, 0.05); // rounded to 0.1 dB
 }
 
 std::vector<float> ChainSolver::estimatedBusGain ()
@@ -114,7 +114,7 @@ std::vector<float> ChainSolver::estimatedBusGain ()
     // Makeup on the compressed share, the rest dry.
     const double mix = std::clamp (v.bc_mix / 100.0, 0.0, 1.0);
     for (auto& db : perStep)
-        db = (float)(20.0 * std::log10 (std::max (1.0e-6, mix * amplitudeOf (v.bc_mk - db) + 1.0 - mix)));
+        db = (float)dsp::amplitudeToDb (std::max (1.0e-6, mix * amplitudeOf (v.bc_mk - db) + 1.0 - mix));
     return perStep;
 }
 
@@ -153,20 +153,24 @@ std::array<float, 3> ChainSolver::estimateBandThresholds (const std::array<doubl
             levels.db[i] += busGainBeat[i];
         // Within the parameter's range, as the renders' thresholds are.
         thresholds[(size_t)n]
-            = std::max (roundTo (thresholdFor (levels, bandLaw (n), aims[(size_t)n], -60.0, 0.0), 0.5), -50.0f);
+            = std::max (roundTo (thresholdFor (levels, bandLaw (n), aims[(size_t)n], -60.0, 0.0, 0.25), 0.5), -50.0f);
     }
     return thresholds;
 }
 
-std::vector<float> ChainSolver::estimatedBandGain (int n)
+const std::vector<float>& ChainSolver::estimatedBandGain (int n)
 {
-    std::vector<float> perStep;
-    if (bandBeat[(size_t)n].db.empty () || bandLaw (n).ratio <= 1.001)
-        return perStep;
-    beatReduction (bandBeat[(size_t)n], bandLaw (n), &perStep);
-    for (auto& db : perStep)
-        db = mbBand (v, n).g - db;
-    return perStep;
+    auto& perStep = bandGainBeat[(size_t)n];
+    if (perStep)
+        return *perStep;
+    perStep.emplace ();
+    if (!bandBeat[(size_t)n].db.empty () && bandLaw (n).ratio > 1.001)
+    {
+        beatReduction (bandBeat[(size_t)n], bandLaw (n), &*perStep);
+        for (auto& db : *perStep)
+            db = mbBand (v, n).g - db;
+    }
+    return *perStep;
 }
 
 } // namespace vl::solver

@@ -15,7 +15,6 @@ namespace vl::solver
 namespace
 {
 constexpr double kPi = 3.141592653589793;
-constexpr double kLn10 = 2.302585092994046;
 
 // How far a square wave's peak rises once its harmonics' phases are turned.
 constexpr double kRegrowthDb = 4.0;
@@ -43,7 +42,7 @@ std::vector<float> transientGainAtHit (const BeatLevels& levels, double attack, 
                  smoothing = 1.0 - std::exp (-1.0 / (0.0007 * rate));
     std::vector<double> x (levels.db.size ());
     for (size_t i = 0; i < x.size (); ++i)
-        x[i] = dsp::expBounded (levels.db[i] * kLn10 / 20.0);
+        x[i] = amplitudeOf (levels.db[i]);
     double fast = 0.0, slow = 0.0, hold = 0.0;
     const auto step = [&] (double level)
     {
@@ -248,7 +247,7 @@ double ChainSolver::estimatedLoudnessChangeDb ()
                     * (n == 0 ? lr4LowPower (f, x1)
                               : (n == 1 ? lr4HighPower (f, x1) * lr4LowPower (f, x2) : lr4HighPower (f, x2)));
             }
-            const auto gain = estimatedBandGain (n);
+            const auto& gain = estimatedBandGain (n);
             whole += share;
             made += share * powerOf (gain.empty () ? mbBand (v, n).g : meanGainDb (bandBeat[(size_t)n], gain));
         }
@@ -268,7 +267,7 @@ double ChainSolver::estimatedLoudnessChangeDb ()
         {
             if (i < busGainBeat.size ())
                 levels.db[i] += busGainBeat[i];
-            squashDb[i] = (float)(20.0 * std::log10 (saturationSquash (amplitudeOf (levels.db[i]))));
+            squashDb[i] = (float)dsp::amplitudeToDb (saturationSquash (amplitudeOf (levels.db[i])));
         }
         change += meanGainDb (levels, squashDb);
     }
