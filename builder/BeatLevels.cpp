@@ -9,8 +9,8 @@
 namespace vl::solver
 {
 
-BeatLevels BeatLevels::fromEnvelope (const float* table, double beatSeconds, double rippleDepth, double rippleHz,
-    double rmsSeconds, double meanPower)
+BeatLevels BeatLevels::fromEnvelope (
+    const float* table, double beatSeconds, double rippleDepth, double rippleHz, double rmsSeconds, double meanPower)
 {
     constexpr int kSegment = 10; // steps of the envelope's 10 ms maxima
     const int steps = std::max (kSegment, (int)std::lround (beatSeconds / kStepSeconds));
@@ -64,8 +64,8 @@ namespace
 // The compressor over the beat, beat after beat from `state` until it starts each
 // beat where it started the last (the beat repeats): the average reduction over
 // that beat. `state` is left at the settled start of the beat.
-double settledReduction (const BeatLevels& levels, const CompressorLaw& law, dsp::CompEnvelope& state,
-    std::vector<float>* perStep)
+double settledReduction (
+    const BeatLevels& levels, const CompressorLaw& law, dsp::CompEnvelope& state, std::vector<float>* perStep)
 {
     const int steps = (int)levels.db.size ();
     if (steps == 0)

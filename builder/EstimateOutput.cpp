@@ -54,7 +54,7 @@ std::vector<float> transientGainAtHit (const BeatLevels& levels, double attack, 
     {
         const double f = dsp::amplitudeToDb (std::max (fast, 1.0e-12));
         return std::clamp (0.8 * attack * std::max (f - dsp::amplitudeToDb (std::max (slow, 1.0e-12)), 0.0)
-                               + 0.6 * sustain * std::max (dsp::amplitudeToDb (std::max (hold, 1.0e-12)) - f, 0.0),
+                + 0.6 * sustain * std::max (dsp::amplitudeToDb (std::max (hold, 1.0e-12)) - f, 0.0),
             -18.0, 12.0);
     };
     for (int pass = 0; pass < 3; ++pass)
@@ -167,7 +167,8 @@ double ChainSolver::estimatedPeakDb ()
             highBand[(size_t)b] = lr4HighPower (centre (b), v.tr_x);
         }
         low *= amplitudeOf (atHit (
-            transientGainAtHit (detectorLevels (A.envelopeFull, lowBand, 0.010), v.tr_la / 100.0, v.tr_ls / 100.0), 0.0));
+            transientGainAtHit (detectorLevels (A.envelopeFull, lowBand, 0.010), v.tr_la / 100.0, v.tr_ls / 100.0),
+            0.0));
         high *= amplitudeOf (atHit (
             transientGainAtHit (detectorLevels (A.envelopeAbove100, highBand, 0.002), v.tr_ha / 100.0, v.tr_hs / 100.0),
             0.0));

@@ -3,6 +3,7 @@
 #include "analysis/GenreTables.h"
 #include "builder/ChainRun.h"
 #include "builder/NoteFormat.h"
+#include "builder/NoteLookup.h"
 #include "builder/TestTracks.h"
 #include "support/AllocationCounter.h"
 
@@ -59,19 +60,6 @@ const BuildResult& built (TrackKind kind, int mode, int recipes = 0, double samp
         slot = std::make_unique<BuildResult> (buildChain (c.analysis, &c.track, settingsFor (mode, recipes)));
     }
     return *slot;
-}
-
-const Note* findNote (const BuildResult& r, const juce::String& start)
-{
-    for (const auto& n : r.notes)
-        if (n.text.startsWith (start))
-            return &n;
-    return nullptr;
-}
-
-double numberAfter (const juce::String& text, const juce::String& marker)
-{
-    return text.fromFirstOccurrenceOf (marker, false, false).getDoubleValue ();
 }
 
 // RMS distance (dB) of a tonal balance from the target over the bands the EQ

@@ -2,6 +2,7 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "builder/ChainRun.h"
+#include "builder/NoteLookup.h"
 #include "builder/TestTracks.h"
 
 #include <gtest/gtest.h>
@@ -76,19 +77,6 @@ const std::vector<ChainSettings>& spread ()
         choices (kElectronica, kWarm, 1, 1 << kVinylPrep),
     };
     return s;
-}
-
-const Note* findNote (const BuildResult& r, const juce::String& part)
-{
-    for (const auto& n : r.notes)
-        if (n.text.contains (part))
-            return &n;
-    return nullptr;
-}
-
-double numberAfter (const juce::String& text, const juce::String& marker)
-{
-    return text.fromFirstOccurrenceOf (marker, false, false).getDoubleValue ();
 }
 
 // One estimated build rendered through the chain, and what its notes promised.
