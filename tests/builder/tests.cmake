@@ -2,6 +2,7 @@
 target_sources(vorlane_tests PRIVATE
     builder/TestTracks.cpp
     builder/ChainRun.cpp
+    builder/BeatLevelsTest.cpp
     builder/BuildChainTest.cpp
     builder/BuildRulesTest.cpp
     builder/EstimatedChainTest.cpp
