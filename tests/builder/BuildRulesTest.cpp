@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 // The solver's rules on made-up analyses (no capture: thresholds estimated,
 // nothing rendered, so every case is quick).
@@ -162,6 +166,41 @@ TEST (BuildRules, InvalidAnalysisGivesTheStartingChain)
     EXPECT_EQ (r.values, s.values);
     EXPECT_EQ (r.notes, s.notes);
     EXPECT_EQ (r.headline, s.headline);
+}
+
+// A record restored from a damaged session: a number that is not finite, or far
+// beyond any level, makes it unusable like an invalid one; any finite value that
+// passes leaves every parameter finite. Each float of the file format in turn.
+TEST (BuildRules, DamagedAnalysisNeverReachesTheChain)
+{
+    ChainSettings cs;
+    const auto sound = onTarget (cs);
+    const float inf = std::numeric_limits<float>::infinity ();
+    int unusable = 0;
+    for (size_t offset = offsetof (TrackAnalysis, seconds); offset < sizeof (TrackAnalysis); offset += sizeof (float))
+    {
+        if (offset == offsetof (TrackAnalysis, bassPeakCount))
+            continue; // an integer, clamped where it is used
+        for (float x : { std::numeric_limits<float>::quiet_NaN (), inf, -inf, 1.0e9f, 999.0f, -999.0f, 0.0f })
+            for (int mode : { 0, 1 })
+            {
+                auto a = sound;
+                std::memcpy (reinterpret_cast<char*> (&a) + offset, &x, sizeof (float));
+                cs.mode = mode;
+                const auto r = buildChain (a, nullptr, cs);
+                if (!std::isfinite (x) || std::abs (x) > 1.0e6f)
+                {
+                    ++unusable;
+                    const auto start = startingChain (cs);
+                    EXPECT_EQ (r.values, start.values) << "offset " << offset << ": " << x;
+                    EXPECT_EQ (r.notes, start.notes) << "offset " << offset << ": " << x;
+                }
+                for (int i = 0; i < kNumParameters; ++i)
+                    ASSERT_TRUE (std::isfinite (r.values.get (i)))
+                        << kParameterTable[(size_t)i].id << " at offset " << offset << ": " << x;
+            }
+    }
+    EXPECT_GT (unusable, 0);
 }
 
 TEST (BuildRules, RecipesNoteAndStereoRules)
