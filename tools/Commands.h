@@ -15,6 +15,7 @@ void demoCommand (const juce::ArgumentList& args);
 void analyseCommand (const juce::ArgumentList& args);
 void masterCommand (const juce::ArgumentList& args);
 void meterCommand (const juce::ArgumentList& args);
+void screenshotCommand (const juce::ArgumentList& args);
 
 // Rows of cells as aligned columns, each as wide as its longest cell plus two spaces.
 juce::String formatColumns (const std::vector<juce::StringArray>& rows);
