@@ -152,11 +152,6 @@ void BM_AllProcessorMeters (benchmark::State& state)
 }
 BENCHMARK (BM_AllProcessorMeters)->Arg (0)->Arg (1);
 
-} // namespace
-
-namespace
-{
-
 // The whole-file meter (vorlane meter) on 5 minutes at 48 kHz, stereo, fed in
 // 64k-sample chunks as the tool reads a file; Arg 1: a limited master.
 void BM_ProgrammeMeter5min48k (benchmark::State& state)
@@ -177,11 +172,6 @@ void BM_ProgrammeMeter5min48k (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * n);
 }
 BENCHMARK (BM_ProgrammeMeter5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-
-} // namespace
-
-namespace
-{
 
 // `vorlane meter` on a 5-minute 48 kHz stereo 24-bit WAV: reading and
 // measuring, as the command does; Arg 1: a limited master.
