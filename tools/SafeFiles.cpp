@@ -34,8 +34,14 @@ bool writeAtomically (const juce::File& target, juce::String& error,
 
 bool isSameFile (const juce::File& input, const juce::File& output)
 {
-    auto resolved = [] (const juce::File& f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; };
-    return resolved (input) == resolved (output);
+    if (input == output)
+        return true;
+    // Reached through a link to the file or to a folder on its path: the same
+    // file on disk (inode or Windows file index). Size and time guard against
+    // equal numbers on different drives.
+    const auto id = input.getFileIdentifier();
+    return id != 0 && input.existsAsFile() && output.existsAsFile() && id == output.getFileIdentifier()
+           && input.getSize() == output.getSize() && input.getLastModificationTime() == output.getLastModificationTime();
 }
 
 } // namespace vl::cli

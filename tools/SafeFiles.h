@@ -15,7 +15,8 @@ namespace vl::cli
 bool writeAtomically (const juce::File& target, juce::String& error,
                       const std::function<juce::String (const juce::File& temporary)>& write);
 
-// The same file, also through links: writing `output` would replace `input`.
+// The same file, also through links to it or to a folder on its path: writing
+// `output` would replace `input`.
 bool isSameFile (const juce::File& input, const juce::File& output);
 
 } // namespace vl::cli

@@ -178,12 +178,31 @@ TEST (SafeFiles, ReplaceOnlyWhenComplete)
     EXPECT_FALSE (writeAtomically (temp.folder.getChildFile ("missing/out.txt"), error, [] (const juce::File&) { return juce::String(); }));
     EXPECT_TRUE (error.contains ("no such folder"));
 
-    const auto link = temp.folder.getChildFile ("link.txt");
-    if (target.createSymbolicLink (link, true))
-    {
-        EXPECT_TRUE (isSameFile (target, link));
-    }
+}
+
+// An output that reaches the input through a link, to the file or to a folder
+// on its path, is the input; a copy is not.
+TEST (SafeFiles, SeesTheInputThroughLinks)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("in.txt");
+    ASSERT_TRUE (target.replaceWithText ("in"));
+    const auto copy = temp.folder.getChildFile ("copy.txt");
+    ASSERT_TRUE (target.copyFileTo (copy));
+    ASSERT_TRUE (copy.setLastModificationTime (target.getLastModificationTime()));
+
+    EXPECT_TRUE (isSameFile (target, temp.folder.getChildFile ("./in.txt")));
+    EXPECT_FALSE (isSameFile (target, copy));
     EXPECT_FALSE (isSameFile (target, temp.folder.getChildFile ("other.txt")));
+
+    const auto fileLink = temp.folder.getChildFile ("link.txt");
+    const auto folderLink = temp.folder.getSiblingFile (temp.folder.getFileName() + "-link");
+    if (! target.createSymbolicLink (fileLink, true) || ! temp.folder.createSymbolicLink (folderLink, true))
+        GTEST_SKIP() << "this file system has no links";
+    EXPECT_TRUE (isSameFile (target, fileLink));
+    EXPECT_TRUE (isSameFile (target, folderLink.getChildFile ("in.txt")));
+    EXPECT_TRUE (isSameFile (folderLink.getChildFile ("in.txt"), target));
+    folderLink.deleteFile();
 }
 
 } // namespace
