@@ -103,6 +103,15 @@ void writeAtomicallyOrFail (const juce::File& file, const std::function<juce::St
         failWith (error);
 }
 
+void writePngOrFail (const juce::File& file, const juce::Image& image)
+{
+    writeAtomicallyOrFail (file, [&image] (const juce::File& temporary) {
+        juce::FileOutputStream out (temporary);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out) ? juce::String()
+                                                                                        : "cannot write " + temporary.getFullPathName();
+    });
+}
+
 void checkOutputsOrFail (const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs, bool overwrite)
 {
     for (int i = 0; i < outputs.size(); ++i)

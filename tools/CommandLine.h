@@ -3,6 +3,7 @@
 #include "tools/AudioFiles.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <map>
@@ -44,6 +45,8 @@ struct Delivery;
 void writeAudioOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery);
 // writeAtomically, or failure.
 void writeAtomicallyOrFail (const juce::File& file, const std::function<juce::String (const juce::File& temporary)>& write);
+// `image` as a PNG file, written atomically, or failure.
+void writePngOrFail (const juce::File& file, const juce::Image& image);
 
 // Before any work: every output's folder exists, no output is written twice,
 // and none replaces an input unless `overwrite` (default Files are skipped).

@@ -89,13 +89,6 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
     std::cout.flush();
 }
 
-juce::String writePng (const juce::File& temporary, const juce::Image& picture)
-{
-    juce::FileOutputStream out (temporary);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (picture, out) ? juce::String()
-                                                                                      : "cannot write " + temporary.getFullPathName();
-}
-
 // Where the chain goes beside the audio; a default File() is not written.
 struct ChainOutputs
 {
@@ -137,7 +130,7 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
     if (outputs.preset != juce::File())
         writePresetOrFail (outputs.preset, outcome.chainTree);
     if (picture != nullptr)
-        writeAtomicallyOrFail (outputs.picture, [&] (const juce::File& f) { return writePng (f, picture->draw()); });
+        writePngOrFail (outputs.picture, picture->draw());
 
     bar.clear();
     printOutcome (outcome, options.delivery);

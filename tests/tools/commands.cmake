@@ -87,6 +87,7 @@ vorlane_cli_files_failure(empty_file "empty.wav: the file is empty" render files
 vorlane_cli_files_failure(truncated "truncated.wav is truncated: its header promises 10.0 s, the file holds at most 1.0 s" master files/truncated.wav never-written.wav)
 vorlane_cli_files_failure(no_audio "no-audio.wav holds no audio" meter files/no-audio.wav)
 vorlane_cli_failure(output_folder_missing "never-written.wav: no such folder" master demo/demo-input.wav no-such-folder/never-written.wav)
+vorlane_cli_failure(screenshot_folder_missing "shot.png: no such folder" screenshot no-such-folder/shot.png)
 vorlane_cli_failure(master_over_input "refusing to write over the input" master demo/demo-input.wav demo/demo-input.wav)
 vorlane_cli_failure(render_over_input "refusing to write over the input" render demo/demo-input.wav ./demo/../demo/demo-input.wav)
 vorlane_cli_failure(report_over_input "refusing to write over the input" master demo/demo-input.wav never-written.wav --report demo/demo-input.wav)
