@@ -26,7 +26,7 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 {
     if (! file.existsAsFile())
     {
-        error = "cannot open " + file.getFullPathName() + ": no such file";
+        error = "cannot open " + file.getFullPathName() + (file.isDirectory() ? ": it is a folder" : ": no such file");
         return {};
     }
     if (file.getSize() == 0)

@@ -105,6 +105,7 @@ vorlane_cli_test(render_list ARGS render demo/demo-input.wav list.wav --params l
 vorlane_cli_test(render_demo_report ARGS render demo/demo-input.wav demo-report.wav --params demo/report.json DEPENDS cli.demo MATCHES "wrote .*demo-report.wav")
 vorlane_cli_failure(params_unknown_id "unknown parameter ID 'zz'" render demo/demo-input.wav never-written.wav --params bad-list.json)
 vorlane_cli_files_failure(params_not_json "not a JSON object of parameters" render demo/demo-input.wav never-written.wav --params files/truncated.wav)
+vorlane_cli_failure(meter_folder "demo: it is a folder" meter demo)
 vorlane_cli_failure(meter_unknown_option "unknown option --bogus" meter demo/demo-input.wav --bogus)
 
 # The whole-file meter: the figures, JSON with its keys, mono, and quiet in a pipe.
