@@ -70,6 +70,7 @@ void DynEq::Band::setTargets (const DynEqBandSettings& s, double fs) noexcept
 void DynEq::Band::start (const DynEqBandSettings& s, double fs) noexcept
 {
     clearSignal ();
+    mode = clampMode (s.ms);
     setTargets (s, fs);
     logFreq.snapTo (logFreq.target);
     logQ.snapTo (logQ.target);
@@ -141,7 +142,7 @@ void DynEq::Band::runOnGrid (
     }
 }
 
-double DynEq::Band::detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept
+double DynEq::Band::detect (FilterStates& f, double l, double r, double& b0, double& b1) const noexcept
 {
     if (mode == stereo)
     {
@@ -165,7 +166,8 @@ double DynEq::Band::detect (int mode, FilterStates& f, double l, double r, doubl
 
 void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int numSamples) noexcept
 {
-    const int mode = clampMode (s.ms);
+    // Off, or leaving for another channel: the gain releases to 0 dB.
+    const bool engaged = s.on && clampMode (s.ms) == mode;
     const bool cutting = s.rng < 0.0f;
     const double thresholdDb = s.thr, rangeDb = s.rng;
     // Up to the knee's lower edge the target is 0 dB: there the mean square is
@@ -186,7 +188,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
         double largest = 0.0;
         for (int i = 0; i < n; ++i)
         {
-            const double detector = detect (mode, f, y0[i], y1[i], b0[i], b1[i]);
+            const double detector = detect (f, y0[i], y1[i], b0[i], b1[i]);
             m += (detector - m) * msCoef;
             level[i] = m;
             db[i] = levelPower (m);
@@ -195,7 +197,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
 
         // The logarithms as their own (vectorised) loop, taken only for chunks that
         // reach the knee; below the knee's lower edge the target is 0 dB.
-        const bool reachesKnee = s.on && largest > kneeStartMs;
+        const bool reachesKnee = engaged && largest > kneeStartMs;
         if (reachesKnee)
             for (int i = 0; i < n; ++i)
                 db[i] = powerToDb (db[i]);
@@ -320,10 +322,16 @@ void DynEq::process (float* left, float* right, int numSamples)
         for (size_t b = 0; b < bands.size (); ++b)
         {
             Band& band = bands[b];
-            if (band.active && !s.bands[b].on && std::abs (band.gainDb) < kOffGainDb)
+            const bool released = std::abs (band.gainDb) < kOffGainDb;
+            if (band.active && !s.bands[b].on && released)
             {
                 band.active = false;
                 band.gainDb = 0.0;
+            }
+            else if (band.active && clampMode (s.bands[b].ms) != band.mode && released)
+            {
+                band.clearSignal ();
+                band.mode = clampMode (s.bands[b].ms);
             }
             bandGainDb[b].store (band.active ? (float)band.gainDb : 0.0f, std::memory_order_relaxed);
         }
@@ -348,14 +356,13 @@ std::vector<float> DynEq::detectorTrace (const DynEqBandSettings& settingsOfBand
 
     Band band;
     band.start (settingsOfBand, fs);
-    const int mode = clampMode (settingsOfBand.ms);
 
     double largest = 0.0;
     int count = 0;
     for (int i = 0; i < numSamples; ++i)
     {
         double b0, b1;
-        const double detector = band.detect (mode, band.states, left[i], right[i], b0, b1);
+        const double detector = band.detect (band.states, left[i], right[i], b0, b1);
         band.ms += (detector - band.ms) * band.msCoef;
         largest = std::max (largest, band.ms);
         if (++count == step)

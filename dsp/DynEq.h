@@ -67,10 +67,13 @@ private:
         double msCoef = 0.0, attCoef = 0.0, relCoef = 0.0;
         bool active = false;
         int designedType = -1; // the type the filters are designed for
+        // The channel in use. A new one is taken over once the gain has released
+        // to 0 dB, where the band adds nothing, so its filters restart unheard.
+        int mode = 0;
 
         void clearSignal () noexcept;
         void setTargets (const DynEqBandSettings& s, double fs) noexcept;
-        // Cleared signal state, the settings' frequency and Q without a glide, filters designed.
+        // Cleared signal state, the settings' channel, frequency and Q without a glide, filters designed.
         void start (const DynEqBandSettings& s, double fs) noexcept;
         bool gliding () const noexcept { return !logFreq.hasArrived () || !logQ.hasArrived (); }
         // One control-block step of the glides (arriving exactly once within tolerance).
@@ -78,7 +81,7 @@ private:
         // Filters and mean-square coefficient for the type at the glides' current values.
         void design (int type, double fs) noexcept;
         // Runs the filters on states (a local copy while run() loops); returns the detector's square.
-        double detect (int mode, FilterStates& f, double l, double r, double& b0, double& b1) const noexcept;
+        double detect (FilterStates& f, double l, double r, double& b0, double& b1) const noexcept;
         // run() over a stretch that starts `gridPosition` samples into a control block,
         // stepping the glides at each block start while they move.
         void runOnGrid (

@@ -296,6 +296,85 @@ TEST (DynEq, FrequencyAndQChangesGlide)
         }
 }
 
+// A band in use that changes channel releases to 0 dB, switches and attacks
+// again on the new channel, instead of running the new channel's filters from
+// states of another signal (or stale ones from long ago) at full gain: neither
+// channel steps further than a steady tone of its largest level does, the band
+// reads 0 dB for a moment at each change, and it settles where a fresh band on
+// the last channel is.
+TEST (DynEq, ChannelChangeReleasesThroughZero)
+{
+    struct Case
+    {
+        const char* name;
+        double rangeDb;
+        std::vector<int> modes; // the first from the start, each next 0.4 s later
+    };
+    const Case cases[] = {
+        { "cut -12 stereo to mid", -12.0, { 0, 1 } },
+        { "boost +6 mid to side", 6.0, { 1, 2 } },
+        { "cut -12 stereo to mid and back", -12.0, { 0, 1, 0 } },
+        { "boost +6 stereo to side and back", 6.0, { 0, 2, 0 } },
+    };
+    const double tone = 1000.0, amplitude = 0.25;
+    for (const auto& c : cases)
+        for (double fs : kTestRates)
+        {
+            const int first = (int)(0.3 * fs) / 512 * 512, spacing = (int)(0.4 * fs) / 512 * 512;
+            const int n = first + spacing * (int)(c.modes.size () - 2) + (int)(0.9 * fs);
+            // L = tone, R = half of it, so mid and side both carry it in phase with L.
+            StereoSignal in = dualMono (sine (tone, fs, n, amplitude));
+            for (auto& v : in.right)
+                v *= 0.5f;
+            const auto band = [&] (int mode)
+            {
+                DynEqBandSettings b = bell (tone, -80.0, c.rangeDb);
+                b.rel = 40.0f;
+                b.ms = mode;
+                return b;
+            };
+            const auto freshRun = [&] (int mode)
+            {
+                DynEq fresh;
+                fresh.settings.bands[2] = band (mode);
+                fresh.prepare (fs, 512);
+                return processed (fresh, in, 512);
+            };
+            const int tail = (int)(0.1 * fs);
+            const auto steadyAmplitude = [&] (const std::vector<float>& x)
+            { return toneAmplitude (x.data () + n - tail, tail, tone, fs); };
+
+            DynEq eq;
+            eq.settings.bands[2] = band (c.modes.front ());
+            eq.prepare (fs, 512);
+            std::vector<float> quietest (c.modes.size (), 100.0f);
+            const StereoSignal out = processed (eq, in, 512,
+                [&] (int pos)
+                {
+                    const int k = pos < first ? 0 : 1 + (pos - first) / spacing;
+                    if (k >= (int)c.modes.size ())
+                        return;
+                    if (k > 0 && pos == first + spacing * (k - 1))
+                        eq.settings.bands[2] = band (c.modes[(size_t)k]);
+                    quietest[(size_t)k] = std::min (quietest[(size_t)k], std::abs (eq.bandGainDb[2].load ()));
+                });
+
+            for (auto channel : { &StereoSignal::left, &StereoSignal::right })
+            {
+                double loudest = steadyAmplitude (in.*channel);
+                for (int mode : c.modes)
+                    loudest = std::max (loudest, steadyAmplitude (freshRun (mode).*channel));
+                const double ownStep = 2.0 * loudest * std::sin (kPi * tone / fs);
+                EXPECT_LE (largestStep ((out.*channel).data () + first - 1, n - first + 1), 1.05 * ownStep)
+                    << c.name << " at " << fs;
+                EXPECT_NEAR (steadyAmplitude (out.*channel), steadyAmplitude (freshRun (c.modes.back ()).*channel), 1.0e-5)
+                    << c.name << " at " << fs;
+            }
+            for (size_t k = 1; k < c.modes.size (); ++k)
+                EXPECT_EQ (quietest[k], 0.0f) << c.name << " change " << k << " at " << fs;
+        }
+}
+
 // Frequencies are used clamped to [10 Hz, 0.45 fs]: a 5 Hz band is the 10 Hz
 // band and a 30 kHz band at 48 kHz is the 21.6 kHz band, sample for sample.
 TEST (DynEq, DesignFrequencyClamps)
