@@ -156,3 +156,21 @@ set_tests_properties(cli.report_reproduces_master PROPERTIES LABELS cli DEPENDS 
 
 # params keeps its columns apart however long a range text is.
 vorlane_cli_test(params_columns ARGS params MATCHES "bc_relmode +Comp Release Mode +0 Time, 1 Auto, 2 1/32, [^\n]*6 1/2  +1 +Auto")
+
+# On a terminal (a pseudo-terminal from script(1)) the bar shows, for a master
+# batch from its children's progress, and every result is still printed.
+find_program(VORLANE_SCRIPT script)
+if(VORLANE_SCRIPT)
+    add_test(NAME cli.meter_terminal
+        COMMAND ${VORLANE_SCRIPT} -qec "$<TARGET_FILE:vorlane> meter demo/demo-input.wav demo/demo-output.wav" /dev/null
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.meter_terminal PROPERTIES
+        PASS_REGULAR_EXPRESSION "measuring, 0 of 2 done +\\[#+ *\\] +[1-9].*== demo/demo-output.wav")
+    add_test(NAME cli.master_batch_terminal
+        COMMAND ${VORLANE_SCRIPT} -qec "$<TARGET_FILE:vorlane> master demo/demo-input.wav demo/demo-output.wav --out-dir batch-terminal -j 2" /dev/null
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.master_batch_terminal PROPERTIES
+        PASS_REGULAR_EXPRESSION "mastering, 0 of 2 done +\\[#+ *\\] +[1-9].*== demo/demo-output.wav"
+        FAIL_REGULAR_EXPRESSION "@progress")
+    set_tests_properties(cli.meter_terminal cli.master_batch_terminal PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
+endif()
