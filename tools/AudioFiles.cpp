@@ -40,12 +40,15 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     formats.registerFormat (new juce::AiffAudioFormat(), false);
 #if JUCE_USE_FLAC
     formats.registerFormat (new juce::FlacAudioFormat(), false);
+    const juce::String readable = "a WAV, AIFF or FLAC file";
+#else
+    const juce::String readable = "a WAV or AIFF file (this build reads no FLAC)";
 #endif
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {
-        error = "cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file";
+        error = "cannot read " + file.getFullPathName() + ": not " + readable;
         return {};
     }
     if (reader->numChannels < 1 || reader->numChannels > 2)
