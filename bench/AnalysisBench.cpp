@@ -2,7 +2,10 @@
 #include "core/CorrelationMeter.h"
 #include "core/HistoryRing.h"
 #include "core/LoudnessMeter.h"
+#include "core/ProgrammeMeter.h"
 #include "core/TruePeakMeter.h"
+#include "tools/AudioFiles.h"
+#include "tools/Measurement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -148,5 +151,53 @@ void BM_AllProcessorMeters (benchmark::State& state)
     }, state.range (0) != 0);
 }
 BENCHMARK (BM_AllProcessorMeters)->Arg (0)->Arg (1);
+
+// The whole-file meter (vorlane meter) on 5 minutes at 48 kHz, stereo, fed in
+// 64k-sample chunks as the tool reads a file; Arg 1: a limited master.
+void BM_ProgrammeMeter5min48k (benchmark::State& state)
+{
+    const auto capture = makeCapture (48000.0, 300.0, state.range (0) != 0);
+    const int n = (int) capture.left.size();
+    for (auto _ : state)
+    {
+        vl::ProgrammeMeter meter (48000.0, 2);
+        for (int pos = 0; pos < n; pos += 65536)
+        {
+            const float* channels[] = { capture.left.data() + pos, capture.right.data() + pos };
+            meter.process (channels, std::min (65536, n - pos));
+        }
+        auto m = meter.measurement();
+        benchmark::DoNotOptimize (m);
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+}
+BENCHMARK (BM_ProgrammeMeter5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// `vorlane meter` on a 5-minute 48 kHz stereo 24-bit WAV: reading and
+// measuring, as the command does; Arg 1: a limited master.
+void BM_MeterFile5min48k (benchmark::State& state)
+{
+    const auto capture = makeCapture (48000.0, 300.0, state.range (0) != 0);
+    juce::AudioBuffer<float> audio (2, (int) capture.left.size());
+    audio.copyFrom (0, 0, capture.left.data(), audio.getNumSamples());
+    audio.copyFrom (1, 0, capture.right.data(), audio.getNumSamples());
+    const auto file = juce::File::createTempFile (".wav");
+    juce::String error;
+    if (! vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, vl::cli::SampleBits::int24, error))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    for (auto _ : state)
+    {
+        vl::ProgrammeMeasurement m;
+        if (! vl::cli::measureFile (file, m, error))
+            state.SkipWithError (error.toRawUTF8());
+        benchmark::DoNotOptimize (m);
+    }
+    file.deleteFile();
+    state.SetItemsProcessed (state.iterations() * audio.getNumSamples());
+}
+BENCHMARK (BM_MeterFile5min48k)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
+#include "core/PeakTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -347,7 +348,7 @@ const RenderResult& ChainSolver::postStereo ()
 // 12. Output gain to the mode's peak target.
 void ChainSolver::output ()
 {
-    const double peakTarget = cs.mode == 1 ? -3.0 : -6.0;
+    const double peakTarget = peakTargetDbtp (cs.mode);
     double expectedPeak, expectedLoudness;
     if (withCapture ())
     {

@@ -1,5 +1,7 @@
 #include "core/LoudnessMeter.h"
 
+#include "core/LoudnessGating.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,9 +10,7 @@ namespace vl
 
 namespace
 {
-constexpr double kAbsoluteGate = -70.0;
-
-void flushTiny (dsp::BiquadPairState& s) noexcept
+void zeroTinyStates (dsp::BiquadPairState& s) noexcept
 {
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -20,7 +20,62 @@ void flushTiny (dsp::BiquadPairState& s) noexcept
             s.s2[ch] = 0.0;
     }
 }
+} // namespace
 
+void KWeighting::prepare (double sampleRate) noexcept
+{
+    LoudnessMeter::designKWeighting (sampleRate, shelf, highPass);
+    shelfState.reset();
+    highPassState.reset();
+}
+
+namespace
+{
+// Runs `energyOf` (sample index, coefficients, states -> filtered energy) over n
+// samples with the coefficients and states held in locals.
+template <typename EnergyOf>
+void accumulateWith (KWeighting& k, int numSamples, double& sum, EnergyOf&& energyOf) noexcept
+{
+    const auto sh = k.shelf;
+    const auto hp = k.highPass;
+    auto shelfLanes = k.shelfState;
+    auto highPassLanes = k.highPassState;
+    double s = sum;
+    for (int i = 0; i < numSamples; ++i)
+        s += energyOf (i, sh, hp, shelfLanes, highPassLanes);
+    k.shelfState = shelfLanes;
+    k.highPassState = highPassLanes;
+    sum = s;
+}
+} // namespace
+
+void KWeighting::accumulate (const float* left, const float* right, int numSamples, double& sum) noexcept
+{
+    accumulateWith (*this, numSamples, sum, [left, right] (int i, const auto& sh, const auto& hp, auto& shelfLanes, auto& highPassLanes) {
+        const double x[2] = { (double) left[i], (double) right[i] };
+        double shelved[2], y[2];
+        shelfLanes.process (sh, x, shelved);
+        highPassLanes.process (hp, shelved, y);
+        return y[0] * y[0] + y[1] * y[1];
+    });
+}
+
+void KWeighting::accumulate (const float* mono, int numSamples, double& sum) noexcept
+{
+    accumulateWith (*this, numSamples, sum, [mono] (int i, const auto& sh, const auto& hp, auto& shelfLanes, auto& highPassLanes) {
+        const double y = highPassLanes.processFirst (hp, shelfLanes.processFirst (sh, (double) mono[i]));
+        return y * y;
+    });
+}
+
+void KWeighting::flushTiny() noexcept
+{
+    zeroTinyStates (shelfState);
+    zeroTinyStates (highPassState);
+}
+
+namespace
+{
 // Power 10^((centre + 0.691) / 10) of each histogram bin, so the gating sums
 // work in the same units as the block powers.
 const std::array<double, LoudnessMeter::kHistogramBins>& binPowers() noexcept
@@ -37,16 +92,10 @@ const std::array<double, LoudnessMeter::kHistogramBins>& binPowers() noexcept
 using Counts = std::array<uint32_t, LoudnessMeter::kHistogramBins>;
 
 // Count and power sum of the bins whose centre lies above gate.
-struct GatedSum
-{
-    double count = 0.0;
-    double power = 0.0;
-};
-
-GatedSum gatedSum (const Counts& counts, double gate) noexcept
+gating::Sum gatedSum (const Counts& counts, double gate) noexcept
 {
     const auto& powers = binPowers();
-    GatedSum s;
+    gating::Sum s;
     for (int i = 0; i < LoudnessMeter::kHistogramBins; ++i)
     {
         if (counts[(size_t) i] == 0 || LoudnessMeter::binCentre (i) <= gate)
@@ -95,11 +144,8 @@ void LoudnessMeter::designKWeighting (double sampleRate, dsp::Biquad& shelfOut, 
 
 void LoudnessMeter::prepare (double sampleRate) noexcept
 {
-    designKWeighting (sampleRate, shelf, highPass);
+    kWeighting.prepare (sampleRate);
     blockLength = std::max (1, (int) std::lround (0.1 * sampleRate));
-
-    shelfState.reset();
-    highPassState.reset();
     blockSum = 0.0;
     blockCount = 0;
     ring.fill (0.0);
@@ -113,46 +159,22 @@ void LoudnessMeter::prepare (double sampleRate) noexcept
 
 void LoudnessMeter::process (const float* left, const float* right, int numSamples) noexcept
 {
-    const auto sh = shelf;
-    const auto hp = highPass;
-    auto shelfLanes = shelfState;
-    auto highPassLanes = highPassState;
-    double sum = blockSum;
-    int count = blockCount;
-
     // Runs up to the next block end, so the sample loop has no branch.
     for (int i = 0; i < numSamples;)
     {
-        const int run = std::min (numSamples - i, blockLength - count);
-        for (const int end = i + run; i < end; ++i)
-        {
-            const double x[2] = { (double) left[i], (double) right[i] };
-            double shelved[2], y[2];
-            shelfLanes.process (sh, x, shelved);
-            highPassLanes.process (hp, shelved, y);
-            sum += y[0] * y[0] + y[1] * y[1];
-        }
-        count += run;
+        const int run = std::min (numSamples - i, blockLength - blockCount);
+        kWeighting.accumulate (left + i, right + i, run, blockSum);
+        i += run;
+        blockCount += run;
 
-        if (count >= blockLength)
+        if (blockCount >= blockLength)
         {
-            blockSum = sum;
             closeBlock();
-            sum = 0.0;
-            count = 0;
-
-            // In silence the states decay towards denormals, which are very slow
-            // to compute; 1e-25 is 500 dB down, and one block cannot decay from
-            // there into the denormal range.
-            flushTiny (shelfLanes);
-            flushTiny (highPassLanes);
+            blockSum = 0.0;
+            blockCount = 0;
+            kWeighting.flushTiny();
         }
     }
-
-    shelfState = shelfLanes;
-    highPassState = highPassLanes;
-    blockSum = sum;
-    blockCount = count;
 }
 
 void LoudnessMeter::closeBlock() noexcept
@@ -174,14 +196,14 @@ void LoudnessMeter::closeBlock() noexcept
 
     const float m = loudnessOfPower (meanOfLast (kMomentaryBlocks));
     momentary.store (m, std::memory_order_relaxed);
-    if (m > kAbsoluteGate)
+    if (m > gating::kAbsoluteGate)
         momentaryHistogram[(size_t) binOf (m)].fetch_add (1, std::memory_order_relaxed);
 
     // Before 3 s the short-term reading covers every block so far, but only
     // complete 3 s windows enter the loudness-range histogram.
     const float s = loudnessOfPower (meanOfLast (ringFill));
     shortTerm.store (s, std::memory_order_relaxed);
-    if (ringFill == kRingBlocks && s > kAbsoluteGate)
+    if (ringFill == kRingBlocks && s > gating::kAbsoluteGate)
         shortTermHistogram[(size_t) binOf (s)].fetch_add (1, std::memory_order_relaxed);
 }
 
@@ -218,32 +240,19 @@ Counts snapshot (const std::array<std::atomic<uint32_t>, LoudnessMeter::kHistogr
 }
 } // namespace
 
-// BS.1770-4 gating: absolute gate -70 LUFS, relative gate 10 LU below the
-// ungated level, both applied to the histogram bin centres.
+// Both gates on the histogram bin centres.
 float LoudnessMeter::integrated() const noexcept
 {
     const auto counts = snapshot (momentaryHistogram);
-    const auto ungated = gatedSum (counts, kAbsoluteGate);
-    if (ungated.count <= 0.0)
-        return kNoReading;
-
-    const double relativeGate = loudnessOfPower (ungated.power / ungated.count) - 10.0;
-    const auto gated = gatedSum (counts, std::max (relativeGate, kAbsoluteGate));
-    return gated.count > 0.0 ? loudnessOfPower (gated.power / gated.count) : kNoReading;
+    return gating::integratedLoudness ([&counts] (double gate) { return gatedSum (counts, gate); });
 }
 
-// EBU Tech 3342: short-term values gated at -70 LUFS and 20 LU below their
-// power mean; the range is the 10th to 95th percentile spread.
+// EBU Tech 3342: the 10th to 95th percentile spread of the gated short-term values.
 float LoudnessMeter::loudnessRange() const noexcept
 {
     const auto counts = snapshot (shortTermHistogram);
-    const auto ungated = gatedSum (counts, kAbsoluteGate);
-    if (ungated.count <= 9.0)
-        return 0.0f;
-
-    const double gate = std::max ((double) loudnessOfPower (ungated.power / ungated.count) - 20.0, kAbsoluteGate);
-    const double n = gatedSum (counts, gate).count;
-    if (n <= 9.0)
+    double gate = 0.0, n = 0.0;
+    if (! gating::rangeGate ([&counts] (double g) { return gatedSum (counts, g); }, gate, n))
         return 0.0f;
 
     auto percentileOf = [&] (double q) {

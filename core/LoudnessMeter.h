@@ -9,6 +9,26 @@
 namespace vl
 {
 
+// The BS.1770 K-weighting of one or two channels and the energy of its output,
+// shared by the live meter and the whole-file meter. Allocates nothing.
+struct KWeighting
+{
+    // Designs both stages for sampleRate and clears the state.
+    void prepare (double sampleRate) noexcept;
+
+    // Adds yL^2 + yR^2 of n filtered samples to `sum`, in sample order.
+    void accumulate (const float* left, const float* right, int numSamples, double& sum) noexcept;
+    // One channel (lane 0 alone): adds y^2.
+    void accumulate (const float* mono, int numSamples, double& sum) noexcept;
+
+    // In silence the states decay towards denormals, which are very slow to
+    // compute; call at block ends to zero states under 1e-25 (500 dB down).
+    void flushTiny() noexcept;
+
+    dsp::Biquad shelf, highPass;
+    dsp::BiquadPairState shelfState, highPassState;
+};
+
 // ITU-R BS.1770 loudness of a stereo signal: K-weighting, 100 ms blocks,
 // 400 ms momentary and 3 s short-term windows, gated integrated loudness and
 // the EBU Tech 3342 loudness range, both taken from 0.1 LU histograms.
@@ -62,12 +82,9 @@ private:
     void closeBlock() noexcept;
     static void clear (Histogram& h) noexcept;
 
-    // Coefficients
-    dsp::Biquad shelf, highPass;
+    // K-weighting, both channels as two lanes
+    KWeighting kWeighting;
     int blockLength = 4800;
-
-    // K-weighting state, both channels as two lanes
-    dsp::BiquadPairState shelfState, highPassState;
 
     // Block accumulator and the ring of the last 30 block powers
     double blockSum = 0.0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TruePeakKernel.h"
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -14,8 +16,8 @@ namespace vl
 class TruePeakMeter
 {
 public:
-    static constexpr int kPhases = 4;
-    static constexpr int kTapsPerPhase = 16;
+    static constexpr int kPhases = truepeak::kPhases;
+    static constexpr int kTapsPerPhase = truepeak::kTapsPerPhase;
 
     TruePeakMeter() noexcept;
 
@@ -34,8 +36,7 @@ public:
     double tap (int phase, int t) const noexcept { return taps[(std::size_t) t][(std::size_t) phase]; }
 
 private:
-    // taps[t][p]: one row per input sample so the four phases run side by side.
-    std::array<std::array<double, kPhases>, kTapsPerPhase> taps {};
+    const truepeak::Taps& taps;
 
     // Each channel's last 16 inputs, stored twice so a window never wraps.
     std::array<std::array<double, 2 * kTapsPerPhase>, 2> history {};

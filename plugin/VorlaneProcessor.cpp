@@ -4,6 +4,7 @@
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
 #include "core/ParameterLayout.h"
+#include "core/PeakTargets.h"
 
 #include <cmath>
 
@@ -13,8 +14,8 @@ constexpr int kTimerIntervalMs = 66;
 constexpr int kWorkerStopTimeoutMs = 5000;
 constexpr double kGainGlideSeconds = 0.020;
 constexpr double kBypassFadeSeconds = 0.015; // as a module switch
-// TRIM TO TARGET: the peak each mode promises; below kNoPeakDbtp nothing was played.
-constexpr float kSelfMasterPeakDbtp = -3.0f, kHandOffPeakDbtp = -6.0f, kNoPeakDbtp = -80.0f;
+// TRIM TO TARGET: below kNoPeakDbtp nothing was played.
+constexpr float kNoPeakDbtp = -80.0f;
 constexpr float kMaxOutputDb = 24.0f;
 
 // Scratch channels: the duplicate right channel of a mono bus; the chunk's
@@ -307,7 +308,7 @@ void VorlaneProcessor::trimToTarget (bool shiftHeld)
         if (peakDb > kNoPeakDbtp)
         {
             const bool selfMaster = parameters.getRawParameterValue ("mode")->load() > 0.5f;
-            const float targetDb = selfMaster ? kSelfMasterPeakDbtp : kHandOffPeakDbtp;
+            const float targetDb = vl::peakTargetDbtp (selfMaster ? 1 : 0);
             const float out = parameters.getRawParameterValue ("out")->load();
             setParameterPlain ("out", juce::jlimit (-kMaxOutputDb, kMaxOutputDb, out + targetDb - peakDb));
         }

@@ -1,5 +1,8 @@
 #include "tools/CommandLine.h"
 
+#include "tools/Delivery.h"
+#include "tools/SafeFiles.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -86,11 +89,46 @@ AudioFile readAudioOrFail (const juce::String& path)
     return file;
 }
 
-void writeWavOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat)
+void writeAudioOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery)
 {
     juce::String error;
-    if (! writeWavFile (file, audio, sampleRate, asFloat, error))
+    if (! writeAudioFile (file, audio, sampleRate, delivery.format, delivery.bits, error))
         failWith (error);
+}
+
+void writeAtomicallyOrFail (const juce::File& file, const std::function<juce::String (const juce::File& temporary)>& write)
+{
+    juce::String error;
+    if (! writeAtomically (file, error, write))
+        failWith (error);
+}
+
+void writePngOrFail (const juce::File& file, const juce::Image& image)
+{
+    writeAtomicallyOrFail (file, [&image] (const juce::File& temporary) {
+        juce::FileOutputStream out (temporary);
+        return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out) ? juce::String()
+                                                                                        : "cannot write " + temporary.getFullPathName();
+    });
+}
+
+void checkOutputsOrFail (const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs, bool overwrite)
+{
+    for (int i = 0; i < outputs.size(); ++i)
+    {
+        const auto& out = outputs[i];
+        if (out == juce::File())
+            continue;
+        if (! out.getParentDirectory().isDirectory())
+            failWith ("cannot write " + out.getFullPathName() + ": no such folder");
+        for (int j = 0; j < i; ++j)
+            if (isSameFile (outputs[j], out))
+                failWith (out.getFullPathName() + " would be written twice");
+        if (! overwrite)
+            for (const auto& in : inputs)
+                if (in != juce::File() && isSameFile (in, out))
+                    failWith ("refusing to write over the input " + in.getFullPathName() + " (add --overwrite to replace it)");
+    }
 }
 
 void failWith (const juce::String& message)

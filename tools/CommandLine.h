@@ -3,7 +3,9 @@
 #include "tools/AudioFiles.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <map>
 
 namespace vl::cli
@@ -37,6 +39,17 @@ void warn (const juce::String& message);
 
 // A file named on the command line (relative to the working folder), or failure.
 AudioFile readAudioOrFail (const juce::String& path);
-void writeWavOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, bool asFloat);
+
+struct Delivery;
+// writeAudioFile in the delivery's format, or failure.
+void writeAudioOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery);
+// writeAtomically, or failure.
+void writeAtomicallyOrFail (const juce::File& file, const std::function<juce::String (const juce::File& temporary)>& write);
+// `image` as a PNG file, written atomically, or failure.
+void writePngOrFail (const juce::File& file, const juce::Image& image);
+
+// Before any work: every output's folder exists, no output is written twice,
+// and none replaces an input unless `overwrite` (default Files are skipped).
+void checkOutputsOrFail (const juce::Array<juce::File>& inputs, const juce::Array<juce::File>& outputs, bool overwrite);
 
 } // namespace vl::cli

@@ -3,7 +3,10 @@
 #include "core/ParamTable.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
+#include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
+#include "tools/Delivery.h"
+#include "tools/Measurement.h"
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
@@ -16,21 +19,6 @@ namespace vl::cli
 
 namespace
 {
-juce::String levelText (const juce::AudioBuffer<float>& audio)
-{
-    float peak = 0.0f;
-    double sum = 0.0;
-    for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-    {
-        peak = std::max (peak, audio.getMagnitude (ch, 0, audio.getNumSamples()));
-        const float rms = audio.getRMSLevel (ch, 0, audio.getNumSamples());
-        sum += (double) rms * rms;
-    }
-    const double rms = std::sqrt (sum / std::max (1, audio.getNumChannels()));
-    return "peak " + juce::String (juce::Decibels::gainToDecibels (peak, -100.0f), 1) + " dBFS, RMS "
-         + juce::String (juce::Decibels::gainToDecibels ((float) rms, -100.0f), 1) + " dBFS";
-}
-
 juce::String rangeText (const ParamRow& row)
 {
     if (row.type == ParamType::Bool)
@@ -46,15 +34,21 @@ juce::String rangeText (const ParamRow& row)
     return juce::String (row.minimum) + " ... " + juce::String (row.maximum) + (row.logarithmic ? " (log)" : "");
 }
 
-} // namespace
-
-void renderCommand (const juce::ArgumentList& args)
+// The parameter file's settings first, then --set and --order on top.
+RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery)
 {
-    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset" }, { "--float" });
-    if (cl.positional.size() != 2)
-        failWith ("render needs an input and an output file (try vorlane render --help)");
-
     RenderOptions options;
+    if (const auto path = cl.last ("--params"); path.isNotEmpty())
+    {
+        ParameterFile file;
+        juce::String error;
+        if (! readParameterFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
+            failWith (error);
+        for (const auto& warning : file.warnings)
+            warn (warning);
+        options = file.settings;
+        reportDelivery = file.delivery;
+    }
     for (const auto& text : cl.all ("--set"))
     {
         ParameterSetting setting;
@@ -74,8 +68,30 @@ void renderCommand (const juce::ArgumentList& args)
         options.order = order;
     }
     options.blockSize = parseIntOption ("--block", cl.last ("--block", "512"), 1, 65536);
+    return options;
+}
+} // namespace
 
-    // A saved state or preset first; --set and --order change it from there.
+void renderCommand (const juce::ArgumentList& args)
+{
+    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset", "--params", "--format", "--bits", "--rate" },
+                                      { "--float", "--overwrite" });
+    if (cl.positional.size() != 2)
+        failWith ("render needs an input and an output file (try vorlane render --help)");
+
+    std::optional<Delivery> reportDelivery;
+    const auto options = renderOptionsFrom (cl, reportDelivery);
+    // A report's delivery replays the master it describes; options given here change it.
+    Delivery delivery = reportDelivery.value_or (Delivery {});
+    juce::String error;
+    if (! parseDelivery (cl, cl.positional[1], delivery, error))
+        failWith (error);
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto outFile = cwd.getChildFile (cl.positional[1]);
+    checkOutputsOrFail ({ cwd.getChildFile (cl.positional[0]) }, { outFile }, cl.has ("--overwrite"));
+
+    // A saved state or preset first; the parameter file, --set and --order change it from there.
     VorlaneProcessor processor;
     if (const auto state = cl.last ("--state"); state.isNotEmpty())
         loadStateOrFail (processor, state);
@@ -84,30 +100,57 @@ void renderCommand (const juce::ArgumentList& args)
     applyRenderOptions (processor, options);
 
     const auto input = readAudioOrFail (cl.positional[0]);
-    const auto output = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
-                                       makeProgressBar (input.audio.getNumSamples() / input.sampleRate));
+    ProgressBar bar;
+    const auto progress = bar.callback();
+    const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
+                                         progress ? [&progress] (double f) { progress ("rendering", f); } : std::function<void (double)>());
+    juce::AudioBuffer<float> output;
+    if (! deliver (rendered, input.sampleRate, delivery, output, error))
+        failWith (error);
+    const double rate = delivery.rateFor (input.sampleRate);
+    writeAudioOrFail (outFile, output, rate, delivery);
+    bar.clear();
 
-    const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[1]);
-    writeWavOrFail (outFile, output, input.sampleRate, cl.has ("--float"));
-    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at "
-              << input.sampleRate << " Hz, " << levelText (output) << ")" << std::endl;
+    const auto m = measureAudio (output, rate);
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
+              << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
+              << std::endl;
 }
 
 void paramsCommand (const juce::ArgumentList& args)
 {
     parseCommandLine (args, {}, {});
-    std::cout << juce::String ("ID").paddedRight (' ', 12) << juce::String ("NAME").paddedRight (' ', 28)
-              << juce::String ("RANGE").paddedRight (' ', 44) << juce::String ("DEFAULT").paddedRight (' ', 10)
-              << "TEXT" << "\n";
+    std::vector<juce::StringArray> rows { { "ID", "NAME", "RANGE", "DEFAULT", "TEXT" } };
     for (const auto& row : kParameterTable)
     {
         const juce::String plainDefault = row.type == ParamType::Float ? juce::String (row.defaultValue)
                                                                        : juce::String ((int) row.defaultValue);
-        std::cout << juce::String (row.id).paddedRight (' ', 12) << juce::String (row.name).paddedRight (' ', 28)
-                  << rangeText (row).paddedRight (' ', 44) << plainDefault.paddedRight (' ', 10)
-                  << displayText (row, row.defaultValue) << "\n";
+        rows.push_back ({ row.id, row.name, rangeText (row), plainDefault, displayText (row, row.defaultValue) });
     }
+    std::cout << formatColumns (rows);
     std::cout.flush();
+}
+
+juce::String formatColumns (const std::vector<juce::StringArray>& rows)
+{
+    // Each column as wide as its longest cell, then two spaces: no text can run into the next.
+    std::vector<int> widths;
+    for (const auto& row : rows)
+        for (int c = 0; c < row.size(); ++c)
+        {
+            widths.resize (std::max (widths.size(), (size_t) c + 1), 0);
+            widths[(size_t) c] = std::max (widths[(size_t) c], row[c].length());
+        }
+
+    juce::String text;
+    for (const auto& row : rows)
+    {
+        juce::String line;
+        for (int c = 0; c < row.size(); ++c)
+            line << (c + 1 < row.size() ? row[c].paddedRight (' ', widths[(size_t) c] + 2) : row[c]);
+        text << line.trimEnd() << "\n";
+    }
+    return text;
 }
 
 } // namespace vl::cli

@@ -4,6 +4,12 @@
 
 #include <iostream>
 
+// The delivery options of render and master.
+#define DELIVERY_HELP                                                                                   \
+    "  --format wav|flac   the file's format (default: OUT's extension, else WAV)\n"                     \
+    "  --bits 16|24|32f    sample format (default 24; 16 with TPDF dither; --float is 32f)\n"          \
+    "  --rate HZ           sample rate (default: IN's), converted with libsoxr at very high quality\n"
+
 namespace
 {
 using Handler = void (*) (const juce::ArgumentList&);
@@ -37,43 +43,70 @@ int main (int argc, char* argv[])
                                     juce::ConsoleApplication::fail ("vorlane: error: unknown command '" + args[0].text + "' (try vorlane --help)");
                                 app.printCommandList (args);
                             } });
-    app.addCommand (command ("render", "render IN OUT [--state FILE | --preset FILE] [--set ID=VALUE]... [--order i,i,...] [--block N] [--float]",
+    app.addCommand (command ("render",
+                             "render IN OUT [--state FILE | --preset FILE] [--params FILE.json] [--set ID=VALUE]...\n"
+                             "       [--order i,i,...] [--block N] [--format wav|flac] [--bits 16|24|32f] [--rate HZ] [--overwrite]",
                              "Runs an audio file through the processor",
                              "Runs IN (WAV, AIFF or FLAC, mono or stereo) through the plug-in's processor offline\n"
-                             "and writes OUT as WAV at the input's rate, lined up with IN sample for sample.\n"
+                             "and writes OUT, lined up with IN sample for sample.\n"
                              "  --state FILE    starts from a state the plug-in saved (master --state-out)\n"
                              "  --preset FILE   starts from a preset file (*.vorlane, master --save-preset)\n"
+                             "  --params FILE   sets the parameters and order of a master's --report (and its\n"
+                             "                  delivery: the same input gives master's output bit for bit), or of\n"
+                             "                  a list {\"parameters\": {\"out\": -6, \"mode\": \"Self-master\"}}\n"
                              "  --set ID=VALUE  sets a parameter (plain units: dB, Hz, ms, %, ratio; a choice's\n"
                              "                  index or item name; a switch's 1/0 or on/off); repeatable\n"
                              "  --order i,...   the chain order, nine module indices 0-8\n"
                              "  --block N       host block size (default 512)\n"
-                             "  --float         write 32-bit float instead of 24-bit",
+                             DELIVERY_HELP
+                             "  --overwrite     allows OUT to be IN",
                              vl::cli::renderCommand));
     app.addCommand (command ("params", "params", "Lists the parameters",
                              "Lists every parameter: ID, name, range, default and the default's text.",
                              vl::cli::paramsCommand));
+    app.addCommand (command ("meter", "meter FILE... [--json] [-j N]", "Measures whole files (EBU R128)",
+                             "Measures each FILE whole as ITU-R BS.1770-4 and EBU R128 define it: integrated\n"
+                             "loudness, loudness range, true peak (each channel and the larger), sample peak,\n"
+                             "maximum momentary and short-term loudness (on a 10 ms grid), and what a player\n"
+                             "that normalises to -14 LUFS would do to it. A mono file is one channel (3 LU\n"
+                             "below the same signal in both channels of a stereo file).\n"
+                             "  --json   one JSON object (a list for several files) instead of text\n"
+                             "  -j N     files measured at once (default: the machine's cores)\n"
+                             "A file that cannot be measured is reported at the end (exit code 1).",
+                             vl::cli::meterCommand));
     app.addCommand (command ("analyse", "analyse FILE [--json] [--from SEC] [--seconds N]",
                              "Analyses a file as LISTEN would",
                              "Records up to N seconds (default 20, at least 6) of FILE's signal from SEC (default 0),\n"
                              "skipping silent stretches as LISTEN does, analyses it and prints the record:\n"
-                             "readable text, or one JSON object with --json.",
+                             "readable text, or one JSON object with --json. For the whole file: vorlane meter.",
                              vl::cli::analyseCommand));
     app.addCommand (command ("master",
                              "master IN OUT [--genre NAME] [--style NAME] [--intensity NAME] [--mode hand-off|self-master]\n"
                              "       [--recipe NAME]... [--listen-from SEC] [--reference REF] [--report FILE.json]\n"
-                             "       [--state-out FILE] [--save-preset FILE.vorlane] [--picture FILE.png]",
+                             "       [--state-out FILE] [--save-preset FILE.vorlane] [--picture FILE.png] [--as-plugin]\n"
+                             "       [--format wav|flac] [--bits 16|24|32f] [--rate HZ] [--overwrite]\n"
+                             "       master IN... --out-dir DIR [-j N] [--reports] [the options above but the files]",
                              "Masters a file as the plug-in's LISTEN does",
                              "Plays IN through the processor, presses LISTEN at SEC (default: the start of the\n"
                              "loudest 20 s), builds the chain for the genre, style, intensity, mode and recipes\n"
                              "(names as on the plug-in's face, any case), renders the whole file with the latency\n"
-                             "compensated and writes OUT (24-bit WAV). Prints the headline, the notes and OUT's\n"
-                             "loudness and true peak. --reference learns REF's tonal balance first; --report\n"
-                             "writes headline, notes, the applied parameters and the measurements as JSON.\n"
-                             "--state-out writes the plug-in's state after LISTEN as a host would save it, and\n"
-                             "--save-preset the chain as a preset file: render --state or --preset applies the\n"
-                             "same chain to other files (the same file with the state gives the same output).\n"
-                             "--picture draws the plug-in's overview screen for the whole file: input and output\n"
-                             "balance against the target, the meters and the notes.",
+                             "compensated and writes OUT. Prints the headline, the notes and OUT's measurement.\n"
+                             "LISTEN hears 20 s; where the whole file as written peaks above the mode's target\n"
+                             "(-6.0 dBTP HAND-OFF, -3.0 dBTP SELF-MASTER), OUTPUT is lowered by the excess and the\n"
+                             "file rendered again, and a note says so. --as-plugin keeps the plug-in's OUTPUT.\n"
+                             "  --reference REF     learns REF's tonal balance first\n"
+                             "  --report FILE       headline, notes, every parameter (plain value and text), the\n"
+                             "                      order, the delivery and the measurement as JSON; render --params\n"
+                             "                      FILE replays it\n"
+                             "  --state-out FILE    the plug-in's state after mastering, as a host would save it\n"
+                             "  --save-preset FILE  the chain as a preset file (render --state / --preset apply it\n"
+                             "                      to other files; the same file gives the same output)\n"
+                             "  --picture FILE.png  the plug-in's overview screen for the whole file\n"
+                             DELIVERY_HELP
+                             "  --overwrite         allows an output to replace an input\n"
+                             "With --out-dir, every IN is mastered into DIR under its own name, up to -j N files at\n"
+                             "once (default: the machine's cores); --reports writes NAME.json beside each. A file\n"
+                             "that fails is reported at the end (exit code 1); the others are written.",
                              vl::cli::masterCommand));
     app.addCommand (command ("demo", "demo [--out DIR]", "Masters a built-in demo track",
                              "Synthesises a short stereo track, masters it as `master` does and writes the\n"

@@ -1,14 +1,16 @@
-#include "analysis/GenreTables.h"
 #include "analysis/ChainSettings.h"
+#include "analysis/GenreTables.h"
 #include "plugin/ListenNotes.h"
-#include "core/ParamTable.h"
+#include "plugin/VorlaneProcessor.h"
+#include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
+#include "tools/MasterBatch.h"
 #include "tools/Mastering.h"
+#include "tools/Measurement.h"
 #include "tools/OverviewPicture.h"
 #include "tools/SessionFiles.h"
-#include "plugin/VorlaneProcessor.h"
 
 #include <iostream>
 
@@ -34,7 +36,7 @@ int matchName (const juce::String& option, const juce::String& text, NameOf name
 
 juce::String modeName (int mode) { return mode == 0 ? "hand-off" : "self-master"; }
 
-MasterOptions optionsFrom (const CommandLine& cl)
+MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
 {
     MasterOptions o;
     if (cl.all ("--genre").size() > 0)
@@ -61,118 +63,101 @@ MasterOptions optionsFrom (const CommandLine& cl)
             failWith ("--listen-from needs a number of seconds, got '" + from + "'");
         o.listenFromSeconds = from.getDoubleValue();
     }
+    o.asPlugin = cl.has ("--as-plugin");
+    juce::String error;
+    if (! parseDelivery (cl, output, o.delivery, error))
+        failWith (error);
     return o;
 }
 
-juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output)
+juce::String deliveryText (const Delivery& d, double rate)
 {
-    auto* root = new juce::DynamicObject();
-    root->setProperty ("input", input);
-    root->setProperty ("output", output);
-    root->setProperty ("listenFromSeconds", outcome.listenFromSeconds);
-    root->setProperty ("headline", outcome.headline);
-
-    juce::Array<juce::var> notes;
-    for (const auto& note : outcome.notes)
-    {
-        auto* n = new juce::DynamicObject();
-        n->setProperty ("module", note.module);
-        n->setProperty ("text", note.text);
-        notes.add (juce::var (n));
-    }
-    root->setProperty ("notes", notes);
-
-    auto* parameters = new juce::DynamicObject();
-    for (int i = 0; i < kNumParameters; ++i)
-    {
-        const auto& row = kParameterTable[(size_t) i];
-        parameters->setProperty (row.id, displayText (row, outcome.parameters.get (i)));
-    }
-    root->setProperty ("parameters", juce::var (parameters));
-
-    juce::Array<juce::var> order;
-    for (int m : outcome.order)
-        order.add (m);
-    root->setProperty ("order", order);
-
-    auto* measured = new juce::DynamicObject();
-    measured->setProperty ("integratedLufs", outcome.integratedLufs);
-    measured->setProperty ("truePeakDb", outcome.truePeakDb);
-    root->setProperty ("measured", juce::var (measured));
-    return juce::var (root);
+    const juce::String bits = d.bits == SampleBits::float32 ? "32-bit float" : juce::String ((int) d.bits) + "-bit";
+    return juce::String (rate, 0) + " Hz, " + bits + (d.format == FileFormat::flac ? " FLAC" : " WAV");
 }
 
-void printOutcome (const MasterOutcome& outcome)
+void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
 {
     std::cout << outcome.headline << "\n\n";
     for (const auto& note : outcome.notes)
         std::cout << "- " << note.text << "\n";
-    if (outcome.built)
-        std::cout << "\noutput: " << juce::String (outcome.integratedLufs, 1) << " LUFS integrated, "
-                  << juce::String (outcome.truePeakDb, 1) << " dBTP true peak\n";
+    const auto& m = outcome.measured;
+    std::cout << "\noutput: " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
+              << " dBTP true peak, " << juce::String (m.loudnessRange, 1) << " LU loudness range ("
+              << deliveryText (delivery, outcome.outputRate) << ")\n"
+              << normaliserText (m) << "\n";
     std::cout.flush();
-}
-
-void writeReport (const juce::File& file, const juce::var& report)
-{
-    if (! file.replaceWithText (juce::JSON::toString (report, false) + "\n"))
-        failWith ("cannot write " + file.getFullPathName());
-}
-
-void writePicture (const juce::File& file, const juce::Image& picture)
-{
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))
-        failWith ("cannot write " + file.getFullPathName());
 }
 
 // Where the chain goes beside the audio; a default File() is not written.
 struct ChainOutputs
 {
     juce::File report, state, preset, picture;
+
+    juce::Array<juce::File> all() const { return { report, state, preset, picture }; }
 };
 
-// Masters `input` and writes the result; fails (writing nothing) when LISTEN found too little signal.
+// Masters `input` and writes the result; fails (writing nothing) when LISTEN
+// found too little signal or the delivery failed. Progress goes to `bar`, or
+// as lines to a parent vorlane.
 void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
-                     const ChainOutputs& outputs, const juce::String& inputName)
+                     const ChainOutputs& outputs, const juce::String& inputName, ProgressBar& bar, bool progressAsLines)
 {
     VorlaneProcessor processor;
     std::unique_ptr<OverviewPicture> picture;
+    MasterHooks hooks;
+    hooks.progress = progressAsLines ? progressLines() : bar.callback();
     if (outputs.picture != juce::File())
-        picture = std::make_unique<OverviewPicture> (processor);
-    const auto outcome = masterTrack (processor, input, options, [&picture] { if (picture) picture->afterBlock(); });
-    if (! outcome.built)
     {
-        // A capture under 6 s is cancelled without a note; say what the plug-in says.
-        failWith (kNotEnoughToListenNote);
+        // The picture follows the render that is written, the last one.
+        hooks.renderStarts = [&] { picture = std::make_unique<OverviewPicture> (processor); };
+        hooks.afterEachBlock = [&] { picture->afterBlock(); };
     }
+    const auto outcome = masterTrack (processor, input, options, hooks);
+    if (outcome.error.isNotEmpty())
+        failWith (outcome.error);
+    if (! outcome.built) // a capture under 6 s is cancelled without a note; say what the plug-in says
+        failWith (kNotEnoughToListenNote);
 
-    writeWavOrFail (outFile, outcome.output, input.sampleRate, false);
-    printOutcome (outcome);
+    writeAudioOrFail (outFile, outcome.output, outcome.outputRate, options.delivery);
     if (outputs.report != juce::File())
-        writeReport (outputs.report, reportOf (outcome, inputName, outFile.getFullPathName()));
+        writeAtomicallyOrFail (outputs.report, [&] (const juce::File& f) {
+            const auto report = reportOf (outcome, inputName, outFile.getFullPathName(), options.delivery);
+            return f.replaceWithText (juce::JSON::toString (report, false) + "\n") ? juce::String() : "cannot write " + f.getFullPathName();
+        });
     if (outputs.state != juce::File())
         writeStateOrFail (outputs.state, outcome.state);
     if (outputs.preset != juce::File())
         writePresetOrFail (outputs.preset, outcome.chainTree);
     if (picture != nullptr)
-    {
-        writePicture (outputs.picture, picture->draw());
+        writePngOrFail (outputs.picture, picture->draw());
+
+    bar.clear();
+    printOutcome (outcome, options.delivery);
+    if (picture != nullptr)
         std::cout << "wrote " << outputs.picture.getFullPathName() << "\n";
-    }
     std::cout << "wrote " << outFile.getFullPathName() << std::endl;
 }
-} // namespace
 
-void masterCommand (const juce::ArgumentList& args)
+void masterOneFile (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from",
-                                              "--reference", "--report", "--state-out", "--save-preset", "--picture" }, {});
     if (cl.positional.size() != 2)
-        failWith ("master needs an input and an output file (try vorlane master --help)");
+        failWith ("master needs an input and an output file, or inputs and --out-dir DIR (try vorlane master --help)");
 
-    auto options = optionsFrom (cl);
+    auto options = optionsFrom (cl, cl.positional[1]);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    auto fileOf = [&] (const char* option) {
+        const auto path = cl.last (option);
+        return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
+    };
+    const ChainOutputs outputs { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset"), fileOf ("--picture") };
+    const auto outFile = cwd.getChildFile (cl.positional[1]);
+
+    // Found out before the work, not after it.
+    juce::Array<juce::File> written { outFile };
+    written.addArray (outputs.all());
+    checkOutputsOrFail ({ cwd.getChildFile (cl.positional[0]), fileOf ("--reference") }, written, cl.has ("--overwrite"));
+
     const auto input = readAudioOrFail (cl.positional[0]);
     AudioFile reference;
     if (const auto ref = cl.last ("--reference"); ref.isNotEmpty())
@@ -181,16 +166,27 @@ void masterCommand (const juce::ArgumentList& args)
         options.reference = &reference;
     }
 
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-    auto fileOf = [&] (const char* option) {
-        const auto path = cl.last (option);
-        return path.isEmpty() ? juce::File() : cwd.getChildFile (path);
-    };
-    const ChainOutputs outputs { fileOf ("--report"), fileOf ("--state-out"), fileOf ("--save-preset"), fileOf ("--picture") };
-    // Found out before the render, not after it.
-    if (outputs.picture != juce::File() && ! outputs.picture.getParentDirectory().isDirectory())
-        failWith ("cannot write " + outputs.picture.getFullPathName() + ": no such folder");
-    masterAndWrite (input, options, cwd.getChildFile (cl.positional[1]), outputs, cl.positional[0]);
+    ProgressBar bar;
+    masterAndWrite (input, options, outFile, outputs, cl.positional[0], bar, cl.has (kProgressLinesFlag));
+}
+} // namespace
+
+void masterCommand (const juce::ArgumentList& args)
+{
+    const auto cl = parseCommandLine (args,
+                                      { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference",
+                                        "--report", "--state-out", "--save-preset", "--picture", "--format", "--bits", "--rate",
+                                        "--out-dir", "-j", "--jobs" },
+                                      { "--as-plugin", "--overwrite", "--reports", kProgressLinesFlag });
+    if (cl.last ("--out-dir").isEmpty())
+    {
+        masterOneFile (cl);
+        return;
+    }
+
+    // Checks every option here, so a bad one fails once, not once per file.
+    optionsFrom (cl, {});
+    masterBatch (cl);
 }
 
 void demoCommand (const juce::ArgumentList& args)
@@ -204,11 +200,12 @@ void demoCommand (const juce::ArgumentList& args)
     demo.sampleRate = 48000.0;
     demo.audio = makeDemoTrack (demo.sampleRate, 24.0);
     const auto inputFile = folder.getChildFile ("demo-input.wav");
-    writeWavOrFail (inputFile, demo.audio, demo.sampleRate, false);
+    writeAudioOrFail (inputFile, demo.audio, demo.sampleRate, Delivery {});
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
+    ProgressBar bar;
     masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
-                    inputFile.getFullPathName());
+                    inputFile.getFullPathName(), bar, false);
 }
 
 } // namespace vl::cli

@@ -1,8 +1,10 @@
 #include "tools/Mastering.h"
 
+#include "builder/NoteFormat.h"
 #include "core/LoudnessMeter.h"
-#include "core/TruePeakMeter.h"
+#include "core/PeakTargets.h"
 #include "plugin/VorlaneProcessor.h"
+#include "tools/Measurement.h"
 #include "tools/OfflineRender.h"
 
 #include <thread>
@@ -14,6 +16,13 @@ namespace
 {
 constexpr int kBlock = 512;
 constexpr int kWorkerTimeoutMs = 60000;
+// Of a master's progress: listening and building, then the render(s).
+constexpr double kListenShare = 0.3;
+// Half the notes' 0.1 dB step: a peak within it still reads as the target.
+constexpr float kPeakSlackDb = 0.05f;
+// Renders after the first, when the correction lands short (it is exact unless
+// the delivery adds peaks of its own).
+constexpr int kMaxCorrections = 3;
 
 int rightChannelOf (const juce::AudioBuffer<float>& audio) { return audio.getNumChannels() > 1 ? 1 : 0; }
 
@@ -25,14 +34,20 @@ void prepare (VorlaneProcessor& processor, double sampleRate)
 
 // Plays from `from` until the capture is full or the file ends; a short ending
 // is handed over like pressing the key again. Then waits for the worker.
-void captureAndWait (VorlaneProcessor& processor, const AudioFile& file, int from)
+void captureAndWait (VorlaneProcessor& processor, const AudioFile& file, int from, const ProgressCallback& progress,
+                     const juce::String& stage)
 {
+    const int capturable = std::max (1, std::min (file.audio.getNumSamples() - from, (int) (CaptureBuffer::kMaxSeconds * file.sampleRate)));
     for (int start = from; start < file.audio.getNumSamples() && processor.getCaptureState() == VorlaneProcessor::kCapturing; start += kBlock)
     {
         play (processor, file, start, std::min (start + kBlock, file.audio.getNumSamples()));
         processor.runTimerTick();
+        if (progress)
+            progress (stage, kListenShare * std::min (1.0, (double) (start - from) / capturable));
     }
     processor.finishCapture();
+    if (progress)
+        progress ("building the chain", kListenShare);
 
     const auto started = juce::Time::getMillisecondCounter();
     while (processor.getCaptureState() != VorlaneProcessor::kIdle
@@ -43,17 +58,51 @@ void captureAndWait (VorlaneProcessor& processor, const AudioFile& file, int fro
     }
 }
 
-void measure (MasterOutcome& outcome, double sampleRate)
+// Renders the whole file, delivers and measures it.
+bool renderAndDeliver (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
+                       const MasterHooks& hooks, const juce::String& stage, MasterOutcome& outcome)
 {
-    LoudnessMeter loudness;
-    TruePeakMeter truePeak;
-    loudness.prepare (sampleRate);
-    const auto& out = outcome.output;
-    const float* right = out.getReadPointer (rightChannelOf (out));
-    loudness.process (out.getReadPointer (0), right, out.getNumSamples());
-    truePeak.process (out.getReadPointer (0), right, out.getNumSamples());
-    outcome.integratedLufs = loudness.integrated();
-    outcome.truePeakDb = TruePeakMeter::toDb (truePeak.peak.load());
+    if (hooks.renderStarts)
+        hooks.renderStarts();
+    const auto progress = [&hooks, &stage] (double fraction) {
+        if (hooks.afterEachBlock)
+            hooks.afterEachBlock();
+        if (hooks.progress)
+            hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
+    };
+    const auto rendered = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
+    if (! deliver (rendered, input.sampleRate, options.delivery, outcome.output, outcome.error))
+        return false;
+    outcome.outputRate = options.delivery.rateFor (input.sampleRate);
+    outcome.measured = measureAudio (outcome.output, outcome.outputRate);
+    return true;
+}
+
+// The plug-in sets OUTPUT from the 20 s it heard; the file as delivered is
+// held to the mode's promise: OUTPUT down by the excess, rendered again.
+bool holdPeakTarget (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
+                     const MasterHooks& hooks, MasterOutcome& outcome)
+{
+    const float target = peakTargetDbtp (options.mode);
+    const float heardPeakDb = outcome.measured.truePeakDb;
+    const float outputBefore = processor.getCurrentParamSet().out;
+    for (int pass = 0; pass < kMaxCorrections && outcome.measured.truePeakDb > target + kPeakSlackDb; ++pass)
+    {
+        const float out = processor.getCurrentParamSet().out;
+        processor.setParameterPlain ("out", out - (outcome.measured.truePeakDb - target));
+        if (processor.getCurrentParamSet().out >= out) // at the end of its range
+            break;
+        if (! renderAndDeliver (processor, input, options, hooks, "rendering with lower output", outcome))
+            return false;
+    }
+
+    const float outputAfter = processor.getCurrentParamSet().out;
+    outcome.outputLoweredDb = outputBefore - outputAfter;
+    if (outcome.outputLoweredDb > 0.0f)
+        outcome.notes.push_back ({ -1, "The whole file peaks at " + notes::x1 (heardPeakDb) + " dBTP, above what LISTEN heard: output lowered "
+                                           + notes::plainDb (outcome.outputLoweredDb) + " to " + notes::signedDb (outputAfter)
+                                           + " so its peaks sit at " + notes::x1 (outcome.measured.truePeakDb) + " dBTP." });
+    return true;
 }
 } // namespace
 
@@ -106,13 +155,13 @@ void play (VorlaneProcessor& processor, const AudioFile& file, int from, int to)
     }
 }
 
-void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds)
+void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds, const ProgressCallback& progress)
 {
     const int listenFrom = juce::jlimit (0, input.audio.getNumSamples(), (int) (fromSeconds * input.sampleRate));
     prepare (processor, input.sampleRate);
     play (processor, input, 0, listenFrom);
     processor.startListen (false);
-    captureAndWait (processor, input, listenFrom);
+    captureAndWait (processor, input, listenFrom, progress, "listening");
 }
 
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
@@ -122,7 +171,7 @@ MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 }
 
 MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
-                           const std::function<void()>& afterEachBlock)
+                           const MasterHooks& hooks)
 {
     processor.setMode (options.mode);
     for (int r = 0; r < kNumRecipes; ++r)
@@ -137,12 +186,13 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
         prepare (processor, options.reference->sampleRate);
         processor.startLearnReference();
         captureAndWait (processor, *options.reference,
-                        (int) (loudestStretchStart (*options.reference, CaptureBuffer::kMaxSeconds) * options.reference->sampleRate));
+                        (int) (loudestStretchStart (*options.reference, CaptureBuffer::kMaxSeconds) * options.reference->sampleRate),
+                        hooks.progress, "learning the reference");
     }
 
     MasterOutcome outcome;
     outcome.listenFromSeconds = options.listenFromSeconds.value_or (loudestStretchStart (input, CaptureBuffer::kMaxSeconds));
-    listenTo (processor, input, outcome.listenFromSeconds);
+    listenTo (processor, input, outcome.listenFromSeconds, hooks.progress);
 
     outcome.built = processor.hasAnalysis();
     outcome.headline = processor.getHeadline();
@@ -152,13 +202,16 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
     if (! outcome.built)
         return outcome;
 
+    if (! renderAndDeliver (processor, input, options, hooks, "rendering", outcome)
+        || (! options.asPlugin && ! holdPeakTarget (processor, input, options, hooks, outcome)))
+    {
+        outcome.built = false;
+        return outcome;
+    }
+
+    outcome.parameters = processor.getCurrentParamSet();
     processor.getStateInformation (outcome.state);
     outcome.chainTree = processor.makeSnapshotTree();
-    std::function<void (double)> progress;
-    if (afterEachBlock)
-        progress = [&afterEachBlock] (double) { afterEachBlock(); };
-    outcome.output = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
-    measure (outcome, input.sampleRate);
     return outcome;
 }
 

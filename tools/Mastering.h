@@ -3,7 +3,10 @@
 #include "core/ChainOrder.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
+#include "core/ProgrammeMeter.h"
 #include "tools/AudioFiles.h"
+#include "tools/Delivery.h"
+#include "tools/Progress.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -21,39 +24,56 @@ struct MasterOptions
     int genre = 0, style = 1, intensity = 1, mode = 0, recipes = 0;
     std::optional<double> listenFromSeconds; // default: the start of the loudest 20 s
     const AudioFile* reference = nullptr;     // LEARN REF on it first
+    // The plug-in's output level even where the whole file peaks above the
+    // mode's target (the plug-in only hears 20 s).
+    bool asPlugin = false;
+    Delivery delivery;
 };
 
 struct MasterOutcome
 {
-    bool built = false;     // false: too little signal; `notes` say why
+    bool built = false;     // false: too little signal (`notes` say why) or `error`
+    juce::String error;
     double listenFromSeconds = 0.0;
     juce::String headline;
     std::vector<Note> notes;
-    ParamSet parameters;    // as applied
+    ParamSet parameters;    // as applied, OUTPUT after any whole-file correction
     ChainOrder order = defaultChainOrder();
-    juce::AudioBuffer<float> output;
-    float integratedLufs = -100.0f, truePeakDb = -100.0f;
-    juce::MemoryBlock state;  // the plug-in's state blob after LISTEN, as a host would save it
+    juce::AudioBuffer<float> output; // as delivered: rate, grid and dither
+    double outputRate = 0.0;
+    ProgrammeMeasurement measured;   // of `output`
+    float outputLoweredDb = 0.0f;    // the whole-file correction of OUTPUT
+    juce::MemoryBlock state;   // the plug-in's state after mastering, as a host would save it
     juce::ValueTree chainTree; // the built chain as a preset holds it
+};
+
+// Optional observers of masterTrack's work.
+struct MasterHooks
+{
+    ProgressCallback progress;
+    std::function<void()> renderStarts;  // before each render of the whole file
+    std::function<void()> afterEachBlock; // after each block of a render
 };
 
 // What the plug-in does for a user, offline: plays the file through a real
 // processor, presses LISTEN at the chosen point, lets the worker build and
 // applies the result as the plug-in's timer does, then renders the whole file
-// with the latency compensated and measures the result.
+// with the latency compensated and delivers and measures the result. Unless
+// `asPlugin`, a delivered file whose true peak lies above the mode's target
+// (louder passages than LISTEN heard, or the delivery) has OUTPUT lowered by
+// the excess and is rendered again, with a note saying so.
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options);
 // The same with the caller's fresh processor, which afterwards holds the
-// mastered chain, its notes and the final render's meters; `afterEachBlock`
-// runs after every block of that render.
+// mastered chain, its notes and the final render's meters.
 MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
-                           const std::function<void()>& afterEachBlock = {});
+                           const MasterHooks& hooks = {});
 
 // Start of the loudest `seconds` of the file by K-weighted power (0 for a shorter file).
 double loudestStretchStart (const AudioFile& file, double seconds);
 
 // Prepares the processor for the file, plays it up to `fromSeconds`, presses
 // LISTEN there and waits until the chain is built and applied.
-void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds);
+void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds, const ProgressCallback& progress = {});
 
 // Feeds samples [from, to) of the file to the processor in host blocks, as playback would.
 void play (VorlaneProcessor& processor, const AudioFile& file, int from, int to);

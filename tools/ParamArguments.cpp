@@ -27,6 +27,38 @@ juce::String plain (float v)
 }
 } // namespace
 
+namespace
+{
+// The checks every way of setting a parameter shares: whole numbers for
+// choices and switches, clamped into range with a warning.
+bool finishSetting (const ParamRow& row, const juce::String& id, const juce::String& valueText, double value,
+                    ParameterSetting& result, juce::String& error)
+{
+    if (row.type != ParamType::Float && value != std::round (value))
+    {
+        error = "malformed value '" + valueText + "' for " + id + ": expected a whole number";
+        return false;
+    }
+
+    result = {};
+    result.id = id;
+    const float clamped = juce::jlimit (row.minimum, row.maximum, (float) value);
+    if (clamped != (float) value)
+        result.warning = id + "=" + valueText + " is outside " + plain (row.minimum) + " ... " + plain (row.maximum)
+                       + "; using " + plain (clamped);
+    result.value = clamped;
+    return true;
+}
+
+const ParamRow* rowOrError (const juce::String& id, juce::String& error)
+{
+    const auto* row = findParameterRow (id.toStdString());
+    if (row == nullptr)
+        error = "unknown parameter ID '" + id + "' (vorlane params lists them)";
+    return row;
+}
+} // namespace
+
 bool parseSetting (const juce::String& text, ParameterSetting& result, juce::String& error)
 {
     const int equals = text.indexOfChar ('=');
@@ -38,15 +70,10 @@ bool parseSetting (const juce::String& text, ParameterSetting& result, juce::Str
 
     const auto id = text.substring (0, equals).trim();
     const auto valueText = text.substring (equals + 1).trim();
-    const auto* row = findParameterRow (id.toStdString());
+    const auto* row = rowOrError (id, error);
     if (row == nullptr)
-    {
-        error = "unknown parameter ID '" + id + "' (vorlane params lists them)";
         return false;
-    }
 
-    result = {};
-    result.id = id;
     double value = 0.0;
     bool parsed = parseNumber (valueText, value);
 
@@ -77,18 +104,24 @@ bool parseSetting (const juce::String& text, ParameterSetting& result, juce::Str
         return false;
     }
 
-    if (row->type != ParamType::Float && value != std::round (value))
+    return finishSetting (*row, id, valueText, value, result, error);
+}
+
+bool settingFromJson (const juce::String& id, const juce::var& value, ParameterSetting& result, juce::String& error)
+{
+    if (value.isObject())
+        return settingFromJson (id, value["value"], result, error);
+    if (value.isString())
+        return parseSetting (id + "=" + value.toString(), result, error);
+    const auto* row = rowOrError (id, error);
+    if (row == nullptr)
+        return false;
+    if (! (value.isDouble() || value.isInt() || value.isInt64() || value.isBool()) || ! std::isfinite ((double) value))
     {
-        error = "malformed value '" + valueText + "' for " + id + ": expected a whole number";
+        error = "malformed value for " + id + ": expected a number, a text or {\"value\": number}";
         return false;
     }
-
-    const float clamped = juce::jlimit (row->minimum, row->maximum, (float) value);
-    if (clamped != (float) value)
-        result.warning = id + "=" + valueText + " is outside " + plain (row->minimum) + " ... " + plain (row->maximum)
-                       + "; using " + plain (clamped);
-    result.value = clamped;
-    return true;
+    return finishSetting (*row, id, value.toString(), (double) value, result, error);
 }
 
 bool parseOrder (const juce::String& text, ChainOrder& result, juce::String& error)

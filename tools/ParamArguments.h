@@ -18,6 +18,10 @@ struct ParameterSetting
 // a switch's 1 or 0), a choice's item name or on/off. False with a reason on error.
 bool parseSetting (const juce::String& text, ParameterSetting& result, juce::String& error);
 
+// The same from a JSON value: a number (kept exactly), a text as VALUE above,
+// or an object whose "value" is one of those (as reports write them).
+bool settingFromJson (const juce::String& id, const juce::var& value, ParameterSetting& result, juce::String& error);
+
 // "i,i,...": a permutation of the nine module indices.
 bool parseOrder (const juce::String& text, ChainOrder& result, juce::String& error);
 

@@ -56,6 +56,7 @@ void screenshotCommand (const juce::ArgumentList& args)
     const int page = pageNamed (cl.last ("--page", "overview"));
     const float scale = parseScale (cl.last ("--scale", "1"));
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (cl.positional[0]);
+    checkOutputsOrFail ({}, { file }, true);
 
     // The demo track heard by LISTEN, then played on with the window open, so the
     // meters and the screen have something to show.
@@ -73,11 +74,7 @@ void screenshotCommand (const juce::ArgumentList& args)
     }
 
     const auto image = face.render (scale);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-        failWith ("cannot write " + file.getFullPathName());
+    writePngOrFail (file, image);
     std::cout << "wrote " << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")" << std::endl;
 }
 

@@ -39,14 +39,17 @@ void loadPresetOrFail (VorlaneProcessor& processor, const juce::String& path)
 
 void writeStateOrFail (const juce::File& file, const juce::MemoryBlock& state)
 {
-    if (! file.replaceWithData (state.getData(), state.getSize()))
-        failWith ("cannot write " + file.getFullPathName());
+    writeAtomicallyOrFail (file, [&] (const juce::File& temporary) {
+        return temporary.replaceWithData (state.getData(), state.getSize()) ? juce::String() : "cannot write " + file.getFullPathName();
+    });
 }
 
 void writePresetOrFail (const juce::File& file, const juce::ValueTree& chainTree)
 {
-    if (! writePresetFile (file, file.getFileNameWithoutExtension(), chainTree))
-        failWith ("cannot write " + file.getFullPathName());
+    writeAtomicallyOrFail (file, [&] (const juce::File& temporary) {
+        return writePresetFile (temporary, file.getFileNameWithoutExtension(), chainTree) ? juce::String()
+                                                                                         : "cannot write " + file.getFullPathName();
+    });
 }
 
 } // namespace vl::cli

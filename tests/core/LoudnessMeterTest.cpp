@@ -1,6 +1,7 @@
 #include "core/LoudnessMeter.h"
 #include "core/TruePeakMeter.h"
 #include "support/AllocationCounter.h"
+#include "support/EbuSignals.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -17,46 +18,10 @@ namespace
 
 using vl::LoudnessMeter;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSilence = -1000.0;
+using Segment = vl::test::ToneSegment;
+using vl::test::toneSegments;
+constexpr double kSilence = vl::test::kSilenceDb;
 constexpr double kEbuTolerance = 0.1; // Tech 3341: M, S and I within +-0.1 LU
-
-struct Segment
-{
-    double seconds;
-    double levelDb; // kSilence for digital silence
-};
-
-// Phase-continuous 1 kHz sine stepping through the segments.
-std::vector<float> toneSegments (const std::vector<Segment>& segments, double fs, double freqHz = 1000.0)
-{
-    // One period as a table when it is a whole number of samples (48 at 48 kHz).
-    const double period = fs / freqHz;
-    const bool periodic = period == std::floor (period);
-    std::vector<double> table;
-    if (periodic)
-        for (int i = 0; i < (int) period; ++i)
-            table.push_back (std::sin (2.0 * kPi * i / period));
-
-    size_t total = 0;
-    for (const auto& s : segments)
-        total += (size_t) std::llround (s.seconds * fs);
-    std::vector<float> out;
-    out.reserve (total);
-
-    long long n = 0;
-    for (const auto& s : segments)
-    {
-        const auto count = (long long) std::llround (s.seconds * fs);
-        const double amp = s.levelDb <= kSilence ? 0.0 : std::pow (10.0, s.levelDb / 20.0);
-        for (long long i = 0; i < count; ++i, ++n)
-        {
-            const double v = periodic ? table[(size_t) (n % (long long) period)] : std::sin (2.0 * kPi * freqHz * (double) n / fs);
-            out.push_back ((float) (amp * v));
-        }
-    }
-    return out;
-}
 
 // Every momentary and short-term reading, one per closed 100 ms block:
 // reading k covers the window that ends (k + 1) blocks after the start.

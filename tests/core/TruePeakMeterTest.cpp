@@ -1,5 +1,6 @@
 #include "core/TruePeakMeter.h"
 #include "support/AllocationCounter.h"
+#include "support/EbuSignals.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -38,19 +39,6 @@ struct SineCase
     double cyclesPerSample, amplitude, phaseDegrees, expectedDb;
 };
 
-std::vector<float> fadedSine (const SineCase& c, double fs)
-{
-    const int n = (int) fs, fade = (int) std::lround (0.01 * fs);
-    std::vector<float> x ((size_t) n);
-    for (int i = 0; i < n; ++i)
-    {
-        const int edge = std::min (i, n - 1 - i);
-        const double g = edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos (kPi * edge / fade);
-        x[(size_t) i] = (float) (g * c.amplitude * std::sin (2.0 * kPi * c.cyclesPerSample * i + c.phaseDegrees * kPi / 180.0));
-    }
-    return x;
-}
-
 TEST (TruePeakMeterEbu, SineCases15To19AtEveryRate)
 {
     const SineCase cases[] = {
@@ -63,35 +51,25 @@ TEST (TruePeakMeterEbu, SineCases15To19AtEveryRate)
     for (double fs : vl::test::kTestRates)
         for (const auto& c : cases)
         {
-            const float db = measureDb (fadedSine (c, fs));
+            const float db = measureDb (vl::test::fadedSine (c.cyclesPerSample, c.amplitude, c.phaseDegrees, fs));
             EXPECT_LE (db, c.expectedDb + kOverTolerance) << c.name << " at " << fs;
             EXPECT_GE (db, c.expectedDb - kUnderTolerance) << c.name << " at " << fs;
         }
 }
 
 // 3341-20...23: an fs/6 sine at 0.50 with a band-limited fs/4 burst of peak 1.00
-// inserted at four sub-sample offsets; 0 dBTP. Built here as a continuous
-// signal (Gaussian envelope, sigma 3 samples, so nothing reaches fs/2 above
-// -95 dB) sampled at t = n + offset, peak exactly 1.0 at the burst centre.
-double burstSignal (double t, double centre)
-{
-    const double e = std::exp (-(t - centre) * (t - centre) / (2.0 * 9.0));
-    return 0.5 * std::sin (2.0 * kPi * t / 6.0) * (1.0 - e) + e * std::cos (2.0 * kPi * (t - centre) / 4.0);
-}
-
+// inserted at four sub-sample offsets; 0 dBTP.
 TEST (TruePeakMeterEbu, BurstCases20To23)
 {
     const double offsets[] = { 0.0, 0.25, 0.5, 0.75 };
     for (int k = 0; k < 4; ++k)
     {
         const double centre = 2400.0 + offsets[k];
-        std::vector<float> x (4800);
-        for (size_t i = 0; i < x.size(); ++i)
-            x[i] = (float) burstSignal ((double) i, centre);
+        const auto x = vl::test::burstAtOffset (offsets[k]);
 
         double truePeak = 0.0; // of the continuous signal, on a 1/256-sample grid
         for (double t = centre - 8.0; t < centre + 8.0; t += 1.0 / 256.0)
-            truePeak = std::max (truePeak, std::abs (burstSignal (t, centre)));
+            truePeak = std::max (truePeak, std::abs (vl::test::burstSignal (t, centre)));
         ASSERT_NEAR (20.0 * std::log10 (truePeak), 0.0, 0.01);
 
         const float db = measureDb (x);

@@ -5,6 +5,7 @@ target_sources(vorlane_tests PRIVATE
     core/ChainRunnerTest.cpp
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
+    core/ProgrammeMeterTest.cpp
     core/CorrelationMeterTest.cpp
     core/MonitoringTest.cpp
     core/HistoryRingTest.cpp

@@ -94,7 +94,7 @@ TEST (StartUp, SelfMasterOfATrackThatOpensOnAKickKeepsItsPeak)
     options.listenFromSeconds = 2.0;
     const auto outcome = vl::cli::masterTrack (file, options);
     ASSERT_TRUE (outcome.built);
-    EXPECT_NEAR (outcome.truePeakDb, -3.0f, 0.3f);
+    EXPECT_NEAR (outcome.measured.truePeakDb, -3.0f, 0.3f);
 }
 
 } // namespace

@@ -1,13 +1,24 @@
-# Runs EXE with ARGS and passes only if it exits non-zero, prints EXPECT and
-# leaves no file NOT_WRITTEN behind.
+# Runs EXE with ARGS and passes only if it exits non-zero, prints EXPECT (and
+# EXPECT_TOO, when given), leaves no file NOT_WRITTEN behind and has written
+# every file in WRITTEN.
 execute_process(COMMAND ${EXE} ${ARGS} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(code EQUAL 0)
     message(FATAL_ERROR "expected a non-zero exit, got 0\n${out}${err}")
 endif()
-string(FIND "${out}${err}" "${EXPECT}" found)
-if(found EQUAL -1)
-    message(FATAL_ERROR "expected the message '${EXPECT}', got:\n${out}${err}")
-endif()
+foreach(expected IN ITEMS "${EXPECT}" "${EXPECT_TOO}")
+    if(expected STREQUAL "")
+        continue()
+    endif()
+    string(FIND "${out}${err}" "${expected}" found)
+    if(found EQUAL -1)
+        message(FATAL_ERROR "expected the message '${expected}', got:\n${out}${err}")
+    endif()
+endforeach()
 if(NOT_WRITTEN AND EXISTS "${NOT_WRITTEN}")
     message(FATAL_ERROR "a failed command wrote ${NOT_WRITTEN}")
 endif()
+foreach(file IN LISTS WRITTEN)
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "expected ${file} to be written\n${out}${err}")
+    endif()
+endforeach()

@@ -8,7 +8,8 @@
 
 // `vorlane master` as a user runs it, judged by what it promises: the file it
 // writes peaks at the mode's target (-6 dBTP HAND-OFF, -3 dBTP SELF-MASTER),
-// measured on the written file with the engine's true-peak meter.
+// measured on the written file with the engine's true-peak meter, also when
+// it is delivered at another rate and in 16 bits.
 namespace
 {
 
@@ -19,6 +20,8 @@ struct MasterRun
     const char* mode;    // as typed on the command line
     double targetDbtp;
     double sampleRate;
+    double deliveredRate = 0.0; // --rate, 0 for none
+    const char* bits = "24";
 };
 
 using MasterCase = vl::test::NamedCase<MasterRun>;
@@ -39,20 +42,25 @@ TEST_P (MasterCommand, WrittenFilePeaksAtTheModesTarget)
     ASSERT_TRUE (folder.createDirectory());
     const auto input = folder.getChildFile ("input.wav"), output = folder.getChildFile ("mastered.wav");
     juce::String error;
-    ASSERT_TRUE (writeWavFile (input, makeDemoTrack (c.sampleRate, 24.0), c.sampleRate, false, error)) << error;
+    ASSERT_TRUE (writeAudioFile (input, makeDemoTrack (c.sampleRate, 24.0), c.sampleRate, FileFormat::wav, SampleBits::int24, error)) << error;
 
+    juce::StringArray arguments { VORLANE_EXECUTABLE, "master", input.getFullPathName(), output.getFullPathName(), "--mode", c.mode,
+                                  "--bits", c.bits };
+    if (c.deliveredRate > 0.0)
+        arguments.addArray ({ "--rate", juce::String ((int) c.deliveredRate) });
     juce::ChildProcess vorlane;
-    ASSERT_TRUE (vorlane.start (juce::StringArray { VORLANE_EXECUTABLE, "master", input.getFullPathName(),
-                                                    output.getFullPathName(), "--mode", c.mode }));
+    ASSERT_TRUE (vorlane.start (arguments));
     const auto printed = vorlane.readAllProcessOutput();
     ASSERT_TRUE (vorlane.waitForProcessToFinish (120000));
     ASSERT_EQ (vorlane.getExitCode(), 0u) << printed;
 
     AudioFile mastered;
     ASSERT_TRUE (readAudioFile (output, mastered, error)) << error;
-    EXPECT_EQ (mastered.sampleRate, c.sampleRate);
+    EXPECT_EQ (mastered.sampleRate, c.deliveredRate > 0.0 ? c.deliveredRate : c.sampleRate);
+    EXPECT_EQ ((int) mastered.audio.getNumSamples(), (int) std::lround (24.0 * mastered.sampleRate));
     const double peak = truePeakDb (mastered.audio);
     EXPECT_NEAR (peak, c.targetDbtp, 0.3) << printed;
+    EXPECT_LE (peak, c.targetDbtp + 0.05) << printed; // never above the promise
 
     // The printed measurement is the file's.
     const auto line = juce::StringArray::fromLines (printed).joinIntoString ("\n").fromFirstOccurrenceOf ("output:", false, false);
@@ -66,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P (
     Modes, MasterCommand,
     ::testing::Values (MasterCase { "HandOff48k", { "hand-off", -6.0, 48000.0 } },
                        MasterCase { "SelfMaster48k", { "self-master", -3.0, 48000.0 } },
-                       MasterCase { "SelfMaster96k", { "SELF-MASTER", -3.0, 96000.0 } }),
+                       MasterCase { "SelfMaster96k", { "SELF-MASTER", -3.0, 96000.0 } },
+                       MasterCase { "SelfMaster48kAs44k16Bit", { "self-master", -3.0, 48000.0, 44100.0, "16" } }),
     vl::test::CaseName());
 
 } // namespace

@@ -47,7 +47,7 @@ TEST (AudioFiles, WriteThenReadRoundTrips24BitAndFloat)
     {
         const auto file = dir.getChildFile (asFloat ? "f.wav" : "i.wav");
         juce::String error;
-        ASSERT_TRUE (writeWavFile (file, audio, 96000.0, asFloat, error)) << error;
+        ASSERT_TRUE (writeAudioFile (file, audio, 96000.0, FileFormat::wav, asFloat ? SampleBits::float32 : SampleBits::int24, error)) << error;
         AudioFile read;
         ASSERT_TRUE (readAudioFile (file, read, error)) << error;
         EXPECT_EQ (read.sampleRate, 96000.0);

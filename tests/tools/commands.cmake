@@ -71,3 +71,106 @@ set_tests_properties(cli.state_reproduces_master PROPERTIES LABELS cli DEPENDS c
 vorlane_cli_failure(state_missing "no such file" render demo/demo-input.wav never-written.wav --state missing.state)
 vorlane_cli_failure(state_damaged "is not a readable Vorlane state" render demo/demo-input.wav never-written.wav --state demo/demo-input.wav)
 vorlane_cli_failure(preset_damaged "is not a readable Vorlane preset" render demo/demo-input.wav never-written.wav --preset demo/report.json)
+
+# Damaged and unusual inputs, written once for the tests below.
+add_test(NAME cli.test_files COMMAND vorlane_test_files files WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.test_files PROPERTIES LABELS cli FIXTURES_SETUP testfiles)
+
+function(vorlane_cli_files_failure name message)
+    vorlane_cli_failure(${name} "${message}" ${ARGN})
+    set_tests_properties(cli.${name} PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
+endfunction()
+
+# Each bad input: one line with the reason, a non-zero exit, nothing written.
+vorlane_cli_files_failure(three_channels "three-channels.wav has 3 channels; only mono and stereo" master files/three-channels.wav never-written.wav)
+vorlane_cli_files_failure(empty_file "empty.wav: the file is empty" render files/empty.wav never-written.wav)
+vorlane_cli_files_failure(truncated "truncated.wav is truncated: its header promises 10.0 s, the file holds at most 1.0 s" master files/truncated.wav never-written.wav)
+vorlane_cli_files_failure(no_audio "no-audio.wav holds no audio" meter files/no-audio.wav)
+vorlane_cli_failure(output_folder_missing "never-written.wav: no such folder" master demo/demo-input.wav no-such-folder/never-written.wav)
+vorlane_cli_failure(screenshot_folder_missing "shot.png: no such folder" screenshot no-such-folder/shot.png)
+vorlane_cli_failure(master_over_input "refusing to write over the input" master demo/demo-input.wav demo/demo-input.wav)
+vorlane_cli_failure(render_over_input "refusing to write over the input" render demo/demo-input.wav ./demo/../demo/demo-input.wav)
+vorlane_cli_failure(report_over_input "refusing to write over the input" master demo/demo-input.wav never-written.wav --report demo/demo-input.wav)
+vorlane_cli_failure(bad_bits "--bits needs 16, 24 or 32f, got '20'" render demo/demo-input.wav never-written.wav --bits 20)
+vorlane_cli_failure(bad_format "--format needs wav or flac" render demo/demo-input.wav never-written.wav --format mp3)
+vorlane_cli_failure(format_extension "FLAC files end in .flac" render demo/demo-input.wav never-written.wav --format flac)
+vorlane_cli_failure(flac_float "FLAC holds 16 or 24 bits" render demo/demo-input.wav never-written.flac --bits 32f)
+vorlane_cli_failure(bad_rate "--rate needs a whole number from 8000 to 384000" render demo/demo-input.wav never-written.wav --rate 44.1k)
+vorlane_cli_failure(batch_report "--report names one file" master demo/demo-input.wav --out-dir batch-never --report r.json)
+vorlane_cli_failure(batch_same_name "would be written twice" master demo/demo-input.wav demo/demo-input.wav --out-dir batch-never)
+# Parameter lists as a person writes them.
+file(WRITE "${VORLANE_CLI_WORK}/list.json" "{\"out\": -6, \"mode\": \"Self-master\", \"bc_on\": \"on\", \"order\": [8, 7, 6, 5, 4, 3, 2, 1, 0]}\n")
+file(WRITE "${VORLANE_CLI_WORK}/bad-list.json" "{\"parameters\": {\"out\": -6, \"zz\": 1}}\n")
+vorlane_cli_test(render_list ARGS render demo/demo-input.wav list.wav --params list.json DEPENDS cli.demo MATCHES "wrote .*list.wav")
+vorlane_cli_test(render_demo_report ARGS render demo/demo-input.wav demo-report.wav --params demo/report.json DEPENDS cli.demo MATCHES "wrote .*demo-report.wav")
+vorlane_cli_failure(params_unknown_id "unknown parameter ID 'zz'" render demo/demo-input.wav never-written.wav --params bad-list.json)
+vorlane_cli_files_failure(params_not_json "not a JSON object of parameters" render demo/demo-input.wav never-written.wav --params files/truncated.wav)
+vorlane_cli_failure(meter_folder "demo: it is a folder" meter demo)
+vorlane_cli_failure(meter_unknown_option "unknown option --bogus" meter demo/demo-input.wav --bogus)
+
+# The whole-file meter: the figures, JSON with its keys, mono, and quiet in a pipe.
+vorlane_cli_test(meter ARGS meter demo/demo-input.wav DEPENDS cli.demo
+    MATCHES "integrated +-15\\.[0-9] LUFS.*true peak +-[0-9.]+ dBTP +\\(L -[0-9.]+, R -[0-9.]+\\).*a -14 LUFS normaliser would turn this up [0-9.]+ dB")
+vorlane_cli_test(meter_json ARGS meter demo/demo-output.wav --json DEPENDS cli.demo
+    MATCHES "\"lufsIntegrated\": -[0-9.]+,.*\"loudnessRange\": [0-9.]+,.*\"truePeakDb\": -[0-9.]+,.*\"truePeakDbPerChannel\": \\[.*\"samplePeakDb\": -[0-9.]+,.*\"maxMomentary\": -[0-9.]+,.*\"maxShortTerm\": -[0-9.]+,.*\"normaliserGainDb\": [0-9.]+,.*\"seconds\": 24\\.0,.*\"sampleRate\": 48000\\.0,.*\"file\": \"demo/demo-output.wav\"")
+vorlane_cli_test(meter_mono ARGS meter files/mono.wav --json DEPENDS cli.demo MATCHES "\"truePeakDbPerChannel\": \\[[ \n]*-[0-9.]+[ \n]*\\],.*\"channels\": 1")
+set_tests_properties(cli.meter_mono PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
+
+# Batches go on past a bad file, report it at the end and exit with code 1.
+add_test(NAME cli.meter_batch
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vorlane>
+            "-DARGS=meter;demo/demo-input.wav;files/truncated.wav;demo/demo-output.wav;-j;2"
+            "-DEXPECT=== demo/demo-output.wav" "-DEXPECT_TOO=2 of 3 files done, 1 failed"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+add_test(NAME cli.master_batch
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vorlane>
+            "-DARGS=master;demo/demo-input.wav;files/empty.wav;files/mono.wav;--out-dir;batch;--mode;self-master;--reports;--format;flac;--bits;16;-j;2"
+            "-DEXPECT=2 of 3 files done, 1 failed" "-DEXPECT_TOO=empty.wav: the file is empty"
+            "-DWRITTEN=batch/demo-input.flac;batch/demo-input.json;batch/mono.flac;batch/mono.json"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.meter_batch cli.master_batch PROPERTIES LABELS cli FIXTURES_REQUIRED "demo;testfiles")
+# Progress bars are for terminals: nothing of them in a pipe.
+set_tests_properties(cli.meter cli.meter_json cli.master cli.master_batch cli.meter_batch PROPERTIES
+    FAIL_REGULAR_EXPRESSION "\\[#|@progress")
+
+# --overwrite replaces the input, through a temporary file.
+vorlane_cli_test(overwrite_copy ARGS render demo/demo-input.wav overwrite.wav DEPENDS cli.demo)
+set_tests_properties(cli.overwrite_copy PROPERTIES FIXTURES_SETUP overwritecopy)
+vorlane_cli_test(overwrite ARGS master overwrite.wav overwrite.wav --overwrite DEPENDS cli.overwrite_copy MATCHES "wrote .*overwrite.wav")
+set_tests_properties(cli.overwrite PROPERTIES FIXTURES_REQUIRED "demo;overwritecopy")
+
+# A report replays its master bit for bit, delivery and all (resampled, dithered
+# FLAC), OUTPUT lowered for the whole file included: the demo's output peaks
+# higher outside the 20 s LISTEN hears.
+vorlane_cli_test(master_report ARGS master demo/demo-output.wav report-master.flac --rate 44100 --bits 16
+    --report report-master.json DEPENDS cli.demo MATCHES "The whole file peaks at .*44100 Hz, 16-bit FLAC")
+set_tests_properties(cli.master_report PROPERTIES FIXTURES_SETUP masterreport)
+vorlane_cli_test(render_report ARGS render demo/demo-output.wav report-render.flac --params report-master.json DEPENDS cli.master_report)
+set_tests_properties(cli.render_report PROPERTIES FIXTURES_REQUIRED "demo;masterreport")
+add_test(NAME cli.report_reproduces_master
+    COMMAND ${CMAKE_COMMAND} -E compare_files report-master.flac report-render.flac
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.report_reproduces_master PROPERTIES LABELS cli DEPENDS cli.render_report FIXTURES_REQUIRED "demo;masterreport")
+
+# params keeps its columns apart however long a range text is.
+vorlane_cli_test(params_columns ARGS params MATCHES "bc_relmode +Comp Release Mode +0 Time, 1 Auto, 2 1/32, [^\n]*6 1/2  +1 +Auto")
+
+# On a terminal (a pseudo-terminal from script(1)) the bar shows, for a master
+# batch from its children's progress, and every result is still printed.
+find_program(VORLANE_SCRIPT script)
+if(VORLANE_SCRIPT)
+    add_test(NAME cli.meter_terminal
+        COMMAND ${VORLANE_SCRIPT} -qec "$<TARGET_FILE:vorlane> meter demo/demo-input.wav demo/demo-output.wav" /dev/null
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.meter_terminal PROPERTIES
+        PASS_REGULAR_EXPRESSION "measuring, 0 of 2 done +\\[#+ *\\] +[1-9].*== demo/demo-output.wav")
+    add_test(NAME cli.master_batch_terminal
+        COMMAND ${VORLANE_SCRIPT} -qec "$<TARGET_FILE:vorlane> master demo/demo-input.wav demo/demo-output.wav --out-dir batch-terminal -j 2" /dev/null
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.master_batch_terminal PROPERTIES
+        PASS_REGULAR_EXPRESSION "mastering, 0 of 2 done +\\[#+ *\\] +[1-9].*== demo/demo-output.wav"
+        FAIL_REGULAR_EXPRESSION "@progress")
+    set_tests_properties(cli.meter_terminal cli.master_batch_terminal PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
+endif()

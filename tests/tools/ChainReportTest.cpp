@@ -1,0 +1,115 @@
+#include "core/ParamTable.h"
+#include "tools/ChainReport.h"
+#include "tools/Commands.h"
+
+#include "support/NamedCase.h"
+
+#include <gtest/gtest.h>
+
+// A report carries every parameter's plain value exactly, so render --params
+// replays the master it describes; a hand-written list reads like --set.
+namespace
+{
+
+using namespace vl::cli;
+
+struct TempFile
+{
+    juce::File file = juce::File::createTempFile (".json");
+    ~TempFile() { file.deleteFile(); }
+};
+
+TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
+{
+    MasterOutcome outcome;
+    // Values that no short decimal holds, and texts that round them.
+    outcome.parameters.out = -3.1234567f;
+    outcome.parameters.eq_b1_f = 1234.5678f;
+    outcome.parameters.bc_thr = -17.77777f;
+    outcome.parameters.bc_relmode = 6;
+    outcome.parameters.cl_on = true;
+    outcome.order = { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    Delivery delivery;
+    delivery.format = FileFormat::flac;
+    delivery.bits = SampleBits::int16;
+    delivery.sampleRate = 44100.0;
+
+    TempFile temp;
+    const auto report = reportOf (outcome, "in.wav", "out.flac", delivery);
+    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (report, false)));
+    EXPECT_EQ (report["parameters"]["bc_thr"]["text"].toString(), vl::displayText (*vl::findParameterRow ("bc_thr"), -17.77777f));
+
+    ParameterFile read;
+    juce::String error;
+    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    ASSERT_EQ (read.settings.settings.size(), (size_t) vl::kNumParameters);
+    for (const auto& [id, value] : read.settings.settings)
+    {
+        const int index = vl::findParameterIndex (id.toStdString());
+        ASSERT_GE (index, 0) << id;
+        EXPECT_EQ (value, outcome.parameters.get (index)) << id; // to the bit
+    }
+    ASSERT_TRUE (read.settings.order.has_value());
+    EXPECT_EQ (*read.settings.order, outcome.order);
+    ASSERT_TRUE (read.delivery.has_value());
+    EXPECT_EQ (read.delivery->format, FileFormat::flac);
+    EXPECT_EQ (read.delivery->bits, SampleBits::int16);
+    EXPECT_EQ (read.delivery->sampleRate, 44100.0);
+    EXPECT_TRUE (read.warnings.isEmpty());
+}
+
+struct List
+{
+    const char* json;
+    bool ok;
+    const char* reason; // part of the error, or of a warning
+};
+
+using ListCase = vl::test::NamedCase<List>;
+
+class ParameterList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P (ParameterList, ReadsValuesAsTheCommandLineDoes)
+{
+    const auto& c = GetParam().data;
+    const auto* name = GetParam().name;
+    TempFile temp;
+    ASSERT_TRUE (temp.file.replaceWithText (c.json));
+    ParameterFile read;
+    juce::String error;
+    EXPECT_EQ (readParameterFile (temp.file, read, error), c.ok) << name << ": " << error;
+    const auto said = c.ok ? read.warnings.joinIntoString ("\n") : error;
+    EXPECT_TRUE (said.contains (c.reason)) << name << ": " << said;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, ParameterList,
+    ::testing::Values (ListCase { "bare", { R"({"out": -6, "mode": "Self-master", "bc_on": "on", "order": [8,7,6,5,4,3,2,1,0]})", true, "" } },
+                       ListCase { "wrapped", { R"({"parameters": {"out": {"value": -6}, "bc_relmode": "1/2"}})", true, "" } },
+                       ListCase { "clamped", { R"({"parameters": {"bc_thr": -90}})", true, "using -40" } },
+                       ListCase { "unknownId", { R"({"parameters": {"zz": 1}})", false, "unknown parameter ID 'zz'" } },
+                       ListCase { "choiceNotWhole", { R"({"mode": 0.5})", false, "expected a whole number" } },
+                       ListCase { "notANumber", { R"({"out": [1]})", false, "malformed value for out" } },
+                       ListCase { "badText", { R"({"out": "loud"})", false, "malformed value 'loud'" } },
+                       ListCase { "badOrder", { R"({"out": 1, "order": [0,0,1,2,3,4,5,6,7]})", false, "exactly once" } },
+                       ListCase { "notJson", { "RIFF....WAVE", false, "not a JSON object" } },
+                       ListCase { "badDelivery", { R"({"parameters": {}, "delivery": {"format": "mp3", "bits": "16"}})", false, "delivery" } }),
+    vl::test::CaseName());
+
+// Every column as wide as its longest cell plus two spaces, so no text runs
+// into the next column (the release mode's range once ran into its default).
+TEST (ParamsTable, ColumnsStayApart)
+{
+    const std::vector<juce::StringArray> rows { { "ID", "RANGE", "DEFAULT" },
+                                                { "bc_relmode", "0 Time, 1 Auto, 2 1/32, 3 1/16, 4 1/8, 5 1/4, 6 1/2", "1" },
+                                                { "out", "-24 ... 24", "0" } };
+    const auto lines = juce::StringArray::fromLines (formatColumns (rows).trimEnd());
+    ASSERT_EQ (lines.size(), 3);
+    const int defaultColumn = lines[0].indexOf ("DEFAULT");
+    EXPECT_EQ (defaultColumn, juce::String ("bc_relmode").length() + 2 + rows[1][1].length() + 2);
+    for (const auto& line : lines)
+        EXPECT_NE (line[defaultColumn], ' ') << line;
+    EXPECT_TRUE (lines[1].contains ("6 1/2  1"));
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "tools/Delivery.h"
+#include "tools/Mastering.h"
+#include "tools/OfflineRender.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// The JSON a master writes (--report) and what render reads back (--params):
+// a report replays the master it describes bit for bit.
+namespace vl::cli
+{
+
+// Input, output, the listening point, headline and notes, every parameter's
+// plain value with its text beside it, the chain order, the delivery and the
+// whole-file measurement of the written file.
+juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
+                    const Delivery& delivery);
+
+// The parameters and chain order of a report or a saved parameter list: an
+// object whose "parameters" (or, failing that, itself) maps IDs to values as
+// settingFromJson reads them, with an optional "order" of nine indices; and a
+// report's delivery. False with a reason (one line) on failure.
+struct ParameterFile
+{
+    RenderOptions settings;       // settings and order
+    std::optional<Delivery> delivery;
+    juce::StringArray warnings;   // values clamped into range
+};
+bool readParameterFile (const juce::File& file, ParameterFile& result, juce::String& error);
+
+} // namespace vl::cli

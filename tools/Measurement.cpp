@@ -1,0 +1,115 @@
+#include "tools/Measurement.h"
+
+#include "tools/AudioFiles.h"
+
+#include <cmath>
+
+namespace vl::cli
+{
+
+namespace
+{
+constexpr int kReadChunk = 65536;
+
+juce::String x1 (float v) { return juce::String (v, 1); }
+
+juce::String durationText (double seconds)
+{
+    const auto tenths = (long long) std::llround (seconds * 10.0);
+    return juce::String (tenths / 600) + ":" + juce::String ((tenths % 600) / 10).paddedLeft ('0', 2) + "."
+         + juce::String (tenths % 10);
+}
+} // namespace
+
+ProgrammeMeasurement measureAudio (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    ProgrammeMeter meter (sampleRate, audio.getNumChannels());
+    meter.process (audio.getArrayOfReadPointers(), audio.getNumSamples());
+    return meter.measurement();
+}
+
+bool measureFile (const juce::File& file, ProgrammeMeasurement& result, juce::String& error,
+                  const std::function<void (double)>& progress)
+{
+    const auto reader = openAudioFile (file, error);
+    if (reader == nullptr)
+        return false;
+
+    const int channels = (int) reader->numChannels;
+    ProgrammeMeter meter (reader->sampleRate, channels);
+    juce::AudioBuffer<float> chunk (channels, kReadChunk);
+    for (juce::int64 start = 0; start < reader->lengthInSamples; start += kReadChunk)
+    {
+        const int n = (int) std::min ((juce::int64) kReadChunk, reader->lengthInSamples - start);
+        if (! reader->read (&chunk, 0, n, start, true, channels > 1))
+        {
+            error = "cannot read the audio of " + file.getFullPathName();
+            return false;
+        }
+        meter.process (chunk.getArrayOfReadPointers(), n);
+        if (progress)
+            progress ((double) (start + n) / (double) reader->lengthInSamples);
+    }
+    result = meter.measurement();
+    return true;
+}
+
+float normaliserGainDb (const ProgrammeMeasurement& m)
+{
+    return m.lufsIntegrated > LoudnessMeter::kNoReading ? kNormaliserLufs - m.lufsIntegrated : 0.0f;
+}
+
+juce::String normaliserText (const ProgrammeMeasurement& m)
+{
+    const juce::String normaliser = "a " + juce::String ((int) kNormaliserLufs) + " LUFS normaliser ";
+    if (m.lufsIntegrated <= LoudnessMeter::kNoReading)
+        return normaliser + "has nothing to go by: no loudness above the gates";
+    const float gain = normaliserGainDb (m);
+    if (std::abs (gain) < 0.05f)
+        return normaliser + "would leave this as it is";
+    if (gain < 0.0f)
+        return normaliser + "would turn this down " + x1 (-gain) + " dB";
+    // Players that turn up either stop at the peaks or limit them: say where they would land.
+    return normaliser + "would turn this up " + x1 (gain) + " dB, taking its peaks to " + x1 (m.truePeakDb + gain) + " dBTP";
+}
+
+juce::var toJson (const ProgrammeMeasurement& m)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("lufsIntegrated", m.lufsIntegrated);
+    o->setProperty ("loudnessRange", m.loudnessRange);
+    o->setProperty ("truePeakDb", m.truePeakDb);
+    juce::Array<juce::var> perChannel;
+    for (int ch = 0; ch < m.numChannels; ++ch)
+        perChannel.add (m.channelTruePeakDb[(size_t) ch]);
+    o->setProperty ("truePeakDbPerChannel", perChannel);
+    o->setProperty ("samplePeakDb", m.samplePeakDb);
+    o->setProperty ("maxMomentary", m.maxMomentary);
+    o->setProperty ("maxShortTerm", m.maxShortTerm);
+    o->setProperty ("normaliserGainDb", normaliserGainDb (m));
+    o->setProperty ("seconds", m.seconds);
+    o->setProperty ("sampleRate", m.sampleRate);
+    o->setProperty ("channels", m.numChannels);
+    return juce::var (o);
+}
+
+juce::String toText (const ProgrammeMeasurement& m)
+{
+    juce::String peaks;
+    if (m.numChannels == 2)
+        peaks = "  (L " + x1 (m.channelTruePeakDb[0]) + ", R " + x1 (m.channelTruePeakDb[1]) + ")";
+
+    juce::String t;
+    t << "integrated       " << x1 (m.lufsIntegrated) << " LUFS\n"
+      << "loudness range   " << x1 (m.loudnessRange) << " LU\n"
+      << "true peak        " << x1 (m.truePeakDb) << " dBTP" << peaks << "\n"
+      << "sample peak      " << x1 (m.samplePeakDb) << " dBFS\n"
+      << "max momentary    " << x1 (m.maxMomentary) << " LUFS\n"
+      << "max short-term   " << x1 (m.maxShortTerm) << " LUFS\n"
+      << "length           " << durationText (m.seconds) << " at " << juce::String (m.sampleRate, 0) << " Hz, "
+      << (m.numChannels == 1 ? "mono" : "stereo") << "\n"
+      << normaliserText (m) << "\n";
+    return t;
+}
+
+} // namespace vl::cli
