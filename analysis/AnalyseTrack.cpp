@@ -33,6 +33,20 @@ int orderOf (int size) noexcept
     return order;
 }
 
+// Edges of band b on a transform of fftSize points: centre * kBandLow to centre *
+// kBandHigh, the upper edge raised to at least one bin above the lower one. The
+// 20 Hz band is narrower than a bin from 44.1 kHz up and would hold none at 48 kHz.
+struct BandEdges
+{
+    double lo, hi;
+};
+
+BandEdges bandEdges (int band, int fftSize, double fs) noexcept
+{
+    const double lo = kBandCentres[(size_t) band] * kBandLow;
+    return { lo, std::max ((double) (kBandCentres[(size_t) band] * kBandHigh), lo + fs / fftSize) };
+}
+
 // Bins ceil(lo F / fs) (at least 1) ... min(ceil(hi F / fs), bins) - 1 of band b.
 struct BinRange
 {
@@ -41,9 +55,15 @@ struct BinRange
 
 BinRange bandBins (int band, int fftSize, double fs, int bins) noexcept
 {
-    const double lo = kBandCentres[(size_t) band] * kBandLow;
-    const double hi = kBandCentres[(size_t) band] * kBandHigh;
-    return { std::max (1, (int) std::ceil (lo * fftSize / fs)), std::min ((int) std::ceil (hi * fftSize / fs), bins) - 1 };
+    const auto edges = bandEdges (band, fftSize, fs);
+    return { std::max (1, (int) std::ceil (edges.lo * fftSize / fs)), std::min ((int) std::ceil (edges.hi * fftSize / fs), bins) - 1 };
+}
+
+// bandPower of band b.
+double bandPowerOf (const double* power, int bins, int fftSize, double fs, int band) noexcept
+{
+    const auto edges = bandEdges (band, fftSize, fs);
+    return bandPower (power, bins, fftSize, fs, edges.lo, edges.hi);
 }
 
 // Real forward transform of a windowed frame of N samples through an N/2-point
@@ -100,9 +120,6 @@ double chanceAllowance (int n) noexcept
 {
     return n > 0 ? 2.0 * std::log ((double) n) + 6.0 : 0.0;
 }
-
-double bandLo (int band) noexcept { return kBandCentres[(size_t) band] * kBandLow; }
-double bandHi (int band) noexcept { return kBandCentres[(size_t) band] * kBandHigh; }
 
 // Loudness (BS.1770 / Tech 3342) and peaks.
 void measureLoudnessAndPeaks (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
@@ -209,9 +226,8 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
     // Level, side-to-mid and correlation per third-octave band.
     for (int b = 0; b < kNumBands; ++b)
     {
-        a.bandLevel[b] = (float) bandPower (total.data(), bins, size, fs, bandLo (b), bandHi (b));
-        a.bandSideToMid[b] = (float) (bandPower (side.data(), bins, size, fs, bandLo (b), bandHi (b))
-                                      - bandPower (mid.data(), bins, size, fs, bandLo (b), bandHi (b)));
+        a.bandLevel[b] = (float) bandPowerOf (total.data(), bins, size, fs, b);
+        a.bandSideToMid[b] = (float) (bandPowerOf (side.data(), bins, size, fs, b) - bandPowerOf (mid.data(), bins, size, fs, b));
 
         const auto range = bandBins (b, size, fs, bins);
         double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;
@@ -339,7 +355,7 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
         frameLevel[(size_t) f] = (float) powerDb (sum + 1.0e-20);
 
         for (int b = 0; b < kNumBands; ++b)
-            bandLevels[(size_t) f][(size_t) b] = (float) bandPower (power.data(), bins, size, fs, bandLo (b), bandHi (b));
+            bandLevels[(size_t) f][(size_t) b] = (float) bandPowerOf (power.data(), bins, size, fs, b);
 
         // The largest height per band above chance; its log is taken once per band.
         std::array<double, kNumBands> bestRatio;
