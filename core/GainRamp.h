@@ -5,6 +5,15 @@
 namespace vl
 {
 
+// A one-pole glide in double precision stalls a few thousand ulps short of its
+// target; this close (relative) it has arrived, and callers may take the target
+// as a constant from then on.
+inline double settle (double value, double target) noexcept
+{
+    constexpr double kArrived = 1.0e-9;
+    return std::abs (value - target) <= kArrived * std::abs (target) ? target : value;
+}
+
 // Per-sample one-pole gain glide in double precision.
 struct GainRamp
 {
@@ -18,7 +27,6 @@ struct GainRamp
 
     void apply (float* left, float* right, int n) noexcept
     {
-        // Arrived: the glide formula would give `target` exactly from here on.
         if (current == target)
         {
             if (target != 1.0)
@@ -37,7 +45,7 @@ struct GainRamp
             left[i] = (float) (left[i] * g);
             right[i] = (float) (right[i] * g);
         }
-        current = g;
+        current = settle (g, target);
     }
 };
 

@@ -1,5 +1,5 @@
-# Sources of the plug-in core: parameters, chain runner, meters, capture, and
-# reading saved trees safely.
+# Sources of the plug-in core: parameters, chain runner, meters, capture, the
+# listening aids, and reading saved trees safely.
 target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
     core/ParamTableRows.cpp
@@ -11,6 +11,9 @@ target_sources(vorlane_engine PRIVATE
     core/LoudnessMeter.cpp
     core/TruePeakMeter.cpp
     core/CorrelationMeter.cpp
+    core/Monitoring.cpp
+    core/BandSolo.cpp
+    core/LoudPreview.cpp
     core/SafeXml.cpp
     core/TreeValues.cpp
     core/ParamSetXml.cpp)

@@ -127,11 +127,11 @@ void VorlaneProcessor::updateSnapshotMatch()
     {
         const juce::ScopedLock lock (stateLock);
         if (isSlot (active) && snapshots[(size_t) active].used && audioRan
-            && (double) (samples - activationSamples) > kSettleSeconds * currentSampleRate.load() && ! compare.load()
+            && (double) (samples - activationSamples) > kSettleSeconds * currentSampleRate.load() && ! aids.compare.load()
             && meters.inputLoudness.shortTerm.load() > kQuietLufs && meters.outputLoudness.shortTerm.load() > kQuietLufs)
         {
             auto& slot = snapshots[(size_t) active];
-            const float d = compareMatchDb.load();
+            const float d = monitoring.getCompareMatchDb();
             slot.matchDb = slot.matchMeasured ? slot.matchDb + (d - slot.matchDb) * kMatchSmoothing : d;
             slot.matchMeasured = true;
         }

@@ -13,6 +13,9 @@ constexpr int kTimerIntervalMs = 66;
 constexpr int kWorkerStopTimeoutMs = 5000;
 constexpr double kGainGlideSeconds = 0.020;
 constexpr double kBypassFadeSeconds = 0.015; // as a module switch
+// TRIM TO TARGET: the peak each mode promises; below kNoPeakDbtp nothing was played.
+constexpr float kSelfMasterPeakDbtp = -3.0f, kHandOffPeakDbtp = -6.0f, kNoPeakDbtp = -80.0f;
+constexpr float kMaxOutputDb = 24.0f;
 
 // Scratch channels: the duplicate right channel of a mono bus; the chunk's
 // input delayed by the chain's latency.
@@ -82,6 +85,7 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
     bypassFadeStep = (float) (1.0 / (kBypassFadeSeconds * sampleRate));
 
     meters.prepare (sampleRate);
+    monitoring.prepare (sampleRate, trimDb.load());
     capture.prepare (sampleRate);
     if (captureState.load() == kCapturing)
         captureState = kIdle;
@@ -144,6 +148,8 @@ void VorlaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 void VorlaneProcessor::processChunk (float* left, float* right, int n, bool bypassed) noexcept
 {
     refreshLiveParams();
+    const auto heard = aids.load();
+    const bool realtime = ! isNonRealtime();
     meters.feedInput (left, right, n);
     dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
     dryRight.process (right, scratch.getWritePointer (kDryRight), n);
@@ -155,13 +161,28 @@ void VorlaneProcessor::processChunk (float* left, float* right, int n, bool bypa
         capture.append (left, right, n);
 
     pushSettings();
+    // Never printed, and switched while the monitoring stage has faded out.
+    resonance.settings.delta = realtime && monitoring.isDeltaHeard();
 
     chain.process (left, right, n, enabledModules(), requestedOrder);
 
     outputGain.target = vl::dbToGain (live.out);
     outputGain.apply (left, right, n);
     meters.feedOutput (left, right, n);
+    monitor (left, right, n, heard, realtime);
     applyHostBypass (left, right, n, bypassed);
+}
+
+// After the output meters, so they show what the host records. COMPARE runs on
+// every chunk to keep its match current; offline it stays faded out.
+void VorlaneProcessor::monitor (float* left, float* right, int n, const vl::ListeningAids& heard, bool realtime) noexcept
+{
+    const float inputShortTerm = meters.inputLoudness.shortTerm.load (std::memory_order_relaxed);
+    const float outputShortTerm = meters.outputLoudness.shortTerm.load (std::memory_order_relaxed);
+    monitoring.processCompare (left, right, scratch.getReadPointer (kDryLeft), scratch.getReadPointer (kDryRight), n,
+                               heard.compare && realtime, inputShortTerm, outputShortTerm);
+    if (realtime)
+        monitoring.processMonitoring (left, right, n, heard, outputShortTerm, trimDb.load (std::memory_order_relaxed));
 }
 
 // The chain keeps running while bypassed, so its latency and state stay current
@@ -219,7 +240,7 @@ void VorlaneProcessor::pushSettings() noexcept
 
 juce::AudioProcessorEditor* VorlaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : new juce::GenericAudioProcessorEditor (*this);
 }
 
 vl::ChainOrder VorlaneProcessor::getChainOrder() const noexcept
@@ -276,6 +297,23 @@ void VorlaneProcessor::setParameterValue (const juce::String& id, float plainVal
         const auto& range = param->getNormalisableRange();
         param->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
     }
+}
+
+void VorlaneProcessor::trimToTarget (bool shiftHeld)
+{
+    if (! shiftHeld)
+    {
+        const float peakDb = vl::TruePeakMeter::toDb (meters.outputTruePeak.peak.load());
+        if (peakDb > kNoPeakDbtp)
+        {
+            const bool selfMaster = parameters.getRawParameterValue ("mode")->load() > 0.5f;
+            const float targetDb = selfMaster ? kSelfMasterPeakDbtp : kHandOffPeakDbtp;
+            const float out = parameters.getRawParameterValue ("out")->load();
+            setParameterPlain ("out", juce::jlimit (-kMaxOutputDb, kMaxOutputDb, out + targetDb - peakDb));
+        }
+    }
+    // From here on the hold measures the new setting.
+    resetMeters();
 }
 
 juce::String VorlaneProcessor::getHeadline() const

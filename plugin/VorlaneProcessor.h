@@ -5,6 +5,8 @@
 #include "core/ChainRunner.h"
 #include "analysis/ChainSettings.h"
 #include "core/ListenRequest.h"
+#include "core/ListeningAids.h"
+#include "core/Monitoring.h"
 #include "core/GainRamp.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // The plug-in's audio processor: parameters, the chain of nine modules between
@@ -53,6 +56,10 @@ public:
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
+    // The plug-in's creation hook hands over the face (the editor lives a layer
+    // up); without one the framework's generic editor stands in.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (VorlaneProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -99,6 +106,11 @@ public:
     const vl::dsp::Clipper& getClipper() const noexcept { return clipper; }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
+    // Module `index`'s summary number (its readout); 0 outside 0-8. Any thread.
+    float getModuleReadout (int index) const noexcept
+    {
+        return index >= 0 && index < vl::kNumModules ? modules[(size_t) index]->readout.load (std::memory_order_relaxed) : 0.0f;
+    }
     double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
     double getHostBpm() const noexcept { return hostBpm.load(); }
     int64_t getSamplesProcessed() const noexcept { return samplesProcessed.load(); }
@@ -167,13 +179,43 @@ public:
     vl::SnapshotSlot getSnapshot (int slot) const;
     int getActiveSnapshot() const noexcept { return activeSnapshot.load(); }
 
-    // COMPARE and its loudness match (written by the monitoring stage), and the
-    // snapshot level trim it applies; any thread.
-    void setCompare (bool on) noexcept { compare = on; }
-    bool isCompareOn() const noexcept { return compare.load(); }
-    void setCompareMatchDb (float db) noexcept { compareMatchDb = db; }
-    float getCompareMatchDb() const noexcept { return compareMatchDb.load(); }
+    // The snapshot level trim the monitoring stage plays (dB); any thread.
     float getSnapshotTrimDb() const noexcept { return trimDb.load(); }
+
+    //==============================================================================
+    // Listening aids: what the user hears, never what the host records. Flags the
+    // editor sets and reads on the message thread (atomic; the audio thread reads
+    // each once per chunk). They are not parameters and are not saved; the editor
+    // switches them all off when it closes. An offline render plays none of them.
+    void setCompare (bool on) noexcept { aids.compare = on; }
+    bool isCompareOn() const noexcept { return aids.compare.load(); }
+    // MONO and SIDE: the editor keeps them exclusive; with both set SIDE plays.
+    void setMono (bool on) noexcept { aids.mono = on; }
+    bool isMonoOn() const noexcept { return aids.mono.load(); }
+    void setSide (bool on) noexcept { aids.side = on; }
+    bool isSideOn() const noexcept { return aids.side.load(); }
+    // SMALL: mono through a small-speaker curve (side through it while SIDE is on).
+    void setSmall (bool on) noexcept { aids.smallSpeaker = on; }
+    bool isSmallOn() const noexcept { return aids.smallSpeaker.load(); }
+    // LOUD: towards -9 LUFS short-term through a limiter that never passes -1 dBFS.
+    void setLoud (bool on) noexcept { aids.loud = on; }
+    bool isLoudOn() const noexcept { return aids.loud.load(); }
+    // DELTA: the resonance suppressor plays only what it removes.
+    void setDelta (bool on) noexcept { aids.delta = on; }
+    bool isDeltaOn() const noexcept { return aids.delta.load(); }
+    // 0 off, 1 SUB, 2 LOW, 3 MID, 4 HIGH, 5 AIR; other values are clamped.
+    void setBandSolo (int band) noexcept { aids.storeBandSolo (band); }
+    int getBandSolo() const noexcept { return aids.bandSolo.load(); }
+    void switchOffListeningAids() noexcept { aids.clear(); }
+    // COMPARE's loudness match, output minus input short-term, dB (the audio
+    // thread measures it on every chunk); any thread.
+    float getCompareMatchDb() const noexcept { return monitoring.getCompareMatchDb(); }
+
+    // TRIM TO TARGET, message thread: unless `shiftHeld`, moves OUTPUT (one
+    // host-recorded edit, within +-24 dB) so that the output true-peak hold lands
+    // on -3 dBTP in Self-master or -6 dBTP in Hand-off; nothing when no peak above
+    // -80 dBTP was measured. Then, in every case, resets the meters.
+    void trimToTarget (bool shiftHeld);
 
     //==============================================================================
     // Preset files (message thread).
@@ -219,10 +261,12 @@ private:
     void pushSettings() noexcept;
     void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
     void processChunk (float* left, float* right, int n, bool bypassed) noexcept;
+    void monitor (float* left, float* right, int n, const vl::ListeningAids& heard, bool realtime) noexcept;
     void applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
+    EditorFactory editorFactory;
 
     vl::ParamSet live;
     std::vector<ParamBinding> bindings;
@@ -242,6 +286,8 @@ private:
     std::atomic<uint64_t> requestedOrder;
 
     vl::ProcessorMeters meters;
+    vl::ListeningAidFlags aids;
+    vl::Monitoring monitoring; // audio thread, apart from its loudness match
     juce::AudioBuffer<float> scratch;
     vl::GainRamp inputGain, outputGain;
     vl::dsp::DelayLine dryLeft, dryRight; // the input delayed by the chain's latency
@@ -285,8 +331,7 @@ private:
     // Message thread.
     std::atomic<int> activeSnapshot { -1 };
     int64_t activationSamples = 0, lastTickSamples = 0;
-    std::atomic<bool> compare { false };
-    std::atomic<float> compareMatchDb { 0.0f }, trimDb { 0.0f };
+    std::atomic<float> trimDb { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VorlaneProcessor)
 };

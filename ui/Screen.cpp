@@ -166,7 +166,7 @@ void Screen::paint (juce::Graphics& g)
     }
     else if (page >= 0 && page < kNumModules)
     {
-        paintModulePage (page, painter, { processor, params, outSpectra, scope, band, sampleRate, false });
+        paintModulePage (page, painter, { processor, params, outSpectra, scope, band, sampleRate });
         reportLines = notesColumn.draw (g, layout.column, notes, page, false, params);
     }
     else if (page == kLibrary)

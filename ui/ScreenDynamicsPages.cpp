@@ -39,7 +39,7 @@ void paintResonancePage (const ScreenPainter& p, const PageData& d)
     auto& g = p.g;
     const auto& layout = p.layout;
     const auto& r = layout.graph;
-    p.header ("RESONANCE", resonanceSubtitle (d.delta, d.processor.getModuleLatency (kResonance), d.sampleRate));
+    p.header ("RESONANCE", resonanceSubtitle (d.processor.isDeltaOn(), d.processor.getModuleLatency (kResonance), d.sampleRate));
     p.grid (false, 0.0f);
     const float lo = layout.freqToX (d.params.rs_lo), hi = layout.freqToX (d.params.rs_hi);
     g.setColour (palette::red.withAlpha ((juce::uint8) 0x0f));

@@ -30,7 +30,6 @@ struct PageData
     const ScopeSamples& scope;
     int band = 0;              // the selected band (EQ, DYNAMIC EQ, MULTIBAND)
     double sampleRate = 48000.0;
-    bool delta = false;        // the resonance DELTA monitor is on
 };
 
 // One paint routine per module page (0-8): header, graph and value lines.

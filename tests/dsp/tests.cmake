@@ -1,6 +1,7 @@
 # Tests of the chain modules and shared filters.
 target_sources(vorlane_tests PRIVATE
     dsp/DelayLineTest.cpp
+    dsp/RunningMinimumTest.cpp
     dsp/StereoTest.cpp
     dsp/TransientTest.cpp
     dsp/ResonanceTest.cpp

@@ -106,46 +106,55 @@ TEST_F (SnapshotsTest, RecallingResetsTheMeters)
 }
 
 // The level of each slot is learned only while it plays, after 3.5 s, with
-// COMPARE off and music above -50 LUFS; two or more slots give a trim.
+// COMPARE off and music above -50 LUFS; two or more slots give a trim. The level
+// is COMPARE's match: the output's loudness against the input's, here set by OUTPUT.
 TEST_F (SnapshotsTest, LoudnessMatchFollowsItsGates)
 {
+    auto slot = [this] (int i) { return processor.getSnapshot (i); };
+
+    processor.setParameterPlain ("out", -2.0f);
     processor.storeSnapshot (0);
-    processor.setCompareMatchDb (-2.0f);
     playAndTick (3.0);
-    EXPECT_FALSE (processor.getSnapshot (0).matchMeasured) << "within 3.5 s";
+    EXPECT_FALSE (slot (0).matchMeasured) << "within 3.5 s";
     playAndTick (1.0);
-    ASSERT_TRUE (processor.getSnapshot (0).matchMeasured);
-    EXPECT_EQ (processor.getSnapshot (0).matchDb, -2.0f);
+    ASSERT_TRUE (slot (0).matchMeasured);
+    EXPECT_NEAR (slot (0).matchDb, -2.0f, 0.01f) << "output minus input loudness";
+    EXPECT_EQ (slot (0).matchDb, processor.getCompareMatchDb());
     EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "one slot: no trim";
 
-    processor.setCompareMatchDb (-1.0f);
+    processor.setParameterPlain ("out", -1.0f);
+    const float learned = slot (0).matchDb;
     playAndTick (0.1);
-    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -2.0f + 0.05f) << "smoothed";
+    const float d = processor.getCompareMatchDb();
+    ASSERT_GT (d, learned + 0.01f) << "the louder output reaches the match";
+    EXPECT_FLOAT_EQ (slot (0).matchDb, learned + (d - learned) * 0.05f) << "smoothed";
 
+    const float smoothed = slot (0).matchDb;
     processor.updateSnapshotMatch();
-    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -1.95f) << "no audio since the last tick";
+    EXPECT_EQ (slot (0).matchDb, smoothed) << "no audio since the last tick";
 
     processor.setCompare (true);
     playAndTick (0.1);
-    EXPECT_FLOAT_EQ (processor.getSnapshot (0).matchDb, -1.95f) << "COMPARE on";
+    EXPECT_EQ (slot (0).matchDb, smoothed) << "COMPARE on";
     processor.setCompare (false);
 
+    processor.setParameterPlain ("out", 4.0f);
     processor.storeSnapshot (2);
-    processor.setCompareMatchDb (4.0f);
     playAndTick (3.0, 0.0005f);
     playAndTick (1.0, 0.0005f);
-    EXPECT_FALSE (processor.getSnapshot (2).matchMeasured) << "below -50 LUFS";
+    EXPECT_FALSE (slot (2).matchMeasured) << "below -50 LUFS";
     EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "slot C not measured yet";
     playAndTick (4.0);
-    ASSERT_TRUE (processor.getSnapshot (2).matchMeasured);
-    EXPECT_FLOAT_EQ (processor.getSnapshotTrimDb(), -1.95f - 4.0f);
+    ASSERT_TRUE (slot (2).matchMeasured);
+    EXPECT_NEAR (slot (2).matchDb, 4.0f, 0.01f);
+    EXPECT_FLOAT_EQ (processor.getSnapshotTrimDb(), slot (0).matchDb - slot (2).matchDb);
 
     processor.recallSnapshot (0);
     processor.updateSnapshotMatch();
     EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "the first used slot against itself";
 
-    processor.setCompareMatchDb (40.0f);
     processor.recallSnapshot (2);
+    processor.setParameterPlain ("out", 24.0f);
     for (int i = 0; i < 200; ++i)
         playAndTick (0.1);
     EXPECT_EQ (processor.getSnapshotTrimDb(), -18.0f) << "clamped";

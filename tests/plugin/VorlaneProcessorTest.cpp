@@ -1,5 +1,6 @@
 #include "plugin/VorlaneProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/GestureLog.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -234,18 +235,9 @@ TEST_F (ProcessorTest, ChainOrderRequestsMustBePermutations)
     EXPECT_EQ (processor.getChainOrder(), wanted);
 }
 
-struct GestureLog : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { events.add ("set " + juce::String (index)); }
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { events.add ("begin " + juce::String (index)); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { events.add ("end " + juce::String (index)); }
-    juce::StringArray events;
-};
-
 TEST_F (ProcessorTest, ProgramChangesAreSingleHostEdits)
 {
-    GestureLog log;
+    vl::test::GestureLog log;
     static_cast<juce::AudioProcessor&> (processor).addListener (&log);
     const int index = vl::findParameterIndex ("bc_thr");
 
@@ -254,12 +246,12 @@ TEST_F (ProcessorTest, ProgramChangesAreSingleHostEdits)
     EXPECT_TRUE (log.events.isEmpty());
 
     processor.setParameterPlain ("bc_thr", -21.5f);
-    EXPECT_EQ (log.events.joinIntoString (","), "begin " + juce::String (index) + ",set " + juce::String (index) + ",end " + juce::String (index));
+    EXPECT_EQ (log.joined(), vl::test::GestureLog::oneEdit (index));
     EXPECT_FLOAT_EQ (processor.getCurrentParamSet().bc_thr, -21.5f);
 
     log.events.clear();
     processor.setParameterValue ("bc_thr", -30.0f);
-    EXPECT_EQ (log.events.joinIntoString (","), "set " + juce::String (index));
+    EXPECT_EQ (log.joined(), "set " + juce::String (index));
     processor.setParameterPlain ("bc_thr", 99.0f); // clamped to the range
     EXPECT_FLOAT_EQ (processor.getCurrentParamSet().bc_thr, 0.0f);
     static_cast<juce::AudioProcessor&> (processor).removeListener (&log);
@@ -320,6 +312,19 @@ TEST_F (ProcessorTest, AudioThreadAllocatesNothing)
             buffer.copyFrom (1, 0, x.data(), 1500);
             if (i == 50)
                 processor.requestChainOrder ({ 8, 7, 6, 5, 4, 3, 2, 1, 0 });
+            if (i == 5) // every listening aid, switched in and then partly out again
+            {
+                for (auto set : { &VorlaneProcessor::setCompare, &VorlaneProcessor::setMono, &VorlaneProcessor::setSide,
+                                   &VorlaneProcessor::setSmall, &VorlaneProcessor::setLoud, &VorlaneProcessor::setDelta })
+                    (processor.*set) (true);
+                processor.setBandSolo (3);
+            }
+            if (i == 70)
+            {
+                processor.setLoud (false);
+                processor.setSide (false);
+                processor.setBandSolo (5);
+            }
             if (i >= 20 && i < 40) // the host's bypass, in and out
                 processor.processBlockBypassed (buffer, midi);
             else

@@ -7,4 +7,5 @@ target_sources(vorlane_tests PRIVATE
     plugin/StartUpTest.cpp
     plugin/SessionStateTest.cpp
     plugin/SnapshotsTest.cpp
+    plugin/ListeningAidsTest.cpp
     plugin/PresetsTest.cpp)
