@@ -73,7 +73,7 @@ TEST (ResonanceListen, NoiseGetsNoSuppressorAndNoHarshBand)
     }
 }
 
-TEST (ResonanceListen, TwoResonancesSwitchItOnOverTheirRangeWithADepthThatFollowsTheirHeight)
+TEST (ResonanceListen, TwoSteadyResonancesSwitchItOnOverTheirRangeWithADepthThatFollowsTheirHeight)
 {
     // House (genre 0) works on resonances from 200 Hz to 10 kHz or so; the two sit well inside.
     double previousDepth = 0.0;
@@ -89,6 +89,7 @@ TEST (ResonanceListen, TwoResonancesSwitchItOnOverTheirRangeWithADepthThatFollow
         EXPECT_LE (r.values.rs_hi, 3150.0f * 1.6f) << at;
         EXPECT_LT (r.values.rs_depth, 9.0f) << at << ": below the cap";
         EXPECT_GT (r.values.rs_depth, previousDepth) << at << ": higher resonances, more depth";
+        EXPECT_FALSE (hasHarshBand (r)) << at << ": a steady resonance is no burst";
         previousDepth = r.values.rs_depth;
     }
 }

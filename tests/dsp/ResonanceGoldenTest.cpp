@@ -238,7 +238,7 @@ private:
                     // Height: the lobe above its noise and two more bins of it (chance),
                     // over the noise in a fifth of the frequency (at least one bin).
                     const double height = (lobe - (lobeLast - lobeFirst + 1 + 2.0) * noise) / (std::max (1.0, 0.2 * k) * noise);
-                    if (noise > 0.0 && height > 0.0 && localMaximum && lobeNow >= 0.25 * lobe)
+                    if (noise > 0.0 && height > 0.0 && localMaximum && lobeNow >= 0.25 * lobe && lobeNow <= 4.0 * lobe)
                     {
                         const double excess = 10.0 * std::log10 (height) - threshold;
                         if (excess > 0.0)
