@@ -51,16 +51,18 @@ bool holdsPeak (const double* P, int k, int bins) noexcept
     return false;
 }
 
-// Whether the lobe's power in this frame (F) is within 6 dB of its average either way,
-// that is, whether the peak rings: once it stops its average lingers, but the reduction
-// should release at once; and a sweep or a hit that passes through within a frame or two
-// (a kick's pitch drop) has not rung, it stands above its average only while it lasts.
+// Whether the peak rings: the lobe's power in this frame (F) is within 6 dB below and
+// 3 dB above its average. Once a peak stops its average lingers, but the reduction
+// should release at once; a sweep or a hit that passes through (a kick's pitch drop)
+// stands well above its average while it lasts, and has moved on before the average
+// catches up. Together with a peak in both this frame and the average (the peak stands
+// still), only what rings in place is pulled down.
 bool lobeRings (const double* F, const PeakRegion& r, double averageLobe) noexcept
 {
     double now = 0.0;
     for (int j = r.lobeFirst; j < r.lobeEnd; ++j)
         now += F[j];
-    return now >= 0.25 * averageLobe && now <= 4.0 * averageLobe;
+    return now >= 0.25 * averageLobe && now <= 2.0 * averageLobe;
 }
 
 // [0.25 0.5 0.25] across bins, the edges repeated.
@@ -440,7 +442,7 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
         {
             // excess = 10 log10 (height) - T; only peaks past the threshold take a root and a log.
             const PeakRegion& r = regions[k];
-            if (r.passes (C, gates[k]) && holdsPeak (P, k, bins) && lobeRings (F, r, r.lobePower (C)))
+            if (r.passes (C, gates[k]) && holdsPeak (P, k, bins) && holdsPeak (F, k, bins) && lobeRings (F, r, r.lobePower (C)))
             {
                 const auto [above, bandNoise] = r.excess (C, kChanceBins);
                 const double ratio = above / bandNoise;

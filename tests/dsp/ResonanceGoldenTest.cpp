@@ -231,14 +231,19 @@ private:
                     const double lobe = sum (P, lobeFirst, lobeLast);
                     const double lobeNow = sum (now, lobeFirst, lobeLast);
 
-                    bool localMaximum = false;
-                    for (int j = std::max (1, k - 1); j <= std::min (k + 1, bins - 2); ++j)
-                        localMaximum = localMaximum || (P[(size_t) j] >= P[(size_t) j - 1] && P[(size_t) j] >= P[(size_t) j + 1]);
+                    // A local maximum within the three bins, on average and in this frame.
+                    const auto peaksNear = [&] (const std::vector<double>& x) {
+                        bool found = false;
+                        for (int j = std::max (1, k - 1); j <= std::min (k + 1, bins - 2); ++j)
+                            found = found || (x[(size_t) j] >= x[(size_t) j - 1] && x[(size_t) j] >= x[(size_t) j + 1]);
+                        return found;
+                    };
+                    const bool localMaximum = peaksNear (P) && peaksNear (now);
 
                     // Height: the lobe above its noise and two more bins of it (chance),
                     // over the noise in a fifth of the frequency (at least one bin).
                     const double height = (lobe - (lobeLast - lobeFirst + 1 + 2.0) * noise) / (std::max (1.0, 0.2 * k) * noise);
-                    if (noise > 0.0 && height > 0.0 && localMaximum && lobeNow >= 0.25 * lobe && lobeNow <= 4.0 * lobe)
+                    if (noise > 0.0 && height > 0.0 && localMaximum && lobeNow >= 0.25 * lobe && lobeNow <= 2.0 * lobe)
                     {
                         const double excess = 10.0 * std::log10 (height) - threshold;
                         if (excess > 0.0)

@@ -193,7 +193,7 @@ TEST (ResonanceOnMaterial, LeavesNoiseAndLowTonesAlone)
             }
 }
 
-// A drum loop at 120 BPM (kick, off-beat hats, a pink bed) whose kick excites a 2 kHz
+// A drum loop at 120 BPM (kick, off-beat hats, a pink bed) whose kick may excite a 2 kHz
 // mode that decays with a 60 ms time constant: it rings for about a fifth of a second
 // after every kick and is gone long before the next.
 struct DrumLoop
@@ -213,7 +213,8 @@ struct DrumLoop
         for (int i = 0; i < n; ++i)
         {
             const double t = std::fmod (i / fs, kBeat), offBeat = std::fmod (i / fs + 0.5 * kBeat, kBeat);
-            const double kick = 0.5 * std::exp (-t / 0.08) * std::sin (kTwoPi * (45.0 * t + 30.0 * 0.03 * (1.0 - std::exp (-t / 0.03))));
+            // The kick's pitch drops from 410 Hz to 50 Hz within a few tens of milliseconds.
+            const double kick = 0.5 * std::exp (-t / 0.08) * std::sin (kTwoPi * (50.0 * t + 12.0 * (1.0 - std::exp (-30.0 * t))));
             const double hat = hats[(size_t) i] * std::exp (-offBeat / 0.01);
             const double mode = 0.1 * std::exp (-t / kModeDecay) * std::sin (kTwoPi * kModeHz * t);
             for (auto* s : { &withoutMode, &withMode })
@@ -275,9 +276,13 @@ TEST (ResonanceOnMaterial, PullsDownARingingModeWhileItRingsAndReleasesAfter)
         }
         EXPECT_LE (vl::test::toDb (cut / in), -3.0) << fs;
 
+        // Without the mode nothing rings: the kick's pitch drop passes its bins within a
+        // frame or two and keeps its peak.
         int latencyWithout = 0;
         const auto outWithout = run (s, fs, loop.withoutMode, latencyWithout);
         EXPECT_LE (largestBandChangeDb (loop.withoutMode, outWithout, latencyWithout, fs), 0.5) << fs;
+        const int len = (int) loop.withoutMode.left.size() - latencyWithout;
+        EXPECT_NEAR (vl::test::toDb (vl::test::peak (outWithout.left.data() + latencyWithout, len) / vl::test::peak (loop.withoutMode.left.data(), len)), 0.0, 0.2) << fs;
     }
 }
 
