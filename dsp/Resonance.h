@@ -21,8 +21,9 @@ namespace vl::dsp
 
 // Resonance suppressor: a short-time Fourier transform (root-Hann window, 75 %
 // overlap) in which every narrow peak that stands out of its surroundings by more
-// than a threshold (the height of NarrowPeak.h) is pulled down by the excess, up to
-// a depth, with attack and release per frame. Latency: one FFT length.
+// than a threshold (the height of NarrowPeak.h, on bin powers averaged over a few
+// frames) is pulled down by the excess, up to a depth, while it rings in place, with
+// attack and release per frame. Latency: one FFT length.
 class Resonance final : public Module
 {
 public:
