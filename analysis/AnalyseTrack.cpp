@@ -4,6 +4,7 @@
 #include "core/TruePeakMeter.h"
 #include "dsp/Filters.h"
 #include "dsp/Lr4.h"
+#include "dsp/NarrowPeak.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -32,6 +33,20 @@ int orderOf (int size) noexcept
     return order;
 }
 
+// Edges of band b on a transform of fftSize points: centre * kBandLow to centre *
+// kBandHigh, the upper edge raised to at least one bin above the lower one. The
+// 20 Hz band is narrower than a bin from 44.1 kHz up and would hold none at 48 kHz.
+struct BandEdges
+{
+    double lo, hi;
+};
+
+BandEdges bandEdges (int band, int fftSize, double fs) noexcept
+{
+    const double lo = kBandCentres[(size_t) band] * kBandLow;
+    return { lo, std::max ((double) (kBandCentres[(size_t) band] * kBandHigh), lo + fs / fftSize) };
+}
+
 // Bins ceil(lo F / fs) (at least 1) ... min(ceil(hi F / fs), bins) - 1 of band b.
 struct BinRange
 {
@@ -40,9 +55,15 @@ struct BinRange
 
 BinRange bandBins (int band, int fftSize, double fs, int bins) noexcept
 {
-    const double lo = kBandCentres[(size_t) band] * kBandLow;
-    const double hi = kBandCentres[(size_t) band] * kBandHigh;
-    return { std::max (1, (int) std::ceil (lo * fftSize / fs)), std::min ((int) std::ceil (hi * fftSize / fs), bins) - 1 };
+    const auto edges = bandEdges (band, fftSize, fs);
+    return { std::max (1, (int) std::ceil (edges.lo * fftSize / fs)), std::min ((int) std::ceil (edges.hi * fftSize / fs), bins) - 1 };
+}
+
+// bandPower of band b.
+double bandPowerOf (const double* power, int bins, int fftSize, double fs, int band) noexcept
+{
+    const auto edges = bandEdges (band, fftSize, fs);
+    return bandPower (power, bins, fftSize, fs, edges.lo, edges.hi);
 }
 
 // Real forward transform of a windowed frame of N samples through an N/2-point
@@ -91,8 +112,14 @@ private:
     std::vector<double> twiddle; // exp(-2 pi i k / N) as (re, im)
 };
 
-double bandLo (int band) noexcept { return kBandCentres[(size_t) band] * kBandLow; }
-double bandHi (int band) noexcept { return kBandCentres[(size_t) band] * kBandHigh; }
+// What the main lobe of noise alone reaches above its mean power by chance, in bins'
+// worth of that power: the 90th percentile of the largest of n bins' lobes in one
+// frame, fitted on mono white noise (the widest spread: |Mid|^2 alone, no Side), grows
+// with the log of n as the tail of the lobe's power is exponential.
+double chanceAllowance (int n) noexcept
+{
+    return n > 0 ? 2.0 * std::log ((double) n) + 6.0 : 0.0;
+}
 
 // Loudness (BS.1770 / Tech 3342) and peaks.
 void measureLoudnessAndPeaks (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
@@ -199,9 +226,8 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
     // Level, side-to-mid and correlation per third-octave band.
     for (int b = 0; b < kNumBands; ++b)
     {
-        a.bandLevel[b] = (float) bandPower (total.data(), bins, size, fs, bandLo (b), bandHi (b));
-        a.bandSideToMid[b] = (float) (bandPower (side.data(), bins, size, fs, bandLo (b), bandHi (b))
-                                      - bandPower (mid.data(), bins, size, fs, bandLo (b), bandHi (b)));
+        a.bandLevel[b] = (float) bandPowerOf (total.data(), bins, size, fs, b);
+        a.bandSideToMid[b] = (float) (bandPowerOf (side.data(), bins, size, fs, b) - bandPowerOf (mid.data(), bins, size, fs, b));
 
         const auto range = bandBins (b, size, fs, bins);
         double sumLR = 0.0, sumLL = 0.0, sumRR = 0.0;
@@ -284,19 +310,23 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
     std::vector<Complex> in ((size_t) size), out ((size_t) size);
     std::vector<double> power ((size_t) bins), cumulative ((size_t) bins + 1);
 
-    // Narrow-peak scan range, +-1/6 octave surroundings and band of each bin.
-    const int scanFirst = (int) (size * 150.0 / fs);
+    // Narrow-peak scan range, the peak region (+-1/6 octave surroundings) and band
+    // of each bin, and per band what noise alone reaches by chance in its bins.
+    const int scanFirst = std::max (1, (int) (size * 150.0 / fs));
     const int scanEnd = std::min ((int) (size * 12000.0 / fs), bins - 1);
     const double sixthOctave = std::pow (2.0, 1.0 / 6.0);
-    struct ScanBin
+    std::vector<dsp::PeakRegion> scanRegion;
+    std::vector<int> scanBand;
+    std::array<int, kNumBands> binsInBand {};
+    for (int l = scanFirst; l < scanEnd; ++l)
     {
-        int lo, hi, band;
-    };
-    std::vector<ScanBin> scan;
-    for (int l = std::max (1, scanFirst); l < scanEnd; ++l)
-        scan.push_back ({ std::max (1, (int) (l / sixthOctave)), std::min ((int) (sixthOctave * l) + 1, bins - 1),
-                          nearestBand (l * fs / size) });
-    const int scanOffset = std::max (1, scanFirst);
+        scanRegion.push_back (dsp::PeakRegion::of (l, bins - 1, sixthOctave));
+        scanBand.push_back (nearestBand (l * fs / size));
+        ++binsInBand[(size_t) scanBand.back()];
+    }
+    std::array<double, kNumBands> chanceBins {};
+    for (int b = 0; b < kNumBands; ++b)
+        chanceBins[(size_t) b] = chanceAllowance (binsInBand[(size_t) b]);
 
     std::vector<float> frameLevel ((size_t) frames);
     std::vector<std::array<float, kNumBands>> bandLevels ((size_t) frames), ringLevels ((size_t) frames);
@@ -325,21 +355,20 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
         frameLevel[(size_t) f] = (float) powerDb (sum + 1.0e-20);
 
         for (int b = 0; b < kNumBands; ++b)
-            bandLevels[(size_t) f][(size_t) b] = (float) bandPower (power.data(), bins, size, fs, bandLo (b), bandHi (b));
+            bandLevels[(size_t) f][(size_t) b] = (float) bandPowerOf (power.data(), bins, size, fs, b);
 
-        // The largest prominence per band; its log is taken once per band.
+        // The largest height per band above chance; its log is taken once per band.
         std::array<double, kNumBands> bestRatio;
         bestRatio.fill (1.0);
         const double floorPower = 1.0e-6 * largest;
-        for (int l = scanOffset; l < scanEnd; ++l)
+        for (int l = scanFirst; l < scanEnd; ++l)
         {
-            const double p = power[(size_t) l];
-            if (p < floorPower)
+            if (power[(size_t) l] < floorPower)
                 continue;
-            const auto& sb = scan[(size_t) (l - scanOffset)];
-            const double mean = (cumulative[(size_t) sb.hi + 1] - cumulative[(size_t) sb.lo]) / (sb.hi - sb.lo + 1);
-            const double ratio = std::max (1.0e-24, p) / std::max (1.0e-24, mean);
-            bestRatio[(size_t) sb.band] = std::max (bestRatio[(size_t) sb.band], ratio);
+            const int band = scanBand[(size_t) (l - scanFirst)];
+            const auto [above, bandNoise] = scanRegion[(size_t) (l - scanFirst)].excess (cumulative.data(), chanceBins[(size_t) band]);
+            if (bandNoise > 0.0)
+                bestRatio[(size_t) band] = std::max (bestRatio[(size_t) band], above / bandNoise);
         }
         for (int b = 0; b < kNumBands; ++b)
             ringLevels[(size_t) f][(size_t) b] = (float) (10.0 * std::log10 (bestRatio[(size_t) b]));

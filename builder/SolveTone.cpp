@@ -338,8 +338,14 @@ void ChainSolver::dynamicEq ()
         candidates.push_back ({ Candidate::buildUp, score, dsp::dynBell, centre (b), 1.4,
             -std::min (halfDb (std::clamp (0.6 * score, 2.0, 4.0)), h), 10.0, 120.0, 15.0, score });
 
-    if (auto [b, score] = best (2000.0, 6300.0,
-            [&] (int i) { return spread (i) - u + 0.5 * std::max ((double)A.bandRingP90[i] - 5.0, 0.0); });
+    // Ringing adds to a band's spikiness but never more than the spikiness itself: a
+    // steady resonance over a steady bed is the suppressor's, not a burst.
+    auto harshness = [&] (int i)
+    {
+        const double spikier = spread (i) - u;
+        return spikier + std::min (0.5 * std::max ((double)A.bandRingP90[i] - 5.0, 0.0), std::max (spikier, 0.0));
+    };
+    if (auto [b, score] = best (2000.0, 6300.0, harshness);
         b >= 0 && score > (has (kTameHarshness) ? 2.0 : 3.0))
         candidates.push_back ({ Candidate::harsh, score, dsp::dynBell, centre (b), 2.0,
             -std::min (halfDb (std::clamp (0.7 * score, 2.0, 5.0)), h), 2.0, 60.0, 12.0, score });

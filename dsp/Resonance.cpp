@@ -23,9 +23,46 @@ constexpr double kNegligibleDb = 1.0e-9;
 // A relative change in sharpness or range below this keeps the neighbourhoods.
 constexpr double kNeighbourhoodTolerance = 1.0e-9;
 
+// Peaks are found in bin powers averaged over 20 periods of the bin's frequency, at
+// least 20 and at most 100 ms: one frame of noise puts single bins 5 dB and more
+// above their mean, several frames do not, and a third-octave band needs longer to
+// tell at low frequencies (it holds fewer bins there). A resonance that rings for tens
+// of milliseconds is still caught as it starts.
+constexpr double kDetectionCycles = 20.0;
+constexpr double kMinDetectionSeconds = 0.02, kMaxDetectionSeconds = 0.1;
+
+// The smoothed lobe of noise alone stays within two bins' worth of its mean power
+// (about 2.5 standard deviations at the lowest bins, where the detection is noisiest).
+constexpr double kChanceBins = 2.0;
+
 int fftOrderFor (double sampleRate) noexcept
 {
     return sampleRate <= 50000.0 ? 10 : (sampleRate <= 100000.0 ? 11 : 12);
+}
+
+// Whether bins k-1 .. k+1 hold a local maximum of P: a slope (the skirt of a strong
+// tone below the range, a filter's edge) stands above a one-sided neighbourhood but
+// is no peak.
+bool holdsPeak (const double* P, int k, int bins) noexcept
+{
+    for (int j = std::max (1, k - 1); j <= std::min (k + 1, bins - 2); ++j)
+        if (P[j] >= P[j - 1] && P[j] >= P[j + 1])
+            return true;
+    return false;
+}
+
+// Whether the peak rings: the lobe's power in this frame (F) is within 6 dB below and
+// 3 dB above its average. Once a peak stops its average lingers, but the reduction
+// should release at once; a sweep or a hit that passes through (a kick's pitch drop)
+// stands well above its average while it lasts, and has moved on before the average
+// catches up. Together with a peak in both this frame and the average (the peak stands
+// still), only what rings in place is pulled down.
+bool lobeRings (const double* F, const PeakRegion& r, double averageLobe) noexcept
+{
+    double now = 0.0;
+    for (int j = r.lobeFirst; j < r.lobeEnd; ++j)
+        now += F[j];
+    return now >= 0.25 * averageLobe && now <= 2.0 * averageLobe;
 }
 
 // [0.25 0.5 0.25] across bins, the edges repeated.
@@ -94,8 +131,12 @@ void Resonance::prepare (double newSampleRate, int)
         bandFirstBin[(size_t) b] = k;
     }
 
-    lowEdge.assign (bins, 0);
-    highEdge.assign (bins, 0);
+    region.assign (bins, PeakRegion {});
+    gate.assign (bins, 0.0);
+    detectionKeep.assign (bins, 0.0);
+    for (int k = 1; k < numBins; ++k)
+        detectionKeep[(size_t) k] = onePoleCoefficient (std::clamp (kDetectionCycles * fftSize / (k * sampleRate), kMinDetectionSeconds, kMaxDetectionSeconds),
+                                                        sampleRate / hop);
     weight.assign (bins, 0.0f);
     neighbourhoodsValid = false;
     frame = FrameParams {};
@@ -106,13 +147,15 @@ void Resonance::prepare (double newSampleRate, int)
         overlapAdd[(size_t) c].assign (n, 0.0f);
         spectrum[(size_t) c].assign (2 * bins, 0.0f);
         reductionDb[(size_t) c].assign (bins, 0.0);
+        detectedPower[(size_t) c].assign (bins, 0.0);
         dry[(size_t) c].prepare (fftSize);
         dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
     }
     packedTime.assign (n, {});
     packedSpectrum.assign (n, {});
-    binPower.assign (bins, 0.0);
     powerSum.assign (bins + 1, 0.0);
+    widened.assign (bins, 0.0);
+    framePower.assign (bins, 0.0);
     smooth1.assign (bins, 0.0);
     smooth2.assign (bins, 0.0);
 
@@ -127,6 +170,7 @@ void Resonance::reset()
         std::fill (overlapAdd[(size_t) c].begin(), overlapAdd[(size_t) c].end(), 0.0f);
         std::fill (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), 0.0f);
         std::fill (reductionDb[(size_t) c].begin(), reductionDb[(size_t) c].end(), 0.0);
+        std::fill (detectedPower[(size_t) c].begin(), detectedPower[(size_t) c].end(), 0.0);
         dry[(size_t) c].clear();
     }
     for (auto& band : regionReductionDb)
@@ -175,10 +219,10 @@ void Resonance::process (float* left, float* right, int numSamples)
     readout.store (-largestReductionDb, std::memory_order_relaxed);
 }
 
-void Resonance::updateFrameParams (const ResonanceSettings& s) noexcept
+bool Resonance::updateFrameParams (const ResonanceSettings& s) noexcept
 {
     if (s.rs_depth == frame.depthIn && s.rs_sel == frame.selIn && s.rs_speed == frame.speedIn)
-        return;
+        return false;
 
     frame.depthIn = s.rs_depth;
     frame.selIn = s.rs_sel;
@@ -195,6 +239,7 @@ void Resonance::updateFrameParams (const ResonanceSettings& s) noexcept
     const double frameRate = sampleRate / hop;
     frame.attackCoef = onePoleCoefficient (attackS, frameRate);
     frame.releaseCoef = onePoleCoefficient (releaseS, frameRate);
+    return true;
 }
 
 void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
@@ -212,14 +257,13 @@ void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
     const double hi = std::max ((double) s.rs_hi, 1.0e-3);
     const double lo = std::max (std::min (0.9 * hi, (double) s.rs_lo), 1.0e-3);
 
-    lowEdge[0] = highEdge[0] = 0;
+    region[0] = PeakRegion {};
     weight[0] = 0.0f;
     weightedFirst = numBins;
     weightedLast = 0;
     for (int i = 1; i <= half; ++i)
     {
-        lowEdge[(size_t) i] = std::clamp (std::min (i - 1, (int) std::floor (i / r)), 1, half);
-        highEdge[(size_t) i] = std::clamp (std::max (i + 1, (int) std::ceil (i * r)), 1, half);
+        region[(size_t) i] = PeakRegion::of (i, half, r);
 
         // 1 inside [lo, hi], fading to 0 over a third of an octave outside.
         const double f = i * sampleRate / fftSize;
@@ -240,8 +284,13 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
         || std::abs ((double) s.rs_sharp - sharpFor) > kNeighbourhoodTolerance
         || std::abs ((double) s.rs_lo - loFor) > kNeighbourhoodTolerance
         || std::abs ((double) s.rs_hi - hiFor) > kNeighbourhoodTolerance)
+    {
         updateNeighbourhoods (s);
-    updateFrameParams (s);
+        frame.selIn = -1.0f; // the gates follow the regions
+    }
+    if (updateFrameParams (s))
+        for (int k = 0; k < numBins; ++k)
+            gate[(size_t) k] = region[(size_t) k].heightGate (kChanceBins, frame.thresholdRatio);
 
     const int n = fftSize;
     const bool midSide = s.rs_ms == 1;
@@ -338,30 +387,35 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
         std::memmove (ring.data(), ring.data() + hop, (size_t) (n - hop) * sizeof (float));
 }
 
-// Legend: P bin power, C running sums of P, G per-bin reduction (dB) kept
-// between frames, S1/S2 the twice-smoothed reduction that is applied.
+// Legend: P bin power smoothed over frames, C running sums of P, G per-bin
+// reduction (dB) kept between frames, S1/S2 the widened and smoothed reduction
+// that is applied.
 void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
 {
     const int bins = numBins;
     float* own = spectrum[(size_t) (midSide ? pass : 0)].data();
     float* other = spectrum[1].data();
-    double* P = binPower.data();
+    double* P = detectedPower[(size_t) pass].data();
     double* C = powerSum.data();
     double* G = reductionDb[(size_t) (midSide ? pass : 0)].data();
+    const double* keep = detectionKeep.data();
 
+    double* F = framePower.data();
     if (midSide)
         for (int k = 0; k < bins; ++k)
         {
             const double re = own[2 * k], im = own[2 * k + 1];
-            P[k] = re * re + im * im;
+            F[k] = re * re + im * im;
         }
     else
         for (int k = 0; k < bins; ++k)
         {
             const double re0 = own[2 * k], im0 = own[2 * k + 1];
             const double re1 = other[2 * k], im1 = other[2 * k + 1];
-            P[k] = 0.5 * ((re0 * re0 + im0 * im0) + (re1 * re1 + im1 * im1));
+            F[k] = 0.5 * ((re0 * re0 + im0 * im0) + (re1 * re1 + im1 * im1));
         }
+    for (int k = 0; k < bins; ++k)
+        P[k] = F[k] + (P[k] - F[k]) * keep[k];
 
     C[0] = 0.0;
     for (int k = 0; k < bins; ++k)
@@ -374,10 +428,10 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
     const double floorPower = 1.0e-7 * largestPower;
 
     const double depth = frame.depthDb, threshold = frame.thresholdDb;
-    const double thresholdRatio = frame.thresholdRatio, fullDepthRatio = frame.fullDepthRatio;
+    const double fullDepthRatio = frame.fullDepthRatio;
+    const double* gates = gate.data();
     const double attack = frame.attackCoef, release = frame.releaseCoef;
-    const int* lowE = lowEdge.data();
-    const int* highE = highEdge.data();
+    const PeakRegion* regions = region.data();
     const float* wt = weight.data();
 
     G[0] = 0.0;
@@ -386,14 +440,12 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
         double v = 0.0;
         if (k >= weightedFirst && k <= weightedLast && wt[k] > 0.0f && P[k] > floorPower)
         {
-            const int lo = lowE[k], hi = highE[k];
-            const double sum = C[hi + 1] - C[lo];
-            const double count = (double) (hi - lo + 1);
-            // excess = 10 log10 (P / mean) - T with mean = sum / count; compared in the
-            // linear domain first, so only bins above the threshold divide and take a log.
-            if (sum > 0.0 && P[k] * count > thresholdRatio * sum)
+            // excess = 10 log10 (height) - T; only peaks past the threshold take a root and a log.
+            const PeakRegion& r = regions[k];
+            if (r.passes (C, gates[k]) && holdsPeak (P, k, bins) && holdsPeak (F, k, bins) && lobeRings (F, r, r.lobePower (C)))
             {
-                const double ratio = P[k] / (sum / count);
+                const auto [above, bandNoise] = r.excess (C, kChanceBins);
+                const double ratio = above / bandNoise;
                 const double excess = ratio >= fullDepthRatio ? depth : 10.0 * std::log10 (ratio) - threshold;
                 v = std::min (excess, depth) * wt[k];
             }
@@ -402,7 +454,14 @@ void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
         G[k] = g < kNegligibleDb ? 0.0 : g;
     }
 
-    smoothAcrossBins (G, smooth1.data(), bins);
+    // A peak's reduction covers its whole main lobe before the smoothing rounds its edges.
+    double* W = widened.data();
+    W[0] = std::max (G[0], G[1]);
+    for (int k = 1; k < bins - 1; ++k)
+        W[k] = std::max ({ G[k - 1], G[k], G[k + 1] });
+    W[bins - 1] = std::max (G[bins - 2], G[bins - 1]);
+
+    smoothAcrossBins (W, smooth1.data(), bins);
     smoothAcrossBins (smooth1.data(), smooth2.data(), bins);
     const double* S2 = smooth2.data();
 

@@ -3,6 +3,7 @@
 #include "dsp/DelayLine.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
+#include "dsp/NarrowPeak.h"
 
 #include <array>
 #include <atomic>
@@ -19,8 +20,9 @@ namespace vl::dsp
 {
 
 // Resonance suppressor: a short-time Fourier transform (root-Hann window, 75 %
-// overlap) in which every bin that stands out of its neighbourhood's mean power
-// by more than a threshold is pulled down by the excess, up to a depth, with
+// overlap) in which every narrow peak that stands out of its surroundings by more
+// than a threshold (the height of NarrowPeak.h, on bin powers averaged over a few
+// frames) is pulled down by the excess, up to a depth, while it rings in place, with
 // attack and release per frame. Latency: one FFT length.
 class Resonance final : public Module
 {
@@ -57,7 +59,7 @@ private:
         double attackCoef = 0.0, releaseCoef = 0.0;
     };
 
-    void updateFrameParams (const ResonanceSettings& s) noexcept;
+    bool updateFrameParams (const ResonanceSettings& s) noexcept; // true when it changed them
     void updateNeighbourhoods (const ResonanceSettings& s) noexcept;
     void runFrame (const ResonanceSettings& s) noexcept;
     void detectAndApply (int pass, bool midSide, float* bandMax) noexcept;
@@ -70,10 +72,12 @@ private:
     std::vector<float> window;          // sqrt of the periodic Hann window
     std::vector<float> synthesisWindow; // window * 2H/N
     std::vector<int> displayBand;       // per bin, -1 for none
+    std::vector<double> detectionKeep;  // per bin, one-pole coefficient of the detected power
     std::array<int, kDisplayBands + 1> bandFirstBin {}; // band b holds bins [first[b], first[b + 1])
 
-    // Neighbourhoods and frequency weights, valid for the values below.
-    std::vector<int> lowEdge, highEdge;
+    // Peak regions and frequency weights, valid for the values below.
+    std::vector<PeakRegion> region;
+    std::vector<double> gate; // PeakRegion::heightGate of each bin at the threshold
     std::vector<float> weight;
     int weightedFirst = 1, weightedLast = 0; // bins with weight > 0 lie in [first, last]
     bool neighbourhoodsValid = false;
@@ -84,12 +88,13 @@ private:
     // Signal state per channel; spectrum holds bins 0 .. N/2 as interleaved re, im.
     std::array<std::vector<float>, 2> inputRing, overlapAdd, spectrum;
     std::array<std::vector<double>, 2> reductionDb; // G, per bin
+    std::array<std::vector<double>, 2> detectedPower; // per pass, smoothed over frames
     std::array<DelayLine, 2> dry;
     int hopPosition = 0;
 
     // Scratch.
     std::vector<std::complex<float>> packedTime, packedSpectrum; // both channels as re + i im, N each
-    std::vector<double> binPower, powerSum, smooth1, smooth2;
+    std::vector<double> framePower, powerSum, widened, smooth1, smooth2;
     std::array<std::vector<float>, 2> dryScratch;
 
     float largestReductionDb = 0.0f;

@@ -5,6 +5,7 @@ target_sources(vorlane_engine PRIVATE
     dsp/Oversampler.cpp
     dsp/Eq.cpp
     dsp/DynEq.cpp
+    dsp/NarrowPeak.cpp
     dsp/Resonance.cpp
     dsp/BusComp.cpp
     dsp/Multiband.cpp

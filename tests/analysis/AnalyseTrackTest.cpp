@@ -89,16 +89,10 @@ TEST (AnalyseTrack, LargerTransformsAbove60kHzResolveCloseBassNotes)
         const auto a = vl::analyseTrack (capture (x, x, fs), false);
         ASSERT_EQ (a.valid, 1);
         EXPECT_EQ (a.bassPeakCount, expectedPeaks) << fs;
-        // Short frames: the 20 Hz band (17.8-22.4 Hz) holds no bin of a 4096-point
-        // transform at 60 kHz (bins 14.6 Hz apart) and so reads the floor; it holds
-        // bin 3 of the 8192-point one just above 60 kHz.
-        if (fs < 70000.0)
-        {
-            if (expectedPeaks == 0)
-                EXPECT_EQ (a.bandP50[0], -240.0f);
-            else
-                EXPECT_GT (a.bandP50[0], -200.0f);
-        }
+        // Short frames: the 20 Hz band (17.8-22.4 Hz) falls between two bins of a
+        // 4096-point transform at 60 kHz (14.6 Hz apart); it is widened to reach one
+        // and reads a level with either transform, never the floor.
+        EXPECT_GT (a.bandP50[0], -200.0f) << fs;
     }
 }
 

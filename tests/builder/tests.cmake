@@ -7,4 +7,5 @@ target_sources(vorlane_tests PRIVATE
     builder/BuildRulesTest.cpp
     builder/EstimatedChainTest.cpp
     builder/NoteValuesTest.cpp
-    builder/StartingChainTest.cpp)
+    builder/StartingChainTest.cpp
+    builder/ResonanceListenTest.cpp)

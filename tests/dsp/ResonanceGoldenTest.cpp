@@ -14,10 +14,11 @@
 
 // The resonance suppressor against a plain reference written out from its
 // definition: double precision, a textbook radix-2 FFT, per-sample ring buffers
-// and per-bin loops, with nothing taken from the module. Sharpness (neighbourhood
-// width), selectivity (threshold), speed (attack and release per frame), depth, the
-// frequency range, linked and mid/side detection and DELTA all shape the output, so a
-// wrong sign or time constant in any of them shows up as a difference.
+// and per-bin loops and sums, with nothing taken from the module. Sharpness (how far
+// the surroundings reach), selectivity (threshold), speed (attack and release per
+// frame), depth, the frequency range, the power detected over frames, linked and
+// mid/side detection and DELTA all shape the output, so a wrong sign, range or time
+// constant in any of them shows up as a difference.
 namespace
 {
 
@@ -57,6 +58,44 @@ struct Settings
     bool midSide, delta;
 };
 
+// The bins bin k is compared with: below and above it, leaving out k - 2 .. k + 2
+// (the peak's three bins and the window's near leakage) and bins 0 .. 2 (the image
+// across DC), reaching k / r and k * r but at least six bins each side. A side that
+// cannot hold six bins is replaced by the other. Each side's share of a 1/f spectrum
+// (the sum of 1/j over its bins) carries its level to bin k.
+struct Surroundings
+{
+    bool found = false;
+    int lowFirst = 0, lowLast = -1, highFirst = 0, highLast = -1;
+    double lowShare = 0.0, highShare = 0.0;
+};
+
+Surroundings surroundingsOf (int k, int lastBin, double r)
+{
+    Surroundings a;
+    a.lowLast = k - 3;
+    a.lowFirst = std::max (3, std::min ((int) std::floor (k / r), a.lowLast - 5));
+    a.highFirst = k + 3;
+    a.highLast = std::min (lastBin, std::max ((int) std::ceil (k * r), a.highFirst + 5));
+    const bool low = a.lowLast - a.lowFirst + 1 >= 6, high = a.highLast - a.highFirst + 1 >= 6;
+    a.found = low || high;
+    if (! low)
+    {
+        a.lowFirst = a.highFirst;
+        a.lowLast = a.highLast;
+    }
+    if (! high)
+    {
+        a.highFirst = a.lowFirst;
+        a.highLast = a.lowLast;
+    }
+    for (int j = a.lowFirst; j <= a.lowLast; ++j)
+        a.lowShare += 1.0 / j;
+    for (int j = a.highFirst; j <= a.highLast; ++j)
+        a.highShare += 1.0 / j;
+    return a;
+}
+
 class Reference
 {
 public:
@@ -74,19 +113,21 @@ public:
             overlap[c].assign ((size_t) n, 0.0);
             dry[c].assign ((size_t) n, 0.0);
             reduction[c].assign ((size_t) bins, 0.0);
+            detected[c].assign ((size_t) bins, 0.0);
         }
 
-        // Neighbourhoods and weights.
+        // Per bin: the time constant of its detected power, its surroundings and weight.
         const double e = std::clamp (s.sharp / 100.0, 0.0, 1.0);
         const double r = std::pow (2.0, (1.0 - 0.85 * e) / 2.0);
         const double lo = std::min (0.9 * s.hi, s.lo), hi = s.hi;
-        lowEdge.assign ((size_t) bins, 0);
-        highEdge.assign ((size_t) bins, 0);
+        keep.assign ((size_t) bins, 0.0);
+        around.assign ((size_t) bins, Surroundings {});
         weight.assign ((size_t) bins, 0.0);
         for (int i = 1; i <= n / 2; ++i)
         {
-            lowEdge[(size_t) i] = std::clamp (std::min (i - 1, (int) std::floor (i / r)), 1, n / 2);
-            highEdge[(size_t) i] = std::clamp (std::max (i + 1, (int) std::ceil (i * r)), 1, n / 2);
+            const double seconds = std::clamp (20.0 / (i * fs / n), 0.02, 0.1);
+            keep[(size_t) i] = std::exp (-1.0 / (seconds * fs / hop));
+            around[(size_t) i] = surroundingsOf (i, n / 2, r);
             const double f = i * fs / n;
             weight[(size_t) i] = std::clamp (3.0 * std::log2 (f / lo) + 1.0, 0.0, 1.0)
                                  * std::clamp (3.0 * std::log2 (hi / f) + 1.0, 0.0, 1.0);
@@ -153,12 +194,21 @@ private:
 
         for (int pass = 0; pass < (s.midSide ? 2 : 1); ++pass)
         {
-            std::vector<double> P ((size_t) bins), C ((size_t) bins + 1, 0.0);
+            // This frame's power, and the power detected over several frames.
+            std::vector<double> now ((size_t) bins);
+            auto& P = detected[pass];
             for (int k = 0; k < bins; ++k)
-                P[(size_t) k] = s.midSide ? std::norm (spectra[pass][(size_t) k])
-                                          : (std::norm (spectra[0][(size_t) k]) + std::norm (spectra[1][(size_t) k])) / 2.0;
-            for (int k = 0; k < bins; ++k)
-                C[(size_t) k + 1] = C[(size_t) k] + P[(size_t) k];
+            {
+                now[(size_t) k] = s.midSide ? std::norm (spectra[pass][(size_t) k])
+                                            : (std::norm (spectra[0][(size_t) k]) + std::norm (spectra[1][(size_t) k])) / 2.0;
+                P[(size_t) k] = keep[(size_t) k] * P[(size_t) k] + (1.0 - keep[(size_t) k]) * now[(size_t) k];
+            }
+            const auto sum = [] (const std::vector<double>& x, int first, int last) {
+                double total = 0.0;
+                for (int j = first; j <= last; ++j)
+                    total += x[(size_t) j];
+                return total;
+            };
 
             double largest = 0.0;
             for (int k = 0; k < bins; ++k)
@@ -170,13 +220,32 @@ private:
             for (int k = 1; k < bins; ++k)
             {
                 double v = 0.0;
-                if (weight[(size_t) k] > 0.0 && P[(size_t) k] > floorPower)
+                const auto& a = around[(size_t) k];
+                if (weight[(size_t) k] > 0.0 && P[(size_t) k] > floorPower && a.found)
                 {
-                    const int a = lowEdge[(size_t) k], b = highEdge[(size_t) k];
-                    const double mean = (C[(size_t) b + 1] - C[(size_t) a]) / (b - a + 1);
-                    if (mean > 0.0)
+                    // Noise expected in bin k: each side carried to k along 1/f, then their geometric mean.
+                    const double lowAtK = sum (P, a.lowFirst, a.lowLast) / a.lowShare / k;
+                    const double highAtK = sum (P, a.highFirst, a.highLast) / a.highShare / k;
+                    const double noise = std::sqrt (lowAtK * highAtK);
+                    const int lobeFirst = std::max (1, k - 1), lobeLast = std::min (n / 2, k + 1);
+                    const double lobe = sum (P, lobeFirst, lobeLast);
+                    const double lobeNow = sum (now, lobeFirst, lobeLast);
+
+                    // A local maximum within the three bins, on average and in this frame.
+                    const auto peaksNear = [&] (const std::vector<double>& x) {
+                        bool found = false;
+                        for (int j = std::max (1, k - 1); j <= std::min (k + 1, bins - 2); ++j)
+                            found = found || (x[(size_t) j] >= x[(size_t) j - 1] && x[(size_t) j] >= x[(size_t) j + 1]);
+                        return found;
+                    };
+                    const bool localMaximum = peaksNear (P) && peaksNear (now);
+
+                    // Height: the lobe above its noise and two more bins of it (chance),
+                    // over the noise in a fifth of the frequency (at least one bin).
+                    const double height = (lobe - (lobeLast - lobeFirst + 1 + 2.0) * noise) / (std::max (1.0, 0.2 * k) * noise);
+                    if (noise > 0.0 && height > 0.0 && localMaximum && lobeNow >= 0.25 * lobe && lobeNow <= 2.0 * lobe)
                     {
-                        const double excess = 10.0 * std::log10 (P[(size_t) k] / mean) - threshold;
+                        const double excess = 10.0 * std::log10 (height) - threshold;
                         if (excess > 0.0)
                             v = std::min (excess, depth) * weight[(size_t) k];
                     }
@@ -185,6 +254,11 @@ private:
             }
             G[0] = 0.0;
 
+            // The reduction covers each peak's three bins, then is smoothed twice.
+            std::vector<double> widened ((size_t) bins);
+            for (int k = 0; k < bins; ++k)
+                widened[(size_t) k] = std::max ({ G[(size_t) std::max (k - 1, 0)], G[(size_t) k], G[(size_t) std::min (k + 1, bins - 1)] });
+
             const auto smooth = [this] (const std::vector<double>& in) {
                 std::vector<double> out ((size_t) bins);
                 for (int k = 0; k < bins; ++k)
@@ -192,7 +266,7 @@ private:
                                       + 0.25 * in[(size_t) std::min (k + 1, bins - 1)];
                 return out;
             };
-            const auto S2 = smooth (smooth (G));
+            const auto S2 = smooth (smooth (widened));
 
             for (int k = 0; k < bins; ++k)
             {
@@ -235,9 +309,9 @@ private:
     double fs;
     Settings s;
     int n = 1024, hop = 256, bins = 513, position = 0;
-    std::vector<double> window, weight;
-    std::vector<int> lowEdge, highEdge;
-    std::vector<double> ring[2], overlap[2], reduction[2];
+    std::vector<double> window, weight, keep;
+    std::vector<Surroundings> around;
+    std::vector<double> ring[2], overlap[2], reduction[2], detected[2];
     std::deque<double> dry[2];
 };
 

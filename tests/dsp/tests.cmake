@@ -5,6 +5,7 @@ target_sources(vorlane_tests PRIVATE
     dsp/StereoTest.cpp
     dsp/TransientTest.cpp
     dsp/ResonanceTest.cpp
+    dsp/ResonanceMaterialTest.cpp
     dsp/BusCompTest.cpp
     dsp/MultibandTest.cpp
     dsp/FiltersTest.cpp

@@ -178,7 +178,9 @@ TEST_F (ListeningAidsTest, CompareHearsTheAlignedInputAtTheOutputsLoudness)
     const auto& meters = processor.getMeters();
     const float matchDb = processor.getCompareMatchDb();
     EXPECT_NEAR (matchDb, meters.outputLoudness.shortTerm.load() - meters.inputLoudness.shortTerm.load(), 1.0e-4);
-    EXPECT_GT (matchDb, -2.0f) << "the bell raises the output above OUTPUT's -3 dB";
+    // The loudest tone (1 kHz) gains the bell's 9 dB, loses the suppressor's 12 dB (a
+    // steady tone alone stands far out of its surroundings) and OUTPUT's 3 dB.
+    EXPECT_NEAR (matchDb, -6.0f, 1.5f);
     EXPECT_LT (tailError (y, x, processor.getLatencySamples(), vl::test::fromDb (matchDb), (int) kRate / 2), 1.0e-5);
 }
 

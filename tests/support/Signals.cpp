@@ -1,6 +1,9 @@
 #include "support/Signals.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <random>
 
@@ -27,6 +30,38 @@ std::vector<float> whiteNoise (int numSamples, double amplitude, unsigned seed)
     std::vector<float> out ((size_t) numSamples);
     for (auto& s : out)
         s = (float) dist (rng);
+    return out;
+}
+
+std::vector<float> pinkNoise (int numSamples, double sampleRate, double powerPerHzAt1k, unsigned seed)
+{
+    int order = 1;
+    while ((1 << order) < numSamples)
+        ++order;
+    const int size = 1 << order;
+
+    // Every bin of one transform over the whole length gets exactly the power the
+    // density asks for and a random phase; the conjugate bins mirror it, so the result
+    // is real. A bin of width fs / size holds density * fs / size, half of it in each
+    // of its two mirrored bins, and the inverse transform divides by size.
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> phase (0.0, kTwoPi);
+    std::vector<juce::dsp::Complex<float>> freq ((size_t) size), time ((size_t) size);
+    for (int k = 1; k < size / 2; ++k)
+    {
+        const double f = k * sampleRate / size;
+        const double density = powerPerHzAt1k * 1000.0 / std::max (f, 20.0);
+        const double magnitude = size * std::sqrt (0.5 * density * sampleRate / size);
+        const auto bin = std::polar (magnitude, phase (rng));
+        freq[(size_t) k] = { (float) bin.real(), (float) bin.imag() };
+        freq[(size_t) (size - k)] = { (float) bin.real(), (float) -bin.imag() };
+    }
+    juce::dsp::FFT fft (order);
+    fft.perform (freq.data(), time.data(), true);
+
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        out[(size_t) i] = time[(size_t) i].real();
     return out;
 }
 
