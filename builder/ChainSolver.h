@@ -137,6 +137,9 @@ private:
     struct ToneGains
     {
         std::array<double, kNumBands> hit {}, mean {};
+        // The resonance suppressor's cut of the mean (dB, <= 0), kept apart: it
+        // reaches the loudness fully but what a compressor hears only in part.
+        std::array<double, kNumBands> ringing {};
     };
     const ToneGains& toneGains ();
     // What a detector hears over a beat: the shape of an analysis envelope, at

@@ -3,6 +3,7 @@
 #include "core/ModuleSettingsFromParams.h"
 #include "dsp/BusComp.h"
 #include "dsp/Eq.h"
+#include "dsp/Resonance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,8 @@ namespace vl::solver
 namespace
 {
 constexpr double kPi = 3.141592653589793;
+// The share of the time a band's peaks ring as high as its 90th percentile says.
+constexpr double kRingingShare = 0.5;
 constexpr double kBandRmsSeconds[3] = { 0.015, 0.005, 0.002 }; // the multiband's detectors
 } // namespace
 
@@ -32,6 +35,21 @@ const ChainSolver::ToneGains& ChainSolver::toneGains ()
     fillSettings (held, es);
     for (int b = 0; b < kNumBands; ++b)
         tone.mean[(size_t)b] = tone.hit[(size_t)b] = held.eq_on ? dsp::Eq::responseDb (es, centre (b), 48000.0) : 0.0;
+
+    // The resonance suppressor cuts a peak that rings by its height over the
+    // selectivity threshold, up to the depth; where a band rings, its peaks carry
+    // its power, about half the time.
+    if (held.rs_on)
+    {
+        const double threshold = dsp::Resonance::selectivityThresholdDb (held.rs_sel);
+        forBands (held.rs_lo, held.rs_hi,
+            [&] (int b)
+            {
+                tone.ringing[(size_t)b]
+                    = -kRingingShare * std::clamp ((double)A.bandRingP90[b] - threshold, 0.0, (double)held.rs_depth);
+            });
+    }
+
     if (!held.de_on)
         return tone;
 
@@ -67,10 +85,13 @@ BeatLevels ChainSolver::detectorLevels (
     double heard = 0.0, loud = 0.0, ripple = 0.0, rippleFreq = 0.0;
     for (int b = 0; b < kNumBands; ++b)
     {
-        heard += powerOf (A.bandLevel[b] + gains.mean[(size_t)b]) * filter[(size_t)b];
+        // The suppressor grows over tens of milliseconds: a detector's loud
+        // moments are the hits it has not reached, so it hears half its cut.
+        const double tone = gains.mean[(size_t)b] + 0.5 * gains.ringing[(size_t)b];
+        heard += powerOf (A.bandLevel[b] + tone) * filter[(size_t)b];
         // A mean square of a tone ripples at twice its frequency; the loud
         // moments' tones set the ripple.
-        const double w = powerOf (A.bandP98[b] + gains.mean[(size_t)b]) * filter[(size_t)b];
+        const double w = powerOf (A.bandP98[b] + tone) * filter[(size_t)b];
         const double m = 1.0 / std::sqrt (1.0 + std::pow (4.0 * kPi * centre (b) * rmsSeconds, 2.0));
         loud += w;
         ripple += w * m;

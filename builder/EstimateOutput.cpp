@@ -215,7 +215,8 @@ double ChainSolver::estimatedOutputPeakDb ()
 
 double ChainSolver::estimatedLoudnessChangeDb ()
 {
-    // The tone: the K-weighted long-term spectrum through the EQ and dynamic EQ.
+    // The tone: the K-weighted long-term spectrum through the EQ, dynamic EQ and
+    // resonance suppressor.
     dsp::Biquad shelf, highPass;
     LoudnessMeter::designKWeighting (48000.0, shelf, highPass);
     const auto& gains = toneGains ();
@@ -225,7 +226,7 @@ double ChainSolver::estimatedLoudnessChangeDb ()
     {
         const double w = 2.0 * kPi * centre (b) / 48000.0;
         const double weighted = powerOf (A.bandLevel[b]) * dsp::biquadPower (shelf, w) * dsp::biquadPower (highPass, w);
-        heard[(size_t)b] = weighted * powerOf (gains.mean[(size_t)b]);
+        heard[(size_t)b] = weighted * powerOf (gains.mean[(size_t)b] + gains.ringing[(size_t)b]);
         before += weighted;
         after += heard[(size_t)b];
     }

@@ -229,7 +229,7 @@ bool Resonance::updateFrameParams (const ResonanceSettings& s) noexcept
     frame.speedIn = s.rs_speed;
 
     frame.depthDb = std::clamp ((double) s.rs_depth, 0.0, 24.0);
-    frame.thresholdDb = std::clamp ((double) s.rs_sel / 100.0, 0.0, 1.0) * 8.0 + 1.0;
+    frame.thresholdDb = selectivityThresholdDb (s.rs_sel);
     frame.thresholdRatio = std::pow (10.0, frame.thresholdDb / 10.0);
     frame.fullDepthRatio = std::pow (10.0, (frame.thresholdDb + frame.depthDb) / 10.0);
 

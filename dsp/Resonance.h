@@ -5,6 +5,7 @@
 #include "dsp/ModuleSettings.h"
 #include "dsp/NarrowPeak.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <complex>
@@ -40,6 +41,13 @@ public:
 
     // Display band (0..63) that holds freqHz, or -1 outside 20 Hz .. band 63.
     static int displayBandOf (double freqHz) noexcept;
+
+    // How far (dB) a ringing peak must stand over its surroundings before it is
+    // cut; it is cut by the rest of its height, up to the depth. 1 to 9 dB.
+    static double selectivityThresholdDb (double selectivityPercent) noexcept
+    {
+        return std::clamp (selectivityPercent / 100.0, 0.0, 1.0) * 8.0 + 1.0;
+    }
 
     // Allocates; message or worker thread.
     void prepare (double sampleRate, int maxBlockSize) override;
