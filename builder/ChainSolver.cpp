@@ -359,9 +359,10 @@ void ChainSolver::output ()
     }
     else
     {
-        v.out = roundTo (std::clamp (peakTarget - A.truePeakDb, -18.0, 18.0), 0.1);
-        expectedPeak = peakTarget;
-        expectedLoudness = A.lufsIntegrated + v.out;
+        const double peak = estimatedOutputPeakDb ();
+        v.out = roundTo (std::clamp (peakTarget - peak, -18.0, 18.0), 0.1);
+        expectedPeak = peak + v.out;
+        expectedLoudness = A.lufsIntegrated + estimatedLoudnessChangeDb () + v.out;
     }
     if (cs.mode == 1)
         note (-1,

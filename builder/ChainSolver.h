@@ -1,10 +1,14 @@
 #pragma once
 
 #include "analysis/GenreTables.h"
+#include "builder/BeatLevels.h"
 #include "builder/BuildChain.h"
 #include "core/ChainOrder.h"
+#include "dsp/FastMath.h"
 
 #include <array>
+#include <cmath>
+#include <optional>
 
 // The chain solver's internals, shared by its source files (not a public API).
 namespace vl::solver
@@ -23,6 +27,38 @@ template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
     for (int b = 0; b < kNumBands; ++b)
         if (centre (b) >= lo && centre (b) <= hi)
             fn (b);
+}
+
+// 10^(dB/10) and 10^(dB/20), for levels within +-3000 dB (the estimates run them
+// per step of a modelled beat).
+inline double powerOf (double db)
+{
+    return dsp::expBounded (db * 0.23025850929940457);
+}
+
+inline double amplitudeOf (double db)
+{
+    return dsp::expBounded (db * 0.11512925464970229);
+}
+
+// Power responses at frequency f: a second-order Butterworth high-pass at fc,
+// and the low and high outputs of a Linkwitz-Riley split at fc.
+inline double highPass2Power (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return r / (1.0 + r);
+}
+
+inline double lr4LowPower (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return 1.0 / ((1.0 + r) * (1.0 + r));
+}
+
+inline double lr4HighPower (double f, double fc)
+{
+    const double r = std::pow (f / fc, 4.0);
+    return r * r / ((1.0 + r) * (1.0 + r));
 }
 
 // Dead-zone half width of the EQ deviation at a band centre (dB).
@@ -93,6 +129,41 @@ private:
     // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
     std::array<float, 3> solveBands (const std::array<double, 3>& aims);
 
+    // Without the capture: estimates from the analysis. EstimateLevels.cpp: what
+    // the compressors hear over a modelled beat, and their thresholds.
+    double beatSeconds () const;
+    // The gain (dB) of the EQ and dynamic EQ at each band centre, as solved: at a
+    // hit's peak and for the mean power.
+    struct ToneGains
+    {
+        std::array<double, kNumBands> hit {}, mean {};
+    };
+    const ToneGains& toneGains ();
+    // What a detector hears over a beat: the shape of an analysis envelope, at
+    // the long-term power of the spectrum after the EQ and dynamic EQ through
+    // `filter` (power per band), with the ripple and smoothing of a mean square
+    // over rmsSeconds.
+    BeatLevels detectorLevels (const float* envelope, const std::array<double, kNumBands>& filter, double rmsSeconds);
+    CompressorLaw busLaw () const;
+    double estimateBusThreshold (double aim);
+    // The bus gain (dB) at each step of the beat, as solved (makeup and mix in).
+    std::vector<float> estimatedBusGain ();
+    CompressorLaw bandLaw (int band) const;
+    std::array<float, 3> estimateBandThresholds (const std::array<double, 3>& aims);
+    // Band n's gain (dB) at each step of the beat, as solved; empty when the band
+    // does not compress (its gain is then its `g` throughout).
+    const std::vector<float>& estimatedBandGain (int band);
+
+    // EstimateOutput.cpp: the peak and loudness the chain leaves.
+    // How far the saturation curve turns down a peak (linear, <= 1).
+    double saturationSquash (double peak) const;
+    // The true peak (dBTP) of the track after every module before the clipper,
+    // and after the clipper.
+    double estimatedPeakDb ();
+    double estimatedOutputPeakDb ();
+    // How much louder (LU) the chain makes the track, before the output gain.
+    double estimatedLoudnessChangeDb ();
+
     // Renders of the capture at the default positions, made on first use.
     const RenderResult& postEq (); // 0-2
     const RenderResult& postBus (); // 0-3
@@ -115,6 +186,15 @@ private:
     ParamSet v;
     BuildResult result;
     std::array<double, kNumBands> tonal {}, smoothed {};
+    // Estimates: the tone gains, the beat heard by the bus and by each multiband
+    // band (empty when not solved), the bus gain over it (empty while the bus is
+    // off) and the peak into the clipper, each worked out once.
+    std::optional<ToneGains> toneGainsMade;
+    BeatLevels busBeat;
+    std::array<BeatLevels, 3> bandBeat;
+    std::array<std::optional<std::vector<float>>, 3> bandGainBeat;
+    std::vector<float> busGainBeat;
+    std::optional<double> peakBeforeClipper;
     double density = 1.0, busTarget = 0.0;
 
     RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio;

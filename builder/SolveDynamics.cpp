@@ -1,5 +1,7 @@
 #include "builder/ChainSolver.h"
 
+#include "builder/BeatLevels.h"
+
 #include "analysis/AnalyseTrack.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
@@ -96,20 +98,7 @@ void ChainSolver::busComp ()
         }
     }
     else
-    {
-        const float* table = v.bc_sc > 60.0f ? A.envelopeAbove100 : A.envelopeFull;
-        const double knee = v.bc_knee == 0 ? 0.0 : (v.bc_knee == 1 ? 6.0 : 12.0);
-        lo = -70.0;
-        hi = 0.0;
-        for (int i = 0; i < 30; ++i)
-        {
-            const double mid = 0.5 * (lo + hi);
-            if (0.8 * a < estimatedReduction (table, mid, v.bc_rat, knee))
-                lo = mid;
-            else
-                hi = mid;
-        }
-    }
+        lo = hi = estimateBusThreshold (a);
     // Kept in the parameter's range (a capture quieter than it allows for
     // simply gets less reduction; the trial renders saw the same clamp).
     v.bc_thr = roundTo (0.5 * (lo + hi), 0.1);
@@ -117,6 +106,8 @@ void ChainSolver::busComp ()
     v.bc_mk = fit ? cur.bc_mk : roundTo (mixShare * a * 0.6, 0.1);
     v.bc_on = true;
     keepInRange ();
+    if (!withCapture ())
+        busGainBeat = estimatedBusGain ();
 
     juce::String release;
     if (v.bc_relmode == 0)
@@ -147,6 +138,8 @@ void ChainSolver::busComp ()
 // one bisection per band, in a third or half of the renders.
 std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 {
+    if (!withCapture ())
+        return estimateBandThresholds (aims);
     const auto audio = audioOf (postBus ());
     std::array<double, 3> lo { -60.0, -60.0, -60.0 }, hi { 0.0, 0.0, 0.0 };
     for (int i = 0; i < 9 && !stopped (); ++i)
@@ -206,7 +199,7 @@ void ChainSolver::multiband ()
                 aims[(size_t)n] = known (amount) ? amount : (n == 0 ? std::max (1.0f, G.lowGlueDb) : 0.6);
             }
         }
-        const auto solved = withCapture () ? solveBands (aims) : std::array<float, 3> {};
+        const auto solved = solveBands (aims);
         keepInRange ();
         const juce::String names[3] = { "Low", "Mid", "High" };
         for (int n = 0; n < 3; ++n)
@@ -214,8 +207,7 @@ void ChainSolver::multiband ()
             if (aims[(size_t)n] < 0.0)
                 continue;
             auto band = mbBand (v, n);
-            band.thr = withCapture () ? solved[(size_t)n]
-                                      : std::clamp ((n == 0 ? A.bandP90[6] : A.bandP90[27]) - 3.0f, -50.0f, 0.0f);
+            band.thr = solved[(size_t)n];
             note (kMultiband,
                 names[n] + " band kept at " + x1 (band.rat) + ":1, threshold solved for about " + x1 (aims[(size_t)n])
                     + " dB.");
@@ -266,16 +258,11 @@ void ChainSolver::multiband ()
         v.mb_hi_att = 1.5f;
         v.mb_hi_rel = 70.0f;
     }
-    if (withCapture () && (lowOn || highOn))
+    if (lowOn || highOn)
     {
         const auto solved = solveBands ({ lowOn ? glue : -1.0, -1.0, highOn ? 0.6 * k : -1.0 });
         v.mb_lo_thr = lowOn ? solved[0] : v.mb_lo_thr;
         v.mb_hi_thr = highOn ? solved[2] : v.mb_hi_thr;
-    }
-    else
-    {
-        v.mb_lo_thr = lowOn ? std::clamp (A.bandP90[6] - 3.0f, -50.0f, 0.0f) : v.mb_lo_thr;
-        v.mb_hi_thr = highOn ? std::clamp (A.bandP90[27] - 2.0f, -50.0f, 0.0f) : v.mb_hi_thr;
     }
     keepInRange ();
 
@@ -489,8 +476,8 @@ void ChainSolver::clipper ()
             ceiling += 0.3;
         }
     }
-    else
-        ceiling = A.truePeakDb - amount;
+    else // from the estimated peak into the clipper
+        ceiling = estimatedPeakDb () - amount;
     v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
     v.cl_on = true;
     note (kClipper,

@@ -1,8 +1,11 @@
 # Sources of the chain builder.
 target_sources(vorlane_engine PRIVATE
+    builder/BeatLevels.cpp
     builder/BuildChain.cpp
     builder/ChainRender.cpp
     builder/ChainSolver.cpp
+    builder/EstimateLevels.cpp
+    builder/EstimateOutput.cpp
     builder/NoteFormat.cpp
     builder/SolveDynamics.cpp
     builder/SolveTone.cpp

@@ -26,12 +26,12 @@ juce_add_plugin(Vorlane
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-target_sources(Vorlane PRIVATE plugin/PluginEntry.cpp)
+target_sources(Vorlane PRIVATE ui/PluginEntry.cpp)
 # Debian's JUCE checks its settings (and falls back to the bare product name, a
 # relative URI) before it includes the generated LV2 defines: the URI comes in
 # as a definition of its own.
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 "JucePlugin_LV2URI=\"${VORLANE_LV2_URI}\"")
-target_link_libraries(Vorlane PUBLIC vorlane_engine)
+target_link_libraries(Vorlane PUBLIC vorlane_ui)
 
 # Windows: the module carries a version resource (company, description, product,
 # version), as Windows Explorer and hosts show it.

@@ -240,7 +240,7 @@ void VorlaneProcessor::pushSettings() noexcept
 
 juce::AudioProcessorEditor* VorlaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return editorFactory != nullptr ? editorFactory (*this) : new juce::GenericAudioProcessorEditor (*this);
 }
 
 vl::ChainOrder VorlaneProcessor::getChainOrder() const noexcept

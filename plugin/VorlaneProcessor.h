@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 // The plug-in's audio processor: parameters, the chain of nine modules between
@@ -55,6 +56,10 @@ public:
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
+    // The plug-in's creation hook hands over the face (the editor lives a layer
+    // up); without one the framework's generic editor stands in.
+    using EditorFactory = std::function<juce::AudioProcessorEditor* (VorlaneProcessor&)>;
+    void setEditorFactory (EditorFactory factory) { editorFactory = std::move (factory); }
 
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
@@ -101,6 +106,11 @@ public:
     const vl::dsp::Clipper& getClipper() const noexcept { return clipper; }
     // Audio-thread state, for tests and the editor's lamps: is module `index` processing?
     bool isModuleRunning (int index) const noexcept { return chain.isModuleActive (index); }
+    // Module `index`'s summary number (its readout); 0 outside 0-8. Any thread.
+    float getModuleReadout (int index) const noexcept
+    {
+        return index >= 0 && index < vl::kNumModules ? modules[(size_t) index]->readout.load (std::memory_order_relaxed) : 0.0f;
+    }
     double getSampleRateInUse() const noexcept { return currentSampleRate.load(); }
     double getHostBpm() const noexcept { return hostBpm.load(); }
     int64_t getSamplesProcessed() const noexcept { return samplesProcessed.load(); }
@@ -256,6 +266,7 @@ private:
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;
+    EditorFactory editorFactory;
 
     vl::ParamSet live;
     std::vector<ParamBinding> bindings;

@@ -12,5 +12,6 @@ void paramsCommand (const juce::ArgumentList& args);
 void demoCommand (const juce::ArgumentList& args);
 void analyseCommand (const juce::ArgumentList& args);
 void masterCommand (const juce::ArgumentList& args);
+void screenshotCommand (const juce::ArgumentList& args);
 
 } // namespace vl::cli

@@ -79,5 +79,12 @@ int main (int argc, char* argv[])
                              "Synthesises a short stereo track, masters it as `master` does and writes the\n"
                              "input, the result and report.json to DIR (default ./vorlane-demo).",
                              vl::cli::demoCommand));
+    app.addCommand (command ("screenshot", "screenshot [--page NAME] [--scale S] OUT.png", "Draws the plug-in's face",
+                             "Plays the demo track through the processor, presses LISTEN, then draws the plug-in's\n"
+                             "window offscreen (no display needed) and writes it as PNG.\n"
+                             "  --page NAME  the screen's page: overview (default), eq, dyneq, resonance, buscomp,\n"
+                             "               multiband, transient, saturation, stereo, clipper, library\n"
+                             "  --scale S    pixels per face unit, 0.25 to 4 (default 1: 1280 x 800)",
+                             vl::cli::screenshotCommand));
     return app.findAndRunCommand (juce::ArgumentList (argc, argv), true);
 }

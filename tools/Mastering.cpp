@@ -17,22 +17,6 @@ constexpr int kWorkerTimeoutMs = 60000;
 
 int rightChannelOf (const juce::AudioBuffer<float>& audio) { return audio.getNumChannels() > 1 ? 1 : 0; }
 
-// Feeds [from, to) of the file to the processor in host blocks, as playback would.
-void play (VorlaneProcessor& processor, const AudioFile& file, int from, int to)
-{
-    juce::AudioBuffer<float> block (2, kBlock);
-    juce::MidiBuffer midi;
-    const int right = rightChannelOf (file.audio);
-    for (int start = from; start < to; start += kBlock)
-    {
-        const int n = std::min (kBlock, to - start);
-        block.setSize (2, n, false, false, true);
-        block.copyFrom (0, 0, file.audio, 0, start, n);
-        block.copyFrom (1, 0, file.audio, right, start, n);
-        processor.processBlock (block, midi);
-    }
-}
-
 void prepare (VorlaneProcessor& processor, double sampleRate)
 {
     processor.setPlayConfigDetails (2, 2, sampleRate, kBlock);
@@ -107,6 +91,30 @@ double loudestStretchStart (const AudioFile& file, double seconds)
     return bestStart * 0.1;
 }
 
+void play (VorlaneProcessor& processor, const AudioFile& file, int from, int to)
+{
+    juce::AudioBuffer<float> block (2, kBlock);
+    juce::MidiBuffer midi;
+    const int right = rightChannelOf (file.audio);
+    for (int start = from; start < to; start += kBlock)
+    {
+        const int n = std::min (kBlock, to - start);
+        block.setSize (2, n, false, false, true);
+        block.copyFrom (0, 0, file.audio, 0, start, n);
+        block.copyFrom (1, 0, file.audio, right, start, n);
+        processor.processBlock (block, midi);
+    }
+}
+
+void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds)
+{
+    const int listenFrom = juce::jlimit (0, input.audio.getNumSamples(), (int) (fromSeconds * input.sampleRate));
+    prepare (processor, input.sampleRate);
+    play (processor, input, 0, listenFrom);
+    processor.startListen (false);
+    captureAndWait (processor, input, listenFrom);
+}
+
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 {
     VorlaneProcessor processor;
@@ -134,12 +142,7 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
 
     MasterOutcome outcome;
     outcome.listenFromSeconds = options.listenFromSeconds.value_or (loudestStretchStart (input, CaptureBuffer::kMaxSeconds));
-    const int listenFrom = juce::jlimit (0, input.audio.getNumSamples(), (int) (outcome.listenFromSeconds * input.sampleRate));
-
-    prepare (processor, input.sampleRate);
-    play (processor, input, 0, listenFrom);
-    processor.startListen (false);
-    captureAndWait (processor, input, listenFrom);
+    listenTo (processor, input, outcome.listenFromSeconds);
 
     outcome.built = processor.hasAnalysis();
     outcome.headline = processor.getHeadline();

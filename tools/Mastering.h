@@ -51,4 +51,11 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
 // Start of the loudest `seconds` of the file by K-weighted power (0 for a shorter file).
 double loudestStretchStart (const AudioFile& file, double seconds);
 
+// Prepares the processor for the file, plays it up to `fromSeconds`, presses
+// LISTEN there and waits until the chain is built and applied.
+void listenTo (VorlaneProcessor& processor, const AudioFile& input, double fromSeconds);
+
+// Feeds samples [from, to) of the file to the processor in host blocks, as playback would.
+void play (VorlaneProcessor& processor, const AudioFile& file, int from, int to);
+
 } // namespace vl::cli

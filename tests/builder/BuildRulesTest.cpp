@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
 
 // The solver's rules on made-up analyses (no capture: thresholds estimated,
 // nothing rendered, so every case is quick).
@@ -28,7 +32,7 @@ TrackAnalysis onTarget (const ChainSettings& cs)
     a.plr = 11.0f;
     for (int b = 0; b < kNumBands; ++b)
     {
-        a.bandLevel[b] = tonalTarget (cs, b) - 20.0f;
+        a.bandLevel[b] = tonalTarget (cs, b) - 30.0f; // the bands sum near the loudness
         a.bandSideToMid[b] = -20.0f;
         a.bandCorrelation[b] = 0.6f;
         a.bandP50[b] = a.bandLevel[b] - 5.0f;
@@ -73,9 +77,11 @@ TEST (BuildRules, OnTargetTrackGetsNoEqGainsAndExactHeaderAndOutputNotes)
     EXPECT_EQ (eqNotes[0].text, "High-pass at 22.0 Hz (24 dB/oct) clears subsonic energy that only costs headroom.");
     EXPECT_EQ (r.notes.front ().text, "Heard 6.0 s at 124 BPM: -14.0 LUFS integrated, peaks -3.0 dBTP, PLR 11.0 dB.");
     ASSERT_GE (r.notes.size (), 2u);
+    // Without the capture the chain's effect is estimated: the bus and the
+    // saturation take 0.5 dB off the -3 dBTP peak and 2.7 LU off the loudness.
     EXPECT_EQ (r.notes[r.notes.size () - 2].text,
-        "HAND-OFF: output -3.0 dB so peaks sit at -6.0 dBTP (-17.0 LUFS). No limiting: leave that to mastering.");
-    EXPECT_FLOAT_EQ (r.values.out, -3.0f);
+        "HAND-OFF: output -2.5 dB so peaks sit at -6.0 dBTP (-19.2 LUFS). No limiting: leave that to mastering.");
+    EXPECT_FLOAT_EQ (r.values.out, -2.5f);
     EXPECT_FALSE (r.values.de_on);
     EXPECT_FALSE (r.values.rs_on);
 }
@@ -86,14 +92,18 @@ TEST (BuildRules, SelfMasterClipperAndOutputNotes)
     cs.mode = 1;
     const auto r = buildChain (onTarget (cs), nullptr, cs);
     ASSERT_TRUE (r.values.cl_on);
-    EXPECT_FLOAT_EQ (r.values.cl_ceil, -4.5f); // peaks at -3 dBTP, House shaves 1.5 dB
+    // House shaves 1.5 dB off the peak the chain brings to the clipper: the peak
+    // the same chain without it was estimated to reach (-6 dBTP less its output).
+    ChainSettings handOff;
+    const float peakIntoClipper = -6.0f - buildChain (onTarget (handOff), nullptr, handOff).values.out;
+    EXPECT_NEAR (r.values.cl_ceil, peakIntoClipper - 1.5f, 0.06f);
     EXPECT_FLOAT_EQ (r.values.cl_soft, 40.0f);
     const auto clipper = notesOf (r, 8);
     ASSERT_EQ (clipper.size (), 1u);
     EXPECT_EQ (clipper[0].text,
         "SELF-MASTER: the clipper shaves about 1.5 dB off the loudest drum peaks before your mastering chain.");
     EXPECT_EQ (r.notes[r.notes.size () - 2].text,
-        "SELF-MASTER: output 0.0 dB so peaks sit at -3.0 dBTP (-14.0 LUFS), with room for your limiter.");
+        "SELF-MASTER: output +2.0 dB so peaks sit at -3.0 dBTP (-14.7 LUFS), with room for your limiter.");
 
     cs.recipes = 1 << kVinylPrep; // no clipper, whatever the mode
     EXPECT_FALSE (buildChain (onTarget (cs), nullptr, cs).values.cl_on);
@@ -156,6 +166,41 @@ TEST (BuildRules, InvalidAnalysisGivesTheStartingChain)
     EXPECT_EQ (r.values, s.values);
     EXPECT_EQ (r.notes, s.notes);
     EXPECT_EQ (r.headline, s.headline);
+}
+
+// A record restored from a damaged session: a number that is not finite, or far
+// beyond any level, makes it unusable like an invalid one; any finite value that
+// passes leaves every parameter finite. Each float of the file format in turn.
+TEST (BuildRules, DamagedAnalysisNeverReachesTheChain)
+{
+    ChainSettings cs;
+    const auto sound = onTarget (cs);
+    const float inf = std::numeric_limits<float>::infinity ();
+    int unusable = 0;
+    for (size_t offset = offsetof (TrackAnalysis, seconds); offset < sizeof (TrackAnalysis); offset += sizeof (float))
+    {
+        if (offset == offsetof (TrackAnalysis, bassPeakCount))
+            continue; // an integer, clamped where it is used
+        for (float x : { std::numeric_limits<float>::quiet_NaN (), inf, -inf, 1.0e9f, 999.0f, -999.0f, 0.0f })
+            for (int mode : { 0, 1 })
+            {
+                auto a = sound;
+                std::memcpy (reinterpret_cast<char*> (&a) + offset, &x, sizeof (float));
+                cs.mode = mode;
+                const auto r = buildChain (a, nullptr, cs);
+                if (!std::isfinite (x) || std::abs (x) > 1.0e6f)
+                {
+                    ++unusable;
+                    const auto start = startingChain (cs);
+                    EXPECT_EQ (r.values, start.values) << "offset " << offset << ": " << x;
+                    EXPECT_EQ (r.notes, start.notes) << "offset " << offset << ": " << x;
+                }
+                for (int i = 0; i < kNumParameters; ++i)
+                    ASSERT_TRUE (std::isfinite (r.values.get (i)))
+                        << kParameterTable[(size_t)i].id << " at offset " << offset << ": " << x;
+            }
+    }
+    EXPECT_GT (unusable, 0);
 }
 
 TEST (BuildRules, RecipesNoteAndStereoRules)

@@ -68,7 +68,8 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
     Noise noise;
     double hatState = 0.0, brightState = 0.0;
 
-    const double kickLevel = kind == TrackKind::dynamic ? 1.0 : 0.9;
+    const bool sparse = kind == TrackKind::sparse;
+    const double kickLevel = sparse ? 0.0 : (kind == TrackKind::dynamic ? 1.0 : 0.9);
     const double bedLevel = kind == TrackKind::dynamic ? 0.25 : 1.0;
     const double hatLevel = kind == TrackKind::bright ? 0.6 : 0.12;
 
@@ -85,7 +86,14 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         const int beatIndex = (int)beatPos;
         const double offBeat = inBeat - beat * 0.5;
         double bass = 0.0;
-        if (offBeat >= 0.0)
+        if (kind == TrackKind::bassHeavy)
+        {
+            // A sub note per bar that rings on: its sine carries the peaks.
+            const double inBar = std::fmod (t, 4.0 * beat);
+            const int noteNumber = bassLine[((int)(beatPos / 4.0)) % 8] - 12;
+            bass = std::sin (kTwoPi * midiToHz (noteNumber) * inBar) * std::exp (-inBar * 0.4) * 1.4;
+        }
+        else if (offBeat >= 0.0 && !sparse)
         {
             const int boomyLine[8] = { 33, 38, 36, 38, 31, 38, 38, 36 };
             const int noteNumber = (kind == TrackKind::boomy ? boomyLine : bassLine)[beatIndex % 8];
@@ -122,8 +130,19 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         }
         const double padLevel = 0.05 * (0.8 + 0.2 * std::sin (kTwoPi * 0.25 * t));
 
-        double left = kick + bedLevel * (bass + hat * (hatLeft ? 1.0 : 0.4) + padL * padLevel) + air;
-        double right = kick + bedLevel * (bass + hat * (hatLeft ? 0.4 : 1.0) + padR * padLevel) + air;
+        // Sparse: a plucked chord tone every second beat. Peaky: a noise crack on two and four.
+        double extra = 0.0;
+        if (sparse)
+        {
+            const double inTwo = std::fmod (t, 2.0 * beat);
+            const double f = midiToHz (chords[chord][((int)(beatPos / 2.0)) % 3] + 12);
+            extra = softSaw (f * inTwo, 5) * std::exp (-inTwo * 9.0) * 0.7;
+        }
+        if (kind == TrackKind::peaky && beatIndex % 2 == 1)
+            extra = noise.next () * std::exp (-inBeat * 120.0) * 1.6;
+
+        double left = extra + kick + bedLevel * (bass + hat * (hatLeft ? 1.0 : 0.4) + padL * padLevel) + air;
+        double right = extra + kick + bedLevel * (bass + hat * (hatLeft ? 0.4 : 1.0) + padR * padLevel) + air;
         if (kind == TrackKind::dense)
         {
             // Driven hard into a soft clipper: the crest factor collapses.

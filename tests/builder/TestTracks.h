@@ -13,7 +13,10 @@ enum class TrackKind
     bright, // hats and a top-end tilt far above any genre target
     boomy, // one bass note rings far louder than the rest
     dynamic, // loud kicks over a quiet bed: high peak-to-loudness ratio
-    dense // driven into a soft clipper: low peak-to-loudness ratio
+    dense, // driven into a soft clipper: low peak-to-loudness ratio
+    sparse, // no kick or bass: plucks and hats over a quiet pad, peaks above 100 Hz
+    bassHeavy, // a long sub bass under the kick: the low end makes the peaks
+    peaky // sharp snare cracks on two and four far above the loop
 };
 
 // seconds of the loop at sampleRate, peaks at -3 dBFS, tempo 124 BPM.

@@ -1,7 +1,10 @@
 # Tests of the chain builder.
 target_sources(vorlane_tests PRIVATE
     builder/TestTracks.cpp
+    builder/ChainRun.cpp
+    builder/BeatLevelsTest.cpp
     builder/BuildChainTest.cpp
     builder/BuildRulesTest.cpp
+    builder/EstimatedChainTest.cpp
     builder/NoteValuesTest.cpp
     builder/StartingChainTest.cpp)

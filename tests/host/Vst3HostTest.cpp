@@ -5,6 +5,10 @@
 #include <cstring>
 #include <functional>
 
+#if JUCE_LINUX
+ #include <unistd.h>
+#endif
+
 // Loads the built Vorlane.vst3 through JUCE's own VST3 hosting, as a DAW would.
 namespace
 {
@@ -239,6 +243,39 @@ TEST_F (Vst3Host, StateRoundTripRestoresParameters)
     const auto& b = other->getParameters();
     for (int i = 0; i < 129; ++i)
         EXPECT_NEAR (a[i]->getValue(), b[i]->getValue(), 1.0e-6f) << a[i]->getName (100);
+}
+
+// What the process holds in memory (Linux); 0 where it cannot be read.
+size_t residentBytes()
+{
+   #if JUCE_LINUX
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), " ", "");
+    return (size_t) fields[1].getLargeIntValue() * (size_t) sysconf (_SC_PAGESIZE);
+   #else
+    return 0;
+   #endif
+}
+
+// A host opens and closes the window many times in a session: each time the
+// face comes up at its size, and nothing is left behind when it closes.
+TEST_F (Vst3Host, EditorOpensAndClosesFiftyTimes)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+    size_t settled = 0;
+    for (int i = 0; i < 50; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << i;
+        EXPECT_GE (editor->getWidth(), 768) << i;
+        EXPECT_LE (editor->getWidth(), 1280) << i;
+        EXPECT_NEAR ((double) editor->getWidth() / (double) editor->getHeight(), 1.6, 0.01) << i;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        editor.reset();
+        if (i == 4) // the images are decoded and cached by now
+            settled = residentBytes();
+    }
+    // Fifty windows kept alive (panels, widgets, their images) would show here.
+    EXPECT_LT (residentBytes(), settled + 24 * 1024 * 1024);
 }
 
 // A session saved after LISTEN (by the same processor in the command-line tool)

@@ -13,7 +13,14 @@ foreach(file IN ITEMS "${HOST}" "${MODULE}" "${VORLANE}")
     endif()
 endforeach()
 
-# A wine prefix of its own, made on first use; no display, no Mono/Gecko prompts.
+# The editor test opens the plug-in's window: Windows always has a display, so
+# the host runs on a virtual one (wine without one crashes placing windows).
+find_program(XVFB_RUN xvfb-run)
+if(NOT XVFB_RUN)
+    message(FATAL_ERROR "xvfb-run not found (scripts/setup installs xvfb)")
+endif()
+
+# A wine prefix of its own, made on first use; no Mono/Gecko prompts.
 file(MAKE_DIRECTORY "${WORK}")
 set(ENV{WINEPREFIX} "${WORK}/wineprefix")
 set(ENV{WINEDEBUG} "-all")
@@ -38,7 +45,7 @@ run("the Linux render" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux.w
 run("the demo track" "${VORLANE}" demo --out "${WORK}/demo")
 run("a session after LISTEN" "${VORLANE}" master "${WORK}/demo/demo-input.wav" "${WORK}/mastered.wav"
     --state-out "${WORK}/session.state")
-run("the Windows host" "${WINE}" "${HOST}" "${MODULE}"
+run("the Windows host" "${XVFB_RUN}" -a "${WINE}" "${HOST}" "${MODULE}"
     --signal "${WORK}/signal.wav" --reference "${WORK}/linux.wav" --session "${WORK}/session.state")
 if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
     message(FATAL_ERROR "the Windows host skipped or did not pass every test")
