@@ -33,8 +33,12 @@ if(WIN32)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
     find_library(VORLANE_FFTW_LIBRARY NAMES libfftw3f.a REQUIRED)
+    # musl's exp, log, pow, sin, cos..., ahead of MinGW's x87 ones (several times
+    # slower): the same maths, and speed, as glibc on Linux.
+    find_library(VORLANE_MATH_LIBRARY NAMES libvorlane_musl_math.a REQUIRED)
     target_include_directories(vorlane_engine BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/include)
-    target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB ${VORLANE_FFTW_LIBRARY})
+    target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB
+        ${VORLANE_FFTW_LIBRARY} ${VORLANE_MATH_LIBRARY})
 else()
     set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)
