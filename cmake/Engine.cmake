@@ -20,6 +20,10 @@ target_link_libraries(vorlane_engine
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# FFTW runs the spectral work several times faster than JUCE's fallback FFT, on
+# both systems: Debian's on Linux, on Windows a static one built from Debian's
+# source the same way (scripts/build-windows).
+target_compile_definitions(vorlane_engine PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
 if(WIN32)
     set(VORLANE_AUDIO_CODECS 0)
     # Debian's JUCE leaves out its bundled zlib, libpng and libjpeg; the Windows
@@ -28,16 +32,19 @@ if(WIN32)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
+    find_library(VORLANE_FFTW_LIBRARY NAMES libfftw3f.a REQUIRED)
+    # musl's exp, log, pow, sin, cos..., ahead of MinGW's x87 ones (several times
+    # slower): the same maths, and speed, as glibc on Linux.
+    find_library(VORLANE_MATH_LIBRARY NAMES libvorlane_musl_math.a REQUIRED)
     target_include_directories(vorlane_engine BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/include)
-    target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+    target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB
+        ${VORLANE_FFTW_LIBRARY} ${VORLANE_MATH_LIBRARY})
 else()
     set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-    # FFTW runs the spectral work several times faster than JUCE's fallback FFT.
     pkg_check_modules(VORLANE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
     target_link_libraries(vorlane_engine PUBLIC PkgConfig::VORLANE_FFTW)
-    target_compile_definitions(vorlane_engine PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
     find_package(ZLIB REQUIRED)
     # Debian's JUCE uses the system image, zlib and codec libraries.
     target_link_libraries(vorlane_engine PUBLIC

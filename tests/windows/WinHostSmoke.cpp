@@ -4,7 +4,7 @@
 // run, and a comparison with the Linux build's output for the same settings.
 //
 //   vorlane_win_host --write-signal SIGNAL.wav
-//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --reference LINUX_OUT.wav] [--session SAVED.state] [gtest flags]
+//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --references LINUX_RENDERS] [--session SAVED.state] [gtest flags]
 //
 // Paths may be given as Linux paths: under wine they are drive Z:.
 #define NOMINMAX
@@ -18,23 +18,26 @@
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace
 {
 
-juce::File signalFile, referenceFile;
+juce::File signalFile, referenceFolder;
 
 constexpr double kRate = 48000.0;
 
-// Output -6 dB with the EQ (low shelf +3 dB) and the bus compressor (-24 dB) on;
-// the Linux side gets the same values through `vorlane render --set`.
-struct Setting { const char* name; const char* text; };
-constexpr Setting kComparedSettings[] = {
-    { "Output", "-6.0 dB" },
-    { "EQ On", nullptr },
-    { "EQ Low Gain", "3.0 dB" },
-    { "Bus Comp On", nullptr },
-    { "Comp Threshold", "-24.0 dB" },
+// The renders compared with the Linux build's: WineSmoke.cmake renders the same
+// settings with `vorlane render --set` into REFERENCES/<name>.wav (keep in step).
+struct Setting { const char* name; const char* text; }; // text nullptr: switched on
+struct ComparedRender { const char* name; std::vector<Setting> settings; };
+const ComparedRender kComparedRenders[] = {
+    // Output -6 dB with the EQ (low shelf +3 dB) and the bus compressor (-24 dB) on.
+    { "EqBus", { { "Output", "-6.0 dB" }, { "EQ On", nullptr }, { "EQ Low Gain", "3.0 dB" },
+                 { "Bus Comp On", nullptr }, { "Comp Threshold", "-24.0 dB" } } },
+    // The resonance suppressor, the FFT's path, cutting hard into the signal's tones.
+    { "Resonance", { { "Output", "-6.0 dB" }, { "Resonance On", nullptr }, { "Resonance Depth", "10.0 dB" } } },
 };
 
 // Four seconds of stereo test signal: different tones per side under a slow
@@ -193,17 +196,21 @@ TEST_F (Vst3Host, MonoLayoutProcessesAtTheOutputGain)
         EXPECT_NEAR (y[i], x[i - (size_t) latency] * std::pow (10.0f, -6.0f / 20.0f), 1.0e-4f) << i;
 }
 
-TEST_F (Vst3Host, MatchesTheLinuxBuildForTheSameSettings)
+class MatchesTheLinuxBuild : public Vst3Host,
+                             public ::testing::WithParamInterface<ComparedRender> {};
+
+TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
 {
+    const auto referenceFile = referenceFolder.getChildFile (juce::String (GetParam().name) + ".wav");
     if (! signalFile.existsAsFile() || ! referenceFile.existsAsFile())
-        GTEST_SKIP() << "needs --signal and --reference (the Linux build's render)";
+        GTEST_SKIP() << "needs --signal and --references (the Linux build's renders)";
     const auto input = readWav (signalFile);
     const auto reference = readWav (referenceFile);
     ASSERT_EQ (input.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
 
-    for (const auto& s : kComparedSettings)
+    for (const auto& s : GetParam().settings)
     {
         auto* p = param (s.name);
         ASSERT_NE (p, nullptr);
@@ -243,9 +250,10 @@ TEST_F (Vst3Host, MatchesTheLinuxBuildForTheSameSettings)
             refPeak = std::max (refPeak, std::abs (r));
             inPeak = std::max (inPeak, std::abs ((double) input.getSample (ch, i)));
         }
-    std::cout << "latency " << latency << " samples, Linux peak " << refPeak << ", largest difference "
-              << maxDiff << " (" << juce::Decibels::gainToDecibels (maxDiff, -400.0) << " dBFS)" << std::endl;
-    // The processing is plainly active: well below the input (-6 dB plus compression).
+    std::cout << GetParam().name << ": latency " << latency << " samples, Linux peak " << refPeak
+              << ", largest difference " << maxDiff << " (" << juce::Decibels::gainToDecibels (maxDiff, -400.0)
+              << " dBFS)" << (maxDiff == 0.0 ? ", bit-identical" : "") << std::endl;
+    // The processing is plainly active: well below the input (-6 dB and the modules' cuts).
     EXPECT_LT (refPeak, 0.6 * inPeak);
     EXPECT_GT (refPeak, 0.05);
     // Same sources, different compilers and maths libraries: the two agree to
@@ -254,6 +262,9 @@ TEST_F (Vst3Host, MatchesTheLinuxBuildForTheSameSettings)
     // (a wrong setting, a sample of misalignment, a missed glide).
     EXPECT_LT (maxDiff, 1.0e-5);
 }
+
+INSTANTIATE_TEST_SUITE_P (Renders, MatchesTheLinuxBuild, ::testing::ValuesIn (kComparedRenders),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 juce::File fromArgument (juce::String path)
 {
@@ -277,8 +288,8 @@ int main (int argc, char** argv)
         const juce::String arg (argv[i]);
         if (arg == "--signal" && i + 1 < argc)
             signalFile = fromArgument (argv[++i]);
-        else if (arg == "--reference" && i + 1 < argc)
-            referenceFile = fromArgument (argv[++i]);
+        else if (arg == "--references" && i + 1 < argc)
+            referenceFolder = fromArgument (argv[++i]);
         else if (arg == "--session" && i + 1 < argc)
             sessionPath = fromArgument (argv[++i]).getFullPathName();
         else
@@ -287,7 +298,7 @@ int main (int argc, char** argv)
     if (module.isEmpty())
     {
         std::cerr << "usage: vorlane_win_host PATH\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
-                     " [--signal IN.wav --reference OUT.wav] [--session SAVED.state] | --write-signal IN.wav" << std::endl;
+                     " [--signal IN.wav --references RENDERS] [--session SAVED.state] | --write-signal IN.wav" << std::endl;
         return 2;
     }
     // Windows hosts load the module file inside the bundle.

@@ -37,16 +37,26 @@ function(run what)
 endfunction()
 
 # The test signal comes from the Windows host; the Linux tool renders it with the
-# settings the host's comparison test applies (kComparedSettings: keep in step).
+# settings of each of the host's comparisons (kComparedRenders: keep in step).
+set(renders
+    "EqBus|out=-6 eq_on=on eq_ls_g=3 bc_on=on bc_thr=-24"
+    "Resonance|out=-6 rs_on=on rs_depth=10")
 run("writing the signal" "${WINE}" "${HOST}" --write-signal "${WORK}/signal.wav")
-run("the Linux render" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux.wav"
-    --set out=-6 --set eq_on=on --set eq_ls_g=3 --set bc_on=on --set bc_thr=-24 --float)
+file(MAKE_DIRECTORY "${WORK}/linux")
+foreach(render IN LISTS renders)
+    string(REPLACE "|" ";" render "${render}")
+    list(GET render 0 name)
+    list(GET render 1 settings)
+    string(REPLACE " " ";--set;" settings "--set;${settings}")
+    run("the Linux render ${name}" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux/${name}.wav"
+        ${settings} --float)
+endforeach()
 # A session the Linux tool saved after LISTEN, restored by the Windows module.
 run("the demo track" "${VORLANE}" demo --out "${WORK}/demo")
 run("a session after LISTEN" "${VORLANE}" master "${WORK}/demo/demo-input.wav" "${WORK}/mastered.wav"
     --state-out "${WORK}/session.state")
 run("the Windows host" "${XVFB_RUN}" -a "${WINE}" "${HOST}" "${MODULE}"
-    --signal "${WORK}/signal.wav" --reference "${WORK}/linux.wav" --session "${WORK}/session.state")
+    --signal "${WORK}/signal.wav" --references "${WORK}/linux" --session "${WORK}/session.state")
 if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
     message(FATAL_ERROR "the Windows host skipped or did not pass every test")
 endif()
