@@ -38,6 +38,11 @@ int main (int argc, char* argv[])
            && write (folder.getChildFile ("no-audio.wav"), none) && write (truncated, demo)
            && folder.getChildFile ("empty.wav").replaceWithText ({});
 
+    // 30 s whose last 10 s are 6 dB louder: LISTEN from 0 s never hears them.
+    auto louderAtTheEnd = vl::cli::makeDemoTrack (48000.0, 30.0);
+    louderAtTheEnd.applyGain (0, 48000 * 20, 0.5f);
+    ok = ok && write (folder.getChildFile ("louder-at-the-end.wav"), louderAtTheEnd);
+
     // A copy or download that stopped after the first second.
     juce::FileOutputStream cut (truncated);
     ok = ok && cut.openedOk() && cut.setPosition (48000 * 2 * 3) && cut.truncate().wasOk();

@@ -142,13 +142,13 @@ vorlane_cli_test(overwrite ARGS master overwrite.wav overwrite.wav --overwrite D
 set_tests_properties(cli.overwrite PROPERTIES FIXTURES_REQUIRED "demo;overwritecopy")
 
 # A report replays its master bit for bit, delivery and all (resampled, dithered
-# FLAC), OUTPUT lowered for the whole file included: the demo's output peaks
-# higher outside the 20 s LISTEN hears.
-vorlane_cli_test(master_report ARGS master demo/demo-output.wav report-master.flac --rate 44100 --bits 16
-    --report report-master.json DEPENDS cli.demo MATCHES "The whole file peaks at .*44100 Hz, 16-bit FLAC")
-set_tests_properties(cli.master_report PROPERTIES FIXTURES_SETUP masterreport)
-vorlane_cli_test(render_report ARGS render demo/demo-output.wav report-render.flac --params report-master.json DEPENDS cli.master_report)
-set_tests_properties(cli.render_report PROPERTIES FIXTURES_REQUIRED "demo;masterreport")
+# FLAC), OUTPUT lowered for the whole file included: the file is louder after the
+# 20 s LISTEN hears.
+vorlane_cli_test(master_report ARGS master files/louder-at-the-end.wav report-master.flac --listen-from 0
+    --rate 44100 --bits 16 --report report-master.json MATCHES "The whole file peaks at .*44100 Hz, 16-bit FLAC")
+set_tests_properties(cli.master_report PROPERTIES FIXTURES_SETUP masterreport FIXTURES_REQUIRED testfiles)
+vorlane_cli_test(render_report ARGS render files/louder-at-the-end.wav report-render.flac --params report-master.json)
+set_tests_properties(cli.render_report PROPERTIES DEPENDS cli.master_report FIXTURES_REQUIRED "testfiles;masterreport")
 add_test(NAME cli.report_reproduces_master
     COMMAND ${CMAKE_COMMAND} -E compare_files report-master.flac report-render.flac
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
