@@ -16,6 +16,16 @@ namespace vl::solver
 
 using namespace notes;
 
+namespace
+{
+// Without the capture the peak into the clipper is known to a dB or two either
+// way; the clipper bounds the output only when the peak reaches it, so the
+// ceiling sits this much lower than the amount alone would put it. (On the test
+// loops the estimate read the peak about this much high, so the shave then
+// matches the stated amount on average.)
+constexpr double kEstimatedClipMarginDb = 0.5;
+} // namespace
+
 // 7. Bus compressor: threshold solved for the target average reduction.
 void ChainSolver::busComp ()
 {
@@ -476,8 +486,8 @@ void ChainSolver::clipper ()
             ceiling += 0.3;
         }
     }
-    else // from the estimated peak into the clipper
-        ceiling = estimatedPeakDb () - amount;
+    else // from the estimated peak into the clipper, driven deeper by the estimate's own error
+        ceiling = estimatedPeakDb () - amount - kEstimatedClipMarginDb;
     v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
     v.cl_on = true;
     note (kClipper,

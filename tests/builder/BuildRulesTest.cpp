@@ -93,17 +93,18 @@ TEST (BuildRules, SelfMasterClipperAndOutputNotes)
     const auto r = buildChain (onTarget (cs), nullptr, cs);
     ASSERT_TRUE (r.values.cl_on);
     // House shaves 1.5 dB off the peak the chain brings to the clipper: the peak
-    // the same chain without it was estimated to reach (-6 dBTP less its output).
+    // the same chain without it was estimated to reach (-6 dBTP less its output);
+    // without the capture the ceiling sits 0.5 dB lower still, for the estimate's error.
     ChainSettings handOff;
     const float peakIntoClipper = -6.0f - buildChain (onTarget (handOff), nullptr, handOff).values.out;
-    EXPECT_NEAR (r.values.cl_ceil, peakIntoClipper - 1.5f, 0.06f);
+    EXPECT_NEAR (r.values.cl_ceil, peakIntoClipper - 1.5f - 0.5f, 0.06f);
     EXPECT_FLOAT_EQ (r.values.cl_soft, 40.0f);
     const auto clipper = notesOf (r, 8);
     ASSERT_EQ (clipper.size (), 1u);
     EXPECT_EQ (clipper[0].text,
         "SELF-MASTER: the clipper shaves about 1.5 dB off the loudest drum peaks before your mastering chain.");
     EXPECT_EQ (r.notes[r.notes.size () - 2].text,
-        "SELF-MASTER: output +2.0 dB so peaks sit at -3.0 dBTP (-14.7 LUFS), with room for your limiter.");
+        "SELF-MASTER: output +2.5 dB so peaks sit at -3.0 dBTP (-14.2 LUFS), with room for your limiter.");
 
     cs.recipes = 1 << kVinylPrep; // no clipper, whatever the mode
     EXPECT_FALSE (buildChain (onTarget (cs), nullptr, cs).values.cl_on);

@@ -152,7 +152,8 @@ bool nearAim (double measured, double aim)
 // (EQ, dynamic gains at the hit, saturation curve, clipper); what it cannot know
 // is how the crossovers' and all-passes' phase turns re-add the peak's
 // components: up to 2-3 dB either way on these single-hit loops. With the
-// clipper catching the peak, SELF-MASTER stays within 1.5 dB.
+// clipper catching the peak (its ceiling set below the estimate by a margin for
+// the estimate's error), SELF-MASTER stays within 1 dB.
 TEST (EstimatedChain, PeaksLandNearTheTarget)
 {
     double sumSquares = 0.0;
@@ -160,14 +161,14 @@ TEST (EstimatedChain, PeaksLandNearTheTarget)
     for (const auto& l : landings ())
     {
         std::printf ("%-75s peak %+5.2f dB\n", l.what.toRawUTF8 (), l.peakError);
-        EXPECT_LE (std::abs (l.peakError), l.clipper ? 1.5 : 3.2) << l.what;
+        EXPECT_LE (std::abs (l.peakError), l.clipper ? 1.0 : 3.2) << l.what;
         sumSquares += l.peakError * l.peakError;
         within1 += std::abs (l.peakError) <= 1.0 ? 1 : 0;
     }
     const auto n = (double)landings ().size ();
     std::printf ("RMS %.2f dB, %d of %d within 1 dB\n", std::sqrt (sumSquares / n), within1, (int)n);
-    EXPECT_LE (std::sqrt (sumSquares / n), 1.0);
-    EXPECT_GE (within1, 0.7 * n);
+    EXPECT_LE (std::sqrt (sumSquares / n), 0.92);
+    EXPECT_GE (within1, 0.77 * n);
 }
 
 TEST (EstimatedChain, CompressorsReduceAsTheirNotesSay)
