@@ -100,14 +100,7 @@ bool parseDelivery (const CommandLine& cl, const juce::String& output, Delivery&
     }
 
     if (const auto rate = cl.last ("--rate"); rate.isNotEmpty())
-    {
         result.sampleRate = parseIntOption ("--rate", rate, 8000, 384000);
-        if (! canResample())
-        {
-            error = "--rate: this build of vorlane cannot change the sample rate (it has no libsoxr)";
-            return false;
-        }
-    }
     return true;
 }
 

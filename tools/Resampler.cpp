@@ -1,24 +1,15 @@
 #include "tools/Resampler.h"
 
-#if VORLANE_HAS_SOXR
-    #include <soxr.h>
-#endif
-
 #include <cmath>
+#include <soxr.h>
 #include <vector>
 
 namespace vl::cli
 {
 
-bool canResample()
-{
-    return VORLANE_HAS_SOXR != 0;
-}
-
 bool resample (const juce::AudioBuffer<float>& input, double inRate, double outRate,
                juce::AudioBuffer<float>& output, juce::String& error)
 {
-#if VORLANE_HAS_SOXR
     const int channels = input.getNumChannels();
     const auto inLength = (size_t) input.getNumSamples();
     const auto outLength = (size_t) std::llround ((double) inLength * outRate / inRate);
@@ -47,11 +38,6 @@ bool resample (const juce::AudioBuffer<float>& input, double inRate, double outR
     for (int ch = 0; ch < channels; ++ch)
         output.clear (ch, (int) done, (int) (outLength - done));
     return true;
-#else
-    juce::ignoreUnused (input, inRate, outRate, output);
-    error = "this build of vorlane cannot change the sample rate (it has no libsoxr)";
-    return false;
-#endif
 }
 
 } // namespace vl::cli

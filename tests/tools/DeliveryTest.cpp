@@ -38,9 +38,6 @@ struct TempFolder
 // input (a click stays where it was) and makes lround(n * out / in) samples.
 TEST (Resampler, KeepsLevelPitchAndTiming)
 {
-    if (! canResample())
-        GTEST_SKIP() << "this build has no resampler";
-
     struct Case
     {
         double from, to;

@@ -2,7 +2,6 @@
 #include "core/TruePeakMeter.h"
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
-#include "tools/Resampler.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +80,6 @@ TEST (WholeFileTruth, OutputIsLoweredUntilTheWholeFileKeepsThePromise)
 // resampler and the dither, on the samples that are written.
 TEST (WholeFileTruth, HoldsOnTheDeliveredSamples)
 {
-    if (! canResample())
-        GTEST_SKIP() << "this build has no resampler";
     Delivery delivery;
     delivery.bits = SampleBits::int16;
     delivery.sampleRate = 44100.0;

@@ -1,10 +1,12 @@
 // Smoke test of the Windows VST3 module, run under wine64: the Linux host suite
 // (identity, parameters, layouts, latency, gain, state) compiled for Windows, plus
 // what only the Windows module has (exports, factory, version resource), a mono
-// run, and a comparison with the Linux build's output for the same settings.
+// run, and a comparison with the Linux build's output for the same settings; also
+// the Windows tool's resampled delivery against the Linux tool's.
 //
 //   vorlane_win_host --write-signal SIGNAL.wav
-//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --references LINUX_RENDERS] [--session SAVED.state] [gtest flags]
+//   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --references LINUX_RENDERS] [--session SAVED.state]
+//                    [--delivered WINDOWS_TOOL.wav] [gtest flags]
 //
 // Paths may be given as Linux paths: under wine they are drive Z:.
 #define NOMINMAX
@@ -24,7 +26,7 @@
 namespace
 {
 
-juce::File signalFile, referenceFolder;
+juce::File signalFile, referenceFolder, deliveredFile;
 
 constexpr double kRate = 48000.0;
 
@@ -74,7 +76,7 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& b)
     return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file)
+juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleRate = nullptr)
 {
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
@@ -82,6 +84,8 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
         return {};
     juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&b, 0, b.getNumSamples(), 0, true, true);
+    if (sampleRate != nullptr)
+        *sampleRate = reader->sampleRate;
     return b;
 }
 
@@ -266,6 +270,38 @@ TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
 INSTANTIATE_TEST_SUITE_P (Renders, MatchesTheLinuxBuild, ::testing::ValuesIn (kComparedRenders),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// `vorlane render --rate 44100 --bits 16` of the signal by the Windows tool (its
+// static libsoxr) and by the Linux tool (Debian's): the same rate and length, and
+// no sample more than one 16-bit step apart. The dither is the same sequence on
+// both, so rounding noise can move a sample by one step at most; a resampler
+// built differently, or none, is far off.
+TEST (WindowsTool, DeliversLikeTheLinuxTool)
+{
+    const auto referenceFile = referenceFolder.getChildFile ("Delivered.wav");
+    if (! signalFile.existsAsFile() || ! deliveredFile.existsAsFile() || ! referenceFile.existsAsFile())
+        GTEST_SKIP() << "needs --signal, --delivered and --references (the Linux tool's Delivered.wav)";
+    double windowsRate = 0.0, linuxRate = 0.0;
+    const auto input = readWav (signalFile);
+    const auto fromWindows = readWav (deliveredFile, &windowsRate);
+    const auto fromLinux = readWav (referenceFile, &linuxRate);
+    EXPECT_EQ (windowsRate, 44100.0);
+    EXPECT_EQ (linuxRate, 44100.0);
+    ASSERT_EQ (fromWindows.getNumChannels(), 2);
+    ASSERT_EQ (fromLinux.getNumChannels(), 2);
+    ASSERT_EQ (fromLinux.getNumSamples(), (int) std::lround (input.getNumSamples() * 44100.0 / kRate));
+    ASSERT_EQ (fromWindows.getNumSamples(), fromLinux.getNumSamples());
+
+    const double step = 1.0 / 32768.0;
+    double maxDiff = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < fromLinux.getNumSamples(); ++i)
+            maxDiff = std::max (maxDiff, std::abs ((double) fromWindows.getSample (ch, i) - fromLinux.getSample (ch, i)));
+    std::cout << "Delivered at 44.1 kHz, 16 bits: largest difference " << maxDiff / step << " steps"
+              << (maxDiff == 0.0 ? ", bit-identical" : "") << std::endl;
+    EXPECT_GT (fromLinux.getMagnitude (0, fromLinux.getNumSamples()), 0.1f);
+    EXPECT_LE (maxDiff, step * 1.001);
+}
+
 juce::File fromArgument (juce::String path)
 {
     if (path.startsWithChar ('/'))
@@ -292,13 +328,16 @@ int main (int argc, char** argv)
             referenceFolder = fromArgument (argv[++i]);
         else if (arg == "--session" && i + 1 < argc)
             sessionPath = fromArgument (argv[++i]).getFullPathName();
+        else if (arg == "--delivered" && i + 1 < argc)
+            deliveredFile = fromArgument (argv[++i]);
         else
             module = arg;
     }
     if (module.isEmpty())
     {
         std::cerr << "usage: vorlane_win_host PATH\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
-                     " [--signal IN.wav --references RENDERS] [--session SAVED.state] | --write-signal IN.wav" << std::endl;
+                     " [--signal IN.wav --references RENDERS] [--session SAVED.state] [--delivered TOOL.wav]"
+                     " | --write-signal IN.wav" << std::endl;
         return 2;
     }
     // Windows hosts load the module file inside the bundle.

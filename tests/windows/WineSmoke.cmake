@@ -1,13 +1,13 @@
 cmake_minimum_required(VERSION 3.22)
-# The Windows module under wine64, compared with the Linux build (ctest: win.smoke).
+# The Windows module and tool under wine64, compared with the Linux build (ctest: win.smoke).
 #   cmake -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3 -DVORLANE=build/tools/vorlane
-#         -DWORK=dir -P WineSmoke.cmake
+#         -DVORLANE_WIN=build-win/tools/vorlane.exe -DWORK=dir -P WineSmoke.cmake
 find_program(WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(WINE NAMES wine64 wine)
 if(NOT WINE)
     message(FATAL_ERROR "wine64 not found (scripts/build-windows installs it)")
 endif()
-foreach(file IN ITEMS "${HOST}" "${MODULE}" "${VORLANE}")
+foreach(file IN ITEMS "${HOST}" "${MODULE}" "${VORLANE}" "${VORLANE_WIN}")
     if(NOT EXISTS "${file}")
         message(FATAL_ERROR "missing ${file}: run scripts/build-windows")
     endif()
@@ -51,12 +51,20 @@ foreach(render IN LISTS renders)
     run("the Linux render ${name}" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux/${name}.wav"
         ${settings} --float)
 endforeach()
+# Both tools deliver the signal resampled to 44.1 kHz in 16 bits (libsoxr); the
+# host compares them. Windows programs see Linux paths as drive Z:.
+set(delivery --rate 44100 --bits 16)
+run("the Linux tool's delivery" "${VORLANE}" render "${WORK}/signal.wav" "${WORK}/linux/Delivered.wav" ${delivery})
+file(MAKE_DIRECTORY "${WORK}/windows")
+run("the Windows tool's delivery" "${WINE}" "${VORLANE_WIN}" render "Z:${WORK}/signal.wav"
+    "Z:${WORK}/windows/Delivered.wav" ${delivery})
 # A session the Linux tool saved after LISTEN, restored by the Windows module.
 run("the demo track" "${VORLANE}" demo --out "${WORK}/demo")
 run("a session after LISTEN" "${VORLANE}" master "${WORK}/demo/demo-input.wav" "${WORK}/mastered.wav"
     --state-out "${WORK}/session.state")
 run("the Windows host" "${XVFB_RUN}" -a "${WINE}" "${HOST}" "${MODULE}"
-    --signal "${WORK}/signal.wav" --references "${WORK}/linux" --session "${WORK}/session.state")
+    --signal "${WORK}/signal.wav" --references "${WORK}/linux" --session "${WORK}/session.state"
+    --delivered "${WORK}/windows/Delivered.wav")
 if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
     message(FATAL_ERROR "the Windows host skipped or did not pass every test")
 endif()
