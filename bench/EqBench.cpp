@@ -31,6 +31,32 @@ struct NoiseBlock
     }
 };
 
+// Runs the module on the same noise block per iteration; `beforeBlock (n)` may
+// move its settings first (n counts blocks). Items are stereo samples.
+template <typename Module, typename BeforeBlock>
+void runOnNoise (benchmark::State& state, Module& module, BeforeBlock&& beforeBlock)
+{
+    module.prepare (kRate, kBlock);
+    NoiseBlock input;
+    std::vector<float> left (kBlock), right (kBlock);
+    int blockCount = 0;
+    for (auto _ : state)
+    {
+        beforeBlock (blockCount++);
+        left = input.left;
+        right = input.right;
+        module.process (left.data (), right.data (), kBlock);
+        benchmark::DoNotOptimize (left.data ());
+    }
+    state.SetItemsProcessed (state.iterations () * kBlock);
+}
+
+// Where a 200-block sweep stands at block n, 0 to 1.
+float sweep (int n)
+{
+    return (float)(n % 200) / 200.0f;
+}
+
 // A typical mastering EQ: 24 dB/oct high-pass, both shelves, three bells (one
 // on the mid), 12 dB/oct low-pass; settled, so no redesigns.
 vl::dsp::EqSettings typicalEq ()
@@ -56,17 +82,7 @@ void BM_Eq (benchmark::State& state)
 {
     vl::dsp::Eq eq;
     eq.settings = typicalEq ();
-    eq.prepare (kRate, kBlock);
-    NoiseBlock input;
-    std::vector<float> left (kBlock), right (kBlock);
-    for (auto _ : state)
-    {
-        left = input.left;
-        right = input.right;
-        eq.process (left.data (), right.data (), kBlock);
-        benchmark::DoNotOptimize (left.data ());
-    }
-    state.SetItemsProcessed (state.iterations () * kBlock);
+    runOnNoise (state, eq, [] (int) {});
 }
 BENCHMARK (BM_Eq);
 
@@ -75,22 +91,14 @@ void BM_EqAutomated (benchmark::State& state)
 {
     vl::dsp::Eq eq;
     eq.settings = typicalEq ();
-    eq.prepare (kRate, kBlock);
-    NoiseBlock input;
-    std::vector<float> left (kBlock), right (kBlock);
-    int blockCount = 0;
-    for (auto _ : state)
-    {
-        const float phase = (float)(blockCount++ % 200) / 200.0f;
-        eq.settings.eq_b1_f = 200.0f + 600.0f * phase;
-        eq.settings.eq_hs_g = -3.0f + 6.0f * phase;
-        eq.settings.eq_hp_f = 20.0f + 60.0f * phase;
-        left = input.left;
-        right = input.right;
-        eq.process (left.data (), right.data (), kBlock);
-        benchmark::DoNotOptimize (left.data ());
-    }
-    state.SetItemsProcessed (state.iterations () * kBlock);
+    runOnNoise (state, eq,
+        [&] (int n)
+        {
+            const float phase = sweep (n);
+            eq.settings.eq_b1_f = 200.0f + 600.0f * phase;
+            eq.settings.eq_hs_g = -3.0f + 6.0f * phase;
+            eq.settings.eq_hp_f = 20.0f + 60.0f * phase;
+        });
 }
 BENCHMARK (BM_EqAutomated);
 
@@ -121,17 +129,7 @@ void BM_DynEq (benchmark::State& state)
 {
     vl::dsp::DynEq eq;
     eq.settings = typicalDynEq ((float)state.range (0));
-    eq.prepare (kRate, kBlock);
-    NoiseBlock input;
-    std::vector<float> left (kBlock), right (kBlock);
-    for (auto _ : state)
-    {
-        left = input.left;
-        right = input.right;
-        eq.process (left.data (), right.data (), kBlock);
-        benchmark::DoNotOptimize (left.data ());
-    }
-    state.SetItemsProcessed (state.iterations () * kBlock);
+    runOnNoise (state, eq, [] (int) {});
 }
 BENCHMARK (BM_DynEq)->Arg (-40)->Arg (-5);
 
@@ -140,22 +138,14 @@ void BM_DynEqAutomated (benchmark::State& state)
 {
     vl::dsp::DynEq eq;
     eq.settings = typicalDynEq (-40.0f);
-    eq.prepare (kRate, kBlock);
-    NoiseBlock input;
-    std::vector<float> left (kBlock), right (kBlock);
-    int blockCount = 0;
-    for (auto _ : state)
-    {
-        const float phase = (float)(blockCount++ % 200) / 200.0f;
-        eq.settings.bands[1].f = 200.0f + 600.0f * phase;
-        eq.settings.bands[2].f = 2000.0f + 4000.0f * phase;
-        eq.settings.bands[2].q = 0.7f + 3.0f * phase;
-        left = input.left;
-        right = input.right;
-        eq.process (left.data (), right.data (), kBlock);
-        benchmark::DoNotOptimize (left.data ());
-    }
-    state.SetItemsProcessed (state.iterations () * kBlock);
+    runOnNoise (state, eq,
+        [&] (int n)
+        {
+            const float phase = sweep (n);
+            eq.settings.bands[1].f = 200.0f + 600.0f * phase;
+            eq.settings.bands[2].f = 2000.0f + 4000.0f * phase;
+            eq.settings.bands[2].q = 0.7f + 3.0f * phase;
+        });
 }
 BENCHMARK (BM_DynEqAutomated);
 
