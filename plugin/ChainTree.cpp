@@ -22,6 +22,38 @@ int legalStyle (int style) noexcept { return juce::jlimit (0, 3, style); }
 int legalIntensity (int intensity) noexcept { return juce::jlimit (0, 2, intensity); }
 int legalRecipes (int recipes) noexcept { return recipes & 0xff; }
 
+ChainChoices choicesOf (const ChainSettings& settings) noexcept
+{
+    return { settings.genre, settings.style, settings.intensity, settings.recipes, settings.useRef };
+}
+
+void applyChoices (const ChainChoices& choices, ChainSettings& settings) noexcept
+{
+    settings.genre = choices.genre;
+    settings.style = choices.style;
+    settings.intensity = choices.intensity;
+    settings.recipes = choices.recipes;
+    settings.useRef = choices.useRef;
+}
+
+void writeChoices (const ChainChoices& choices, juce::ValueTree& tree)
+{
+    tree.setProperty (genreId, choices.genre, nullptr);
+    tree.setProperty (styleId, choices.style, nullptr);
+    tree.setProperty (intensityId, choices.intensity, nullptr);
+    tree.setProperty (recipesId, choices.recipes, nullptr);
+    tree.setProperty (useRefId, choices.useRef, nullptr);
+}
+
+ChainChoices readChoices (const juce::ValueTree& tree, ChainChoices fallback)
+{
+    return { legalGenre (readInt (tree, genreId).value_or (fallback.genre)),
+             legalStyle (readInt (tree, styleId).value_or (fallback.style)),
+             legalIntensity (readInt (tree, intensityId).value_or (fallback.intensity)),
+             legalRecipes (readInt (tree, recipesId).value_or (fallback.recipes)),
+             readBool (tree, useRefId).value_or (fallback.useRef) };
+}
+
 void writeAmounts (const ChainAmounts& amounts, juce::ValueTree& tree)
 {
     tree.setProperty (amKnown, amounts.known, nullptr);
@@ -79,11 +111,7 @@ juce::ValueTree makeChainTree (const ChainContent& content)
 
     tree.setProperty (orderId, orderToText (content.order), nullptr);
     writeAmounts (content.amounts, tree);
-    tree.setProperty (genreId, content.genre, nullptr);
-    tree.setProperty (styleId, content.style, nullptr);
-    tree.setProperty (intensityId, content.intensity, nullptr);
-    tree.setProperty (recipesId, content.recipes, nullptr);
-    tree.setProperty (useRefId, content.useRef, nullptr);
+    writeChoices (content.choices, tree);
     tree.setProperty (headlineId, content.headline, nullptr);
     writeNotes (content.notes, tree);
     return tree;

@@ -21,14 +21,29 @@ namespace chaintree
 inline const juce::Identifier snap ("SNAP"), params ("P"), note ("NOTE"), label ("label");
 }
 
+// What LISTEN builds for, as chain trees and sessions store it: genre, style,
+// intensity, recipes, and whether the learned reference stands in for the
+// genre's target.
+struct ChainChoices
+{
+    int genre = 0, style = 1, intensity = 1, recipes = 0;
+    bool useRef = false;
+};
+
+ChainChoices choicesOf (const ChainSettings& settings) noexcept;
+void applyChoices (const ChainChoices& choices, ChainSettings& settings) noexcept;
+// The genre, style, intensity, recipes and useRef attributes, in that order.
+void writeChoices (const ChainChoices& choices, juce::ValueTree& tree);
+// Each attribute made legal; an absent or malformed one keeps its value in `fallback`.
+ChainChoices readChoices (const juce::ValueTree& tree, ChainChoices fallback);
+
 // Everything a chain tree stores.
 struct ChainContent
 {
     ParamSet params;
     ChainOrder order = defaultChainOrder();
     ChainAmounts amounts;
-    int genre = 0, style = 1, intensity = 1, recipes = 0;
-    bool useRef = false;
+    ChainChoices choices;
     juce::String headline;
     std::vector<Note> notes;
 };

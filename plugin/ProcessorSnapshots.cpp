@@ -22,11 +22,7 @@ juce::ValueTree VorlaneProcessor::makeSnapshotTree() const
     content.amounts = measureAmounts();
     {
         const juce::ScopedLock lock (stateLock);
-        content.genre = chainSettings.genre;
-        content.style = chainSettings.style;
-        content.intensity = chainSettings.intensity;
-        content.recipes = chainSettings.recipes;
-        content.useRef = chainSettings.useRef;
+        content.choices = vl::choicesOf (chainSettings);
         content.headline = headline;
         content.notes = notes;
     }

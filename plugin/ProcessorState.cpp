@@ -45,11 +45,7 @@ vl::SessionState VorlaneProcessor::captureSession() const
     state.activeSnapshot = activeSnapshot.load();
 
     const juce::ScopedLock lock (stateLock);
-    state.genre = chainSettings.genre;
-    state.style = chainSettings.style;
-    state.intensity = chainSettings.intensity;
-    state.recipes = chainSettings.recipes;
-    state.useRef = chainSettings.useRef;
+    state.choices = vl::choicesOf (chainSettings);
     state.refLearned = refLearned;
     state.refCurve = chainSettings.refCurve;
     state.analysisValid = analysisValid.load();
@@ -76,11 +72,7 @@ void VorlaneProcessor::installSession (const vl::SessionState& state)
         ++buildGeneration;
         listenPending = false;
         captureState = kIdle;
-        chainSettings.genre = state.genre;
-        chainSettings.style = state.style;
-        chainSettings.intensity = state.intensity;
-        chainSettings.recipes = state.recipes;
-        chainSettings.useRef = state.useRef;
+        vl::applyChoices (state.choices, chainSettings);
         chainSettings.refCurve = state.refCurve;
         refLearned = state.refLearned;
         analysis = state.analysis;

@@ -9,8 +9,7 @@ namespace vl
 
 namespace
 {
-const juce::Identifier orderId ("order"), genreId ("genre"), styleId ("style"), intensityId ("intensity"),
-    recipesId ("recipes"), useRefId ("useRef"), refId ("ref"), analysisId ("analysis"), headlineId ("headline"),
+const juce::Identifier orderId ("order"), refId ("ref"), analysisId ("analysis"), headlineId ("headline"),
     snapsType ("SNAPS"), basisType ("BASIS"), activeId ("active"), presetId ("preset"), slotId ("slot"),
     nameId ("name");
 
@@ -68,11 +67,7 @@ juce::ValueTree writeSession (const SessionState& state)
 {
     juce::ValueTree tree (kSessionType);
     tree.setProperty (orderId, orderToText (state.order), nullptr);
-    tree.setProperty (genreId, state.genre, nullptr);
-    tree.setProperty (styleId, state.style, nullptr);
-    tree.setProperty (intensityId, state.intensity, nullptr);
-    tree.setProperty (recipesId, state.recipes, nullptr);
-    tree.setProperty (useRefId, state.useRef, nullptr);
+    writeChoices (state.choices, tree);
     if (state.refLearned)
         tree.setProperty (refId, refToText (state.refCurve), nullptr);
     if (state.analysisValid)
@@ -101,10 +96,7 @@ juce::ValueTree writeSession (const SessionState& state)
 void readSession (const juce::ValueTree& tree, SessionState& state)
 {
     state.order = orderFromText (tree[orderId].toString()).value_or (state.order);
-    state.genre = legalGenre (readInt (tree, genreId).value_or (0));
-    state.style = legalStyle (readInt (tree, styleId).value_or (1));
-    state.intensity = legalIntensity (readInt (tree, intensityId).value_or (1));
-    state.recipes = legalRecipes (readInt (tree, recipesId).value_or (0));
+    state.choices = readChoices (tree, {});
 
     state.slots = {};
     state.activeSnapshot = -1;
@@ -134,7 +126,7 @@ void readSession (const juce::ValueTree& tree, SessionState& state)
     state.presetName = snaps[presetId].toString();
 
     state.refLearned = refFromText (tree[refId].toString(), state.refCurve);
-    state.useRef = state.refLearned && readBool (tree, useRefId).value_or (false);
+    state.choices.useRef = state.choices.useRef && state.refLearned;
 
     if (tree.hasProperty (analysisId))
     {

@@ -5,6 +5,7 @@
 #include "core/ChainOrder.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
+#include "plugin/ChainTree.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -41,8 +42,7 @@ struct ChainBasis
 struct SessionState
 {
     ChainOrder order = defaultChainOrder();
-    int genre = 0, style = 1, intensity = 1, recipes = 0;
-    bool useRef = false;
+    ChainChoices choices;
     bool refLearned = false;
     RefCurve refCurve {};
     bool analysisValid = false;
