@@ -8,4 +8,5 @@ target_sources(vorlane_tests PRIVATE
     plugin/SessionStateTest.cpp
     plugin/SnapshotsTest.cpp
     plugin/ListeningAidsTest.cpp
-    plugin/PresetsTest.cpp)
+    plugin/PresetsTest.cpp
+    plugin/ExtremeSettingsTest.cpp)
