@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <random>
 
 // The solver's rules on made-up analyses (no capture: thresholds estimated,
 // nothing rendered, so every case is quick).
@@ -202,6 +203,59 @@ TEST (BuildRules, DamagedAnalysisNeverReachesTheChain)
             }
     }
     EXPECT_GT (unusable, 0);
+}
+
+// Any record the gates let through, under any settings (fit and reference
+// included), builds a chain the parameters can hold: every value finite and
+// inside its row's range, every note attached to a module that exists.
+TEST (BuildRules, AnyUsableRecordBuildsALegalChain)
+{
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> level (-120.0f, 20.0f), unit (0.0f, 1.0f);
+    const float extremes[] = { 999.0f, -999.0f, 0.0f, 1.0e-30f };
+    const auto anyFloat = [&]
+    { return unit (random) < 0.2f ? extremes[(size_t)(unit (random) * 3.99f)] : level (random); };
+    for (int round = 0; round < 2000; ++round)
+    {
+        TrackAnalysis a;
+        a.valid = 1;
+        a.sampleRate = unit (random) < 0.5f ? 48000.0 : 1000.0 + unit (random) * 383000.0;
+        for (size_t offset = offsetof (TrackAnalysis, seconds); offset < sizeof (TrackAnalysis); offset += sizeof (float))
+        {
+            const float x = anyFloat ();
+            std::memcpy (reinterpret_cast<char*> (&a) + offset, &x, sizeof (float));
+        }
+        a.bassPeakCount = (int32_t)(unit (random) * 3.99f);
+
+        ChainSettings cs;
+        cs.genre = (int)(unit (random) * 8.99f);
+        cs.style = (int)(unit (random) * 3.99f);
+        cs.intensity = (int)(unit (random) * 2.99f);
+        cs.mode = unit (random) < 0.5f ? 0 : 1;
+        cs.recipes = (int)(unit (random) * 255.99f);
+        cs.useRef = unit (random) < 0.3f;
+        for (auto& r : cs.refCurve)
+            r = anyFloat ();
+        cs.hasFit = unit (random) < 0.3f;
+        for (int i = 0; i < kNumParameters; ++i)
+        {
+            const auto& row = kParameterTable[(size_t)i];
+            cs.fitParams.set (i, row.minimum + unit (random) * (row.maximum - row.minimum));
+        }
+        cs.fitAmounts = { unit (random) < 0.5f, anyFloat (), { anyFloat (), anyFloat (), anyFloat () }, anyFloat () };
+
+        const auto r = buildChain (a, nullptr, cs);
+        for (int i = 0; i < kNumParameters; ++i)
+        {
+            const auto& row = kParameterTable[(size_t)i];
+            const float v = r.values.get (i);
+            ASSERT_TRUE (std::isfinite (v) && v >= row.minimum && v <= row.maximum)
+                << row.id << " = " << v << " in round " << round;
+        }
+        ASSERT_FALSE (r.notes.empty ()) << round;
+        for (const auto& n : r.notes)
+            ASSERT_TRUE (n.module >= -1 && n.module <= 8 && n.text.isNotEmpty ()) << round;
+    }
 }
 
 TEST (BuildRules, RecipesNoteAndStereoRules)
