@@ -29,7 +29,7 @@ const ChainSolver::ToneGains& ChainSolver::toneGains ()
 {
     if (toneGainsMade)
         return *toneGainsMade;
-    auto& tone = toneGainsMade.emplace ();
+    auto& tone = toneGainsMade.emplace (ToneGains {});
     auto held = clampToRanges (v);
     dsp::EqSettings es;
     fillSettings (held, es);
