@@ -125,6 +125,8 @@ void paintStereoPage (const ScreenPainter& p, const PageData& d)
         power += d.scope.left[(size_t) i] * d.scope.left[(size_t) i] + d.scope.right[(size_t) i] * d.scope.right[(size_t) i];
     const double rms = std::sqrt (power / ScopeSamples::kSize);
     const double scale = 0.3 * e / std::max (rms, 1.0e-4) / (e / 2.0);
+    // Clamped samples land inside the outline (a 1-px line 2 px in), dot included.
+    const float reach = e / 2.0f - 4.0f;
     juce::RectangleList<float> dots;
     dots.ensureStorageAllocated (ScopeSamples::kSize / 2);
     for (int i = 0; i < ScopeSamples::kSize; i += 2)
@@ -132,7 +134,7 @@ void paintStereoPage (const ScreenPainter& p, const PageData& d)
         const double l = d.scope.left[(size_t) i], rr = d.scope.right[(size_t) i];
         const auto m = (float) juce::jlimit (-1.0, 1.0, (l + rr) * 0.7071 * scale);
         const auto s = (float) juce::jlimit (-1.0, 1.0, (l - rr) * 0.7071 * scale);
-        dots.addWithoutMerging ({ centre.x + s * e / 2.0f, centre.y - m * e / 2.0f, 1.2f, 1.2f });
+        dots.addWithoutMerging ({ centre.x + s * reach - 0.6f, centre.y - m * reach - 0.6f, 1.2f, 1.2f });
     }
     g.setColour (palette::paper.withAlpha (0.35f));
     g.fillRectList (dots);

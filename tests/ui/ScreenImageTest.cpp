@@ -1,4 +1,5 @@
 #include "ui/Screen.h"
+#include "ui/ScreenLayout.h"
 #include "ui/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,5 +75,36 @@ TEST_F (ScreenImages, PagesMatchTheirReferences)
         if (expected.isValid())
             EXPECT_LT (vl::test::meanPixelDifference (image, expected), kMaxMeanDifference) << p.name;
     }
+}
+
+// The demo's kicks drive the vector scope past its edge; those samples sit on
+// the outline's inside, not in the margin around it (nor on the "M").
+TEST_F (ScreenImages, VectorScopeStaysInsideItsOutline)
+{
+    const auto image = vl::test::renderScreen (*processor, 7, 0, 1.0f);
+    const auto graph = vl::ui::ScreenLayout {}.graph;
+    const auto square = graph.withWidth (graph.getHeight()).toNearestInt();
+    // A pixel of the 2-px margin outside the outline, against the glass 4 px
+    // further out (the glass has a gradient, nothing is drawn there).
+    int marked = 0;
+    const auto check = [&] (int x, int y, int dx, int dy)
+    {
+        const float lift = image.getPixelAt (x, y).getBrightness() - image.getPixelAt (x + 4 * dx, y + 4 * dy).getBrightness();
+        marked += lift > 0.04f ? 1 : 0;
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        for (int x = square.getX(); x < square.getRight(); ++x)
+        {
+            check (x, square.getY() + i, 0, -1);
+            check (x, square.getBottom() - 1 - i, 0, 1);
+        }
+        for (int y = square.getY(); y < square.getBottom(); ++y)
+        {
+            check (square.getX() + i, y, -1, 0);
+            check (square.getRight() - 1 - i, y, 1, 0);
+        }
+    }
+    EXPECT_EQ (marked, 0);
 }
 } // namespace
