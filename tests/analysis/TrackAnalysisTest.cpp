@@ -89,12 +89,12 @@ TEST (TrackAnalysis, WrongBlocksRestoreAsNoAnalysis)
     const auto good = distinctiveRecord();
     auto wrongVersion = good;
     wrongVersion.version = 2;
-    const std::vector<unsigned char> bytes (1119, 7);
+    const std::vector<unsigned char> bytes (1119, 7), longer (1121, 7);
 
     const juce::String restoresDefault[] = {
         vl::analysisToBase64 (wrongVersion),
         juce::MemoryBlock (bytes.data(), bytes.size()).toBase64Encoding(),
-        juce::MemoryBlock (&good, 1121).toBase64Encoding().substring (0, 10),
+        juce::MemoryBlock (longer.data(), longer.size()).toBase64Encoding().substring (0, 10),
         "1.A",
     };
     for (const auto& text : restoresDefault)
