@@ -6,6 +6,7 @@
 #include "core/ChainOrder.h"
 #include "dsp/FastMath.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -29,16 +30,19 @@ template <typename Fn> void forBands (double lo, double hi, Fn&& fn)
             fn (b);
 }
 
-// 10^(dB/10) and 10^(dB/20), for levels within +-3000 dB (the estimates run them
-// per step of a modelled beat).
+// 10^(dB/10) and 10^(dB/20) (the estimates run them per step of a modelled beat).
+// Levels are held within +-1000 dB, inside expBounded's range: a damaged record's
+// extremes add up beyond it, and no estimate means anything out there.
+constexpr double kLevelLimitDb = 1000.0;
+
 inline double powerOf (double db)
 {
-    return dsp::expBounded (db * 0.23025850929940457);
+    return dsp::expBounded (std::clamp (db, -kLevelLimitDb, kLevelLimitDb) * 0.23025850929940457);
 }
 
 inline double amplitudeOf (double db)
 {
-    return dsp::expBounded (db * 0.11512925464970229);
+    return dsp::expBounded (std::clamp (db, -kLevelLimitDb, kLevelLimitDb) * 0.11512925464970229);
 }
 
 // Power responses at frequency f: a second-order Butterworth high-pass at fc,

@@ -8,4 +8,5 @@ target_sources(vorlane_tests PRIVATE
     builder/EstimatedChainTest.cpp
     builder/NoteValuesTest.cpp
     builder/StartingChainTest.cpp
-    builder/ResonanceListenTest.cpp)
+    builder/ResonanceListenTest.cpp
+    builder/LevelMathTest.cpp)
