@@ -25,22 +25,24 @@ target_link_libraries(vorlane_engine
 # source the same way (scripts/build-windows).
 target_compile_definitions(vorlane_engine PUBLIC JUCE_DSP_USE_STATIC_FFTW=1)
 if(WIN32)
-    set(VORLANE_AUDIO_CODECS 0)
-    # Debian's JUCE leaves out its bundled zlib, libpng and libjpeg; the Windows
-    # build links static ones (MinGW's zlib, the others built by scripts/build-windows).
+    # Debian's JUCE leaves out its bundled zlib, libpng, libjpeg, FLAC and Ogg Vorbis;
+    # the Windows build links static ones (MinGW's zlib, the others built by
+    # scripts/build-windows). FLAC::FLAC brings FLAC__NO_DLL: without it the FLAC
+    # headers declare every function as imported from a DLL.
     set(ZLIB_USE_STATIC_LIBS ON)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)
     find_package(JPEG REQUIRED)
+    find_package(FLAC CONFIG REQUIRED)
+    find_package(Vorbis CONFIG REQUIRED)
     find_library(VORLANE_FFTW_LIBRARY NAMES libfftw3f.a REQUIRED)
     # musl's exp, log, pow, sin, cos..., ahead of MinGW's x87 ones (several times
     # slower): the same maths, and speed, as glibc on Linux.
     find_library(VORLANE_MATH_LIBRARY NAMES libvorlane_musl_math.a REQUIRED)
     target_include_directories(vorlane_engine BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/cmake/windows/include)
     target_link_libraries(vorlane_engine PUBLIC PNG::PNG JPEG::JPEG ZLIB::ZLIB
-        ${VORLANE_FFTW_LIBRARY} ${VORLANE_MATH_LIBRARY})
+        FLAC::FLAC Vorbis::vorbisenc Vorbis::vorbisfile ${VORLANE_FFTW_LIBRARY} ${VORLANE_MATH_LIBRARY})
 else()
-    set(VORLANE_AUDIO_CODECS 1)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(VORLANE_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
     pkg_check_modules(VORLANE_FFTW REQUIRED IMPORTED_TARGET fftw3f)
@@ -56,8 +58,8 @@ target_compile_definitions(vorlane_engine
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_PLUGINHOST_VST3=0
-        JUCE_USE_FLAC=${VORLANE_AUDIO_CODECS}
-        JUCE_USE_OGGVORBIS=${VORLANE_AUDIO_CODECS}
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_MODAL_LOOPS_PERMITTED=0

@@ -38,17 +38,12 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
     juce::AudioFormatManager formats;
     formats.registerFormat (new juce::WavAudioFormat(), true);
     formats.registerFormat (new juce::AiffAudioFormat(), false);
-#if JUCE_USE_FLAC
     formats.registerFormat (new juce::FlacAudioFormat(), false);
-    const juce::String readable = "a WAV, AIFF or FLAC file";
-#else
-    const juce::String readable = "a WAV or AIFF file (this build reads no FLAC)";
-#endif
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
     {
-        error = "cannot read " + file.getFullPathName() + ": not " + readable;
+        error = "cannot read " + file.getFullPathName() + ": not a WAV, AIFF or FLAC file";
         return {};
     }
     if (reader->numChannels < 1 || reader->numChannels > 2)
@@ -111,13 +106,9 @@ namespace
 {
 std::unique_ptr<juce::AudioFormat> formatFor (FileFormat format)
 {
-#if JUCE_USE_FLAC
     if (format == FileFormat::flac)
         return std::make_unique<juce::FlacAudioFormat>();
-#endif
-    if (format == FileFormat::wav)
-        return std::make_unique<juce::WavAudioFormat>();
-    return {};
+    return std::make_unique<juce::WavAudioFormat>();
 }
 
 // Integer samples left-justified in 32 bits, as AudioFormatWriter::write takes
@@ -157,9 +148,10 @@ bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& aud
                      FileFormat format, SampleBits bits, juce::String& error)
 {
     const auto audioFormat = formatFor (format);
-    if (audioFormat == nullptr || ! audioFormat->getPossibleBitDepths().contains ((int) bits))
+    if (! audioFormat->getPossibleBitDepths().contains ((int) bits))
     {
-        error = "cannot write " + file.getFileName() + ": this build cannot write that format";
+        error = "cannot write " + file.getFileName() + ": a " + audioFormat->getFormatName() + " holds no "
+              + juce::String ((int) bits) + "-bit samples";
         return false;
     }
 

@@ -69,13 +69,6 @@ bool parseDelivery (const CommandLine& cl, const juce::String& output, Delivery&
     {
         result.format = FileFormat::flac;
     }
-#if ! JUCE_USE_FLAC
-    if (result.format == FileFormat::flac)
-    {
-        error = "this build of vorlane cannot write FLAC";
-        return false;
-    }
-#endif
     if (output.isNotEmpty() && outputExtension != result.extension())
     {
         error = output + ": " + (result.format == FileFormat::flac ? "FLAC" : "WAV") + " files end in " + result.extension();

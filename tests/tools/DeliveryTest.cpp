@@ -144,6 +144,18 @@ TEST (AudioFiles, DeliveredSamplesAreWrittenExactly)
         }
 }
 
+// A FLAC file holds integers only: asked for float samples, the writer says so
+// and leaves no file.
+TEST (AudioFiles, FlacRefusesFloatSamples)
+{
+    TempFolder temp;
+    const auto file = temp.folder.getChildFile ("x.flac");
+    juce::String error;
+    EXPECT_FALSE (writeAudioFile (file, makeDemoTrack (44100.0, 0.1), 44100.0, FileFormat::flac, SampleBits::float32, error));
+    EXPECT_EQ (error, "cannot write x.flac: a FLAC file holds no 32-bit samples");
+    EXPECT_FALSE (file.exists());
+}
+
 // A write that fails leaves the old file as it was and nothing beside it; one
 // that succeeds replaces it whole.
 TEST (SafeFiles, ReplaceOnlyWhenComplete)

@@ -2,11 +2,11 @@
 // (identity, parameters, layouts, latency, gain, state) compiled for Windows, plus
 // what only the Windows module has (exports, factory, version resource), a mono
 // run, and a comparison with the Linux build's output for the same settings; also
-// the Windows tool's resampled delivery against the Linux tool's.
+// the Windows tool's resampled delivery and its mastered FLAC against the Linux tool's.
 //
 //   vorlane_win_host --write-signal SIGNAL.wav
 //   vorlane_win_host MODULE.vst3 [--signal SIGNAL.wav --references LINUX_RENDERS] [--session SAVED.state]
-//                    [--delivered WINDOWS_TOOL.wav] [gtest flags]
+//                    [--delivered WINDOWS_TOOL.wav] [--mastered WINDOWS_TOOL.flac] [gtest flags]
 //
 // Paths may be given as Linux paths: under wine they are drive Z:.
 #define NOMINMAX
@@ -26,7 +26,7 @@
 namespace
 {
 
-juce::File signalFile, referenceFolder, deliveredFile;
+juce::File signalFile, referenceFolder, deliveredFile, masteredFile;
 
 constexpr double kRate = 48000.0;
 
@@ -76,16 +76,21 @@ bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& b)
     return writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
 }
 
-juce::AudioBuffer<float> readWav (const juce::File& file, double* sampleRate = nullptr)
+// A WAV or FLAC file, decoded here (for FLAC, by the same static libFLAC as the tool's).
+juce::AudioBuffer<float> readAudio (const juce::File& file, double* sampleRate = nullptr, unsigned* bits = nullptr)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         return {};
     juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&b, 0, b.getNumSamples(), 0, true, true);
     if (sampleRate != nullptr)
         *sampleRate = reader->sampleRate;
+    if (bits != nullptr)
+        *bits = reader->bitsPerSample;
     return b;
 }
 
@@ -208,8 +213,8 @@ TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
     const auto referenceFile = referenceFolder.getChildFile (juce::String (GetParam().name) + ".wav");
     if (! signalFile.existsAsFile() || ! referenceFile.existsAsFile())
         GTEST_SKIP() << "needs --signal and --references (the Linux build's renders)";
-    const auto input = readWav (signalFile);
-    const auto reference = readWav (referenceFile);
+    const auto input = readAudio (signalFile);
+    const auto reference = readAudio (referenceFile);
     ASSERT_EQ (input.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumChannels(), 2);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
@@ -270,6 +275,16 @@ TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
 INSTANTIATE_TEST_SUITE_P (Renders, MatchesTheLinuxBuild, ::testing::ValuesIn (kComparedRenders),
                           [] (const auto& info) { return std::string (info.param.name); });
 
+// The largest difference, sample by sample, between two stereo files of one length.
+double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    double d = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            d = std::max (d, std::abs ((double) a.getSample (ch, i) - b.getSample (ch, i)));
+    return d;
+}
+
 // `vorlane render --rate 44100 --bits 16` of the signal by the Windows tool (its
 // static libsoxr) and by the Linux tool (Debian's): the same rate and length, and
 // no sample more than one 16-bit step apart. The dither is the same sequence on
@@ -281,9 +296,9 @@ TEST (WindowsTool, DeliversLikeTheLinuxTool)
     if (! signalFile.existsAsFile() || ! deliveredFile.existsAsFile() || ! referenceFile.existsAsFile())
         GTEST_SKIP() << "needs --signal, --delivered and --references (the Linux tool's Delivered.wav)";
     double windowsRate = 0.0, linuxRate = 0.0;
-    const auto input = readWav (signalFile);
-    const auto fromWindows = readWav (deliveredFile, &windowsRate);
-    const auto fromLinux = readWav (referenceFile, &linuxRate);
+    const auto input = readAudio (signalFile);
+    const auto fromWindows = readAudio (deliveredFile, &windowsRate);
+    const auto fromLinux = readAudio (referenceFile, &linuxRate);
     EXPECT_EQ (windowsRate, 44100.0);
     EXPECT_EQ (linuxRate, 44100.0);
     ASSERT_EQ (fromWindows.getNumChannels(), 2);
@@ -292,14 +307,40 @@ TEST (WindowsTool, DeliversLikeTheLinuxTool)
     ASSERT_EQ (fromWindows.getNumSamples(), fromLinux.getNumSamples());
 
     const double step = 1.0 / 32768.0;
-    double maxDiff = 0.0;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < fromLinux.getNumSamples(); ++i)
-            maxDiff = std::max (maxDiff, std::abs ((double) fromWindows.getSample (ch, i) - fromLinux.getSample (ch, i)));
+    const double maxDiff = largestDifference (fromWindows, fromLinux);
     std::cout << "Delivered at 44.1 kHz, 16 bits: largest difference " << maxDiff / step << " steps"
               << (maxDiff == 0.0 ? ", bit-identical" : "") << std::endl;
     EXPECT_GT (fromLinux.getMagnitude (0, fromLinux.getNumSamples()), 0.1f);
     EXPECT_LE (maxDiff, step * 1.001);
+}
+
+// `vorlane master` of the same 24-bit FLAC into a 24-bit FLAC by the Windows tool
+// (reading and writing with its static libFLAC) and by the Linux tool (Debian's),
+// both decoded here: the same rate, depth and length, and the same samples to the
+// bound of the renders above. A misread input, a lost bit of depth or a shifted or
+// swapped channel is far off.
+TEST (WindowsTool, MastersFlacLikeTheLinuxTool)
+{
+    const auto referenceFile = referenceFolder.getChildFile ("Mastered.flac");
+    if (! masteredFile.existsAsFile() || ! referenceFile.existsAsFile())
+        GTEST_SKIP() << "needs --mastered and --references (the Linux tool's Mastered.flac)";
+    double windowsRate = 0.0, linuxRate = 0.0;
+    unsigned windowsBits = 0, linuxBits = 0;
+    const auto fromWindows = readAudio (masteredFile, &windowsRate, &windowsBits);
+    const auto fromLinux = readAudio (referenceFile, &linuxRate, &linuxBits);
+    EXPECT_EQ (windowsRate, linuxRate);
+    EXPECT_EQ (windowsBits, 24u);
+    EXPECT_EQ (linuxBits, 24u);
+    ASSERT_EQ (fromWindows.getNumChannels(), 2);
+    ASSERT_EQ (fromLinux.getNumChannels(), 2);
+    ASSERT_EQ (fromWindows.getNumSamples(), fromLinux.getNumSamples());
+
+    const double step = 1.0 / 8388608.0;
+    const double maxDiff = largestDifference (fromWindows, fromLinux);
+    std::cout << "Mastered to 24-bit FLAC: " << fromLinux.getNumSamples() << " samples, largest difference "
+              << maxDiff / step << " steps" << (maxDiff == 0.0 ? ", bit-identical" : "") << std::endl;
+    EXPECT_GT (fromLinux.getMagnitude (0, fromLinux.getNumSamples()), 0.1f);
+    EXPECT_LT (maxDiff, 1.0e-5);
 }
 
 juce::File fromArgument (juce::String path)
@@ -330,6 +371,8 @@ int main (int argc, char** argv)
             sessionPath = fromArgument (argv[++i]).getFullPathName();
         else if (arg == "--delivered" && i + 1 < argc)
             deliveredFile = fromArgument (argv[++i]);
+        else if (arg == "--mastered" && i + 1 < argc)
+            masteredFile = fromArgument (argv[++i]);
         else
             module = arg;
     }
@@ -337,6 +380,7 @@ int main (int argc, char** argv)
     {
         std::cerr << "usage: vorlane_win_host PATH\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
                      " [--signal IN.wav --references RENDERS] [--session SAVED.state] [--delivered TOOL.wav]"
+                     " [--mastered TOOL.flac]"
                      " | --write-signal IN.wav" << std::endl;
         return 2;
     }

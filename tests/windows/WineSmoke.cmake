@@ -58,13 +58,29 @@ run("the Linux tool's delivery" "${VORLANE}" render "${WORK}/signal.wav" "${WORK
 file(MAKE_DIRECTORY "${WORK}/windows")
 run("the Windows tool's delivery" "${WINE}" "${VORLANE_WIN}" render "Z:${WORK}/signal.wav"
     "Z:${WORK}/windows/Delivered.wav" ${delivery})
-# A session the Linux tool saved after LISTEN, restored by the Windows module.
+# Both tools master the same 24-bit FLAC (the demo track, rendered by the Linux
+# tool) into a 24-bit FLAC; the host decodes and compares them. The Linux run also
+# saves the session after LISTEN that the Windows module restores.
 run("the demo track" "${VORLANE}" demo --out "${WORK}/demo")
-run("a session after LISTEN" "${VORLANE}" master "${WORK}/demo/demo-input.wav" "${WORK}/mastered.wav"
+run("the FLAC input" "${VORLANE}" render "${WORK}/demo/demo-input.wav" "${WORK}/demo.flac")
+run("the Linux tool's FLAC master" "${VORLANE}" master "${WORK}/demo.flac" "${WORK}/linux/Mastered.flac" --bits 24
     --state-out "${WORK}/session.state")
+run("the Windows tool's FLAC master" "${WINE}" "${VORLANE_WIN}" master "Z:${WORK}/demo.flac"
+    "Z:${WORK}/windows/Mastered.flac" --bits 24)
+# Each tool meters its own FLAC: the same figures, to the last digit.
+run("the Linux tool's meter" "${VORLANE}" meter "${WORK}/linux/Mastered.flac" --json)
+set(linux_figures "${output}")
+run("the Windows tool's meter" "${WINE}" "${VORLANE_WIN}" meter "Z:${WORK}/windows/Mastered.flac" --json)
+set(windows_figures "${output}")
+foreach(side IN ITEMS linux windows)
+    string(REGEX REPLACE "\"file\": [^\n]*|\r" "" ${side}_figures "${${side}_figures}")
+endforeach()
+if(NOT linux_figures STREQUAL windows_figures)
+    message(FATAL_ERROR "the tools meter their FLAC masters differently:\n${linux_figures}\n${windows_figures}")
+endif()
 run("the Windows host" "${XVFB_RUN}" -a "${WINE}" "${HOST}" "${MODULE}"
     --signal "${WORK}/signal.wav" --references "${WORK}/linux" --session "${WORK}/session.state"
-    --delivered "${WORK}/windows/Delivered.wav")
+    --delivered "${WORK}/windows/Delivered.wav" --mastered "${WORK}/windows/Mastered.flac")
 if(output MATCHES "SKIPPED" OR NOT output MATCHES "PASSED")
     message(FATAL_ERROR "the Windows host skipped or did not pass every test")
 endif()
