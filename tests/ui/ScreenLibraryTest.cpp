@@ -1,6 +1,7 @@
 #include "analysis/ChainSettings.h"
 #include "plugin/VorlaneProcessor.h"
 #include "ui/Screen.h"
+#include "ui/ScreenTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,7 @@ protected:
 
     int recipes() const { return processor.getChainSettings().recipes; }
 
-    // Its own folder per test: CTest runs tests side by side.
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("vorlane-library-test", "", false);
+    const juce::File folder = vl::test::freshTempFolder ("vorlane-library-test");
     VorlaneProcessor processor;
     Screen screen { processor };
     std::pair<juce::String, juce::String> help;

@@ -7,6 +7,12 @@
 namespace vl::test
 {
 
+juce::File freshTempFolder (const juce::String& stem)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory)
+        .getChildFile (stem + "-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+}
+
 std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
 {
     cli::AudioFile demo;
@@ -18,8 +24,7 @@ std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
     cli::masterTrack (*processor, demo, options);
 
     // Eight presets of its own, away from the user's documents; the second one loaded.
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("vorlane-screen-presets", "", false);
+    const auto folder = freshTempFolder ("vorlane-screen-presets");
     folder.createDirectory();
     processor->setPresetFolder (folder);
     for (const char* name : { "Club master", "Deep night", "Dub chords", "Loud single", "Minimal loop", "Radio edit",

@@ -9,6 +9,11 @@
 namespace vl::test
 {
 
+// A folder name of its own in the temporary folder (not created). Random, since
+// CTest runs test processes side by side and each would find the same
+// "non-existent" name free.
+juce::File freshTempFolder (const juce::String& stem);
+
 // A processor that has listened to the demo track and mastered it (SELF-MASTER,
 // so every module page has something to show): its chain, notes, meters, history
 // rings and module readouts are those of the end of the render. Eight presets
