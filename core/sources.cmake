@@ -2,6 +2,7 @@
 # listening aids, and reading saved trees safely.
 target_sources(vorlane_engine PRIVATE
     core/ParamTable.cpp
+    core/ParameterLayout.cpp
     core/ParamTableRows.cpp
     core/ParamSet.cpp
     core/ModuleSettingsFromParams.cpp
