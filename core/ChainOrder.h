@@ -22,6 +22,11 @@ enum ModuleIndex
     kNumModules
 };
 
+// Each module's on-parameter, in module-index order.
+inline constexpr const char* kModuleOnIds[kNumModules] = {
+    "eq_on", "de_on", "rs_on", "bc_on", "mb_on", "tr_on", "sa_on", "st_on", "cl_on"
+};
+
 using ChainOrder = std::array<int, kNumModules>;
 
 ChainOrder defaultChainOrder() noexcept;

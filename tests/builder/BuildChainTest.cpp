@@ -227,7 +227,7 @@ TEST (BuildChain, NotesNameExactlyTheModulesSwitchedOn)
                 if (n.module >= 0)
                     noted.insert (n.module);
             for (int m = 0; m < 9; ++m)
-                EXPECT_EQ (noted.count (m) == 1, moduleOn (r.values, m))
+                EXPECT_EQ (noted.count (m) == 1, isModuleOn (r.values, m))
                     << "module " << m << " track " << (int)kind << " mode " << mode;
         }
 }
@@ -351,7 +351,7 @@ TEST (BuildChain, WithoutCaptureEstimatesTheSameModules)
     const auto estimated = buildChain (c.analysis, nullptr, settingsFor (0));
     const auto& exact = built (TrackKind::balanced, 0);
     for (int m = 0; m < 9; ++m)
-        EXPECT_EQ (moduleOn (estimated.values, m), moduleOn (exact.values, m)) << "module " << m;
+        EXPECT_EQ (isModuleOn (estimated.values, m), isModuleOn (exact.values, m)) << "module " << m;
     ASSERT_FALSE (estimated.notes.empty ());
     EXPECT_EQ (estimated.notes.back ().text,
         "Settings estimated from the saved analysis. Press LISTEN again for exact thresholds.");

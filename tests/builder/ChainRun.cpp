@@ -19,12 +19,6 @@
 namespace vl::test
 {
 
-bool moduleOn (const ParamSet& v, int module)
-{
-    const bool flags[9] = { v.eq_on, v.de_on, v.rs_on, v.bc_on, v.mb_on, v.tr_on, v.sa_on, v.st_on, v.cl_on };
-    return flags[module];
-}
-
 namespace
 {
 template <typename M> std::unique_ptr<M> makeLoaded (const ParamSet& v)
@@ -60,7 +54,7 @@ ChainRun runChain (const ParamSet& v, const ListenRequest& in)
 
     for (int m = 0; m < 9; ++m)
     {
-        if (!moduleOn (v, m))
+        if (!isModuleOn (v, m))
             continue;
         auto& module = *modules[(size_t)m];
         module.prepare (in.sampleRate, 512);

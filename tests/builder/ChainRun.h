@@ -23,6 +23,5 @@ struct ChainRun
 
 ChainRun runChain (const ParamSet& v, const ListenRequest& in);
 
-bool moduleOn (const ParamSet& v, int module);
 
 } // namespace vl::test

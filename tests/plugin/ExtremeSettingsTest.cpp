@@ -1,3 +1,4 @@
+#include "core/ChainOrder.h"
 #include "core/ParamTable.h"
 #include "plugin/VorlaneProcessor.h"
 #include "support/Signals.h"
@@ -57,7 +58,7 @@ protected:
             const int choice = pick (random);
             setNormalised (i, choice == 0 ? 0.0f : (choice == 1 ? 1.0f : anywhere (random)));
         }
-        for (const char* id : { "eq_on", "de_on", "rs_on", "bc_on", "mb_on", "tr_on", "sa_on", "st_on", "cl_on" })
+        for (const char* id : vl::kModuleOnIds)
             processor.setParameterPlain (id, 1.0f);
     }
 

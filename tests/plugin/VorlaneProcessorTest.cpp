@@ -1,3 +1,4 @@
+#include "core/ChainOrder.h"
 #include "plugin/VorlaneProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/GestureLog.h"
@@ -149,7 +150,7 @@ TEST_F (ProcessorTest, MonoBusRunsTheStereoChainOnADuplicate)
 TEST_F (ProcessorTest, NonFiniteInputIsSilencedAndDoesNotPoisonTheChain)
 {
     set ("mode", 1.0f);
-    for (const char* id : { "eq_on", "de_on", "rs_on", "bc_on", "mb_on", "tr_on", "sa_on", "st_on", "cl_on" })
+    for (const char* id : vl::kModuleOnIds)
         set (id, 1.0f);
     set ("eq_b1_g", 6.0f);
     prepare();
@@ -298,7 +299,7 @@ TEST_F (ProcessorTest, StateRoundTripAndDamagedBlobs)
 TEST_F (ProcessorTest, AudioThreadAllocatesNothing)
 {
     set ("mode", 1.0f);
-    for (const char* id : { "eq_on", "de_on", "rs_on", "bc_on", "mb_on", "tr_on", "sa_on", "st_on", "cl_on" })
+    for (const char* id : vl::kModuleOnIds)
         set (id, 1.0f);
     prepare();
     juce::AudioBuffer<float> buffer (2, 1500), mono (1, 700);

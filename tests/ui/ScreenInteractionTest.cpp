@@ -1,3 +1,4 @@
+#include "core/ChainOrder.h"
 #include "plugin/VorlaneProcessor.h"
 #include "ui/Screen.h"
 #include "ui/ScreenNotes.h"
@@ -232,7 +233,7 @@ TEST (ScreenNotes, ReportLinesOnlyForLinesThatFit)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
     vl::ParamSet params;
-    for (const char* id : { "eq_on", "de_on", "rs_on", "bc_on", "mb_on", "tr_on", "sa_on", "st_on", "cl_on" })
+    for (const char* id : vl::kModuleOnIds)
         params.set (vl::findParameterIndex (id), 1.0f);
     std::vector<vl::Note> notes { { -1, "A general note." }, { 3, "Glue: 2.0:1 and a long enough line to wrap around once or twice in the column." } };
     juce::Image image (juce::Image::ARGB, 904, 476, true);
