@@ -38,8 +38,7 @@ bool VorlaneProcessor::savePreset (const juce::String& name)
 
 bool VorlaneProcessor::loadPreset (const juce::String& name)
 {
-    const auto file = vl::presetFileIn (presetFolder(), name);
-    return file != juce::File() && loadPresetFile (file, name);
+    return applyPreset (vl::readPresetNamed (presetFolder(), name), name);
 }
 
 bool VorlaneProcessor::deletePreset (const juce::String& name)
@@ -65,7 +64,11 @@ bool VorlaneProcessor::savePresetFile (const juce::File& file, const juce::Strin
 
 bool VorlaneProcessor::loadPresetFile (const juce::File& file, const juce::String& name)
 {
-    const auto tree = vl::readPresetFile (file);
+    return applyPreset (vl::readPresetFile (file), name);
+}
+
+bool VorlaneProcessor::applyPreset (const juce::ValueTree& tree, const juce::String& name)
+{
     if (! tree.isValid())
         return false;
     applyChainTree (tree, "preset '" + name + "'");

@@ -223,6 +223,7 @@ public:
     juce::File presetFolder() const;
     // Tests and the tool keep presets away from the user's documents.
     void setPresetFolder (const juce::File& folder);
+    // The presets loadPreset would load, in natural order.
     juce::StringArray listPresets() const;
     bool savePreset (const juce::String& name);
     bool loadPreset (const juce::String& name);
@@ -252,6 +253,8 @@ private:
     bool basisMatches (const vl::ParamSet& current) const;
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
+    // A preset's SNAP tree read by its file; false (nothing changes) when it is invalid.
+    bool applyPreset (const juce::ValueTree& tree, const juce::String& name);
     vl::SessionState captureSession() const;
     void installSession (const vl::SessionState& state);
     void handOverCapture();
