@@ -30,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The plug-in's audio processor: parameters, the chain of nine modules between
@@ -320,7 +321,9 @@ private:
     juce::String headline { "Vorlane" };
     std::vector<vl::Note> notes;
     std::atomic<int> notesVersion { 0 };
-    vl::ListenRequest request, keptAudio;
+    vl::ListenRequest request;
+    // Shared and never changed once kept, so a build takes it by pointer under the lock.
+    std::shared_ptr<const vl::ListenRequest> keptAudio;
     vl::TrackAnalysis analysis;
     vl::ChainSettings chainSettings, fitRequest;
     bool refLearned = false;
