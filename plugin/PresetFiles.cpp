@@ -47,6 +47,13 @@ juce::File presetFolderUnder (const juce::File& documents)
     return documents.getChildFile ("Wendmoor").getChildFile ("Vorlane").getChildFile ("Presets");
 }
 
+juce::File presetFolderFor (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        return chosen;
+    return presetFolderUnder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+
 juce::String presetFileName (const juce::String& typedName)
 {
     juce::String kept;

@@ -11,6 +11,8 @@ inline constexpr const char* kPresetExtension = ".vorlane";
 
 // <documents>/Wendmoor/Vorlane/Presets; empty when `documents` is.
 juce::File presetFolderUnder (const juce::File& documents);
+// `chosen` when set, else the folder under the user's documents. Any thread.
+juce::File presetFolderFor (const juce::File& chosen);
 
 // The file name (without extension) for a name the user typed: the characters
 // / \ : * ? " < > | and control characters removed, white space trimmed, then

@@ -6,9 +6,7 @@
 
 juce::File VorlaneProcessor::presetFolder() const
 {
-    if (presetFolderOverride != juce::File())
-        return presetFolderOverride;
-    return vl::presetFolderUnder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    return vl::presetFolderFor (presetFolderOverride);
 }
 
 void VorlaneProcessor::setPresetFolder (const juce::File& folder)
@@ -19,6 +17,21 @@ void VorlaneProcessor::setPresetFolder (const juce::File& folder)
 juce::StringArray VorlaneProcessor::listPresets() const
 {
     return vl::listPresetsIn (presetFolder());
+}
+
+void VorlaneProcessor::requestPresetScan()
+{
+    presetLister.request (presetFolderOverride);
+}
+
+vl::PresetListing VorlaneProcessor::getScannedPresets() const
+{
+    return presetLister.latest();
+}
+
+bool VorlaneProcessor::waitForPresetScan (int timeoutMs) const
+{
+    return presetLister.waitUntilIdle (timeoutMs);
 }
 
 bool VorlaneProcessor::savePreset (const juce::String& name)

@@ -180,11 +180,17 @@ bool VorlaneProcessor::basisMatches (const vl::ParamSet& current) const
     return basis.valid && vl::fingerprint (current) == basis.fingerprint;
 }
 
+// Under stateLock.
+juce::String VorlaneProcessor::fitLabelFor (const vl::ParamSet& current) const
+{
+    return basisMatches (current) ? basis.name : kCurrentSettings;
+}
+
 juce::String VorlaneProcessor::fitLabel() const
 {
     const auto current = getCurrentParamSet();
     const juce::ScopedLock lock (stateLock);
-    return basisMatches (current) ? basis.name : kCurrentSettings;
+    return fitLabelFor (current);
 }
 
 void VorlaneProcessor::fitToLastListen()

@@ -190,6 +190,27 @@ TEST_F (PresetsTest, ListsOnlyWhatLoads)
     }
 }
 
+// A catalogue keeps each file's verdict, yet follows files that change: one put
+// right is listed at the next scan, one damaged is dropped.
+TEST_F (PresetsTest, ACatalogueFollowsFilesThatChange)
+{
+    ASSERT_TRUE (processor.savePreset ("A"));
+    const auto a = presets().getChildFile ("A.vorlane"), b = presets().getChildFile ("B.vorlane");
+    const auto good = a.loadFileAsString();
+    ASSERT_TRUE (b.replaceWithText ("<VORLANE_PRESET/>"));
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1.0);
+    for (const auto& file : { a, b })
+        file.setLastModificationTime (anHourAgo);
+
+    vl::PresetCatalogue catalogue;
+    EXPECT_EQ (catalogue.list (presets()), juce::StringArray ("A"));
+    ASSERT_TRUE (b.replaceWithText (good));
+    b.setLastModificationTime (anHourAgo + juce::RelativeTime::minutes (1.0));
+    EXPECT_EQ (catalogue.list (presets()).joinIntoString ("|"), "A|B");
+    ASSERT_TRUE (a.replaceWithText ("<VORLANE_PRESET/>"));
+    EXPECT_EQ (catalogue.list (presets()), juce::StringArray ("B"));
+}
+
 #if JUCE_LINUX
 // Deleting goes to the trash only; where no trash folder exists the file stays.
 TEST_F (PresetsTest, DeleteMovesToTheTrashOrLeavesTheFile)
