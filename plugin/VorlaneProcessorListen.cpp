@@ -51,13 +51,23 @@ void VorlaneProcessor::finishCapture()
         captureState = kIdle;
 }
 
+int VorlaneProcessor::currentMode() const
+{
+    const auto* mode = parameters.getRawParameterValue ("mode");
+    return mode != nullptr && mode->load() > 0.5f ? 1 : 0;
+}
+
+// Builds for MODE as it stands when the build is asked for: the parameter also
+// changes without a rebuild (MODE before any LISTEN, a restored session).
+void VorlaneProcessor::takeModeForBuild()
+{
+    const int mode = currentMode();
+    const juce::ScopedLock lock (stateLock);
+    chainSettings.mode = mode;
+}
+
 void VorlaneProcessor::rebuild()
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.mode = getCurrentParamSet().mode;
-    }
-
     if (analysisValid.load())
     {
         if (captureState.load() != kCapturing)
@@ -68,6 +78,7 @@ void VorlaneProcessor::rebuild()
         return;
     }
 
+    takeModeForBuild();
     vl::ChainSettings settings;
     {
         const juce::ScopedLock lock (stateLock);
@@ -157,7 +168,7 @@ void VorlaneProcessor::setUseRef (bool useReference)
 void VorlaneProcessor::setMode (int mode)
 {
     const int target = juce::jlimit (0, 1, mode);
-    if (target == getCurrentParamSet().mode)
+    if (target == currentMode())
         return;
     setParameterPlain ("mode", (float) target);
     fitPending = false;
@@ -330,6 +341,7 @@ void VorlaneProcessor::handOverCapture()
 // a build still running answers an older request and is stopped.
 void VorlaneProcessor::requestBuild()
 {
+    takeModeForBuild();
     requestedGeneration = ++buildGeneration;
     buildPending = true;
     workerWake.signal();

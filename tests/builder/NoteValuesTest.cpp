@@ -97,6 +97,7 @@ const std::vector<Rule>& rules ()
         { 7, "Highs wider", { { "width {} %.", { "st_wh" } } } },
         { 7, "Side between ", { { "Side between {} and {} at {} %", { "st_mono", "st_x1", "st_wl" } } } },
         { 8, "the clipper shaves", {} },
+        { 8, "clipper ceiling ", { { "clipper ceiling {} dB, {} % soft", { "cl_ceil", "cl_soft" } } } },
     };
     return table;
 }
@@ -405,12 +406,13 @@ TEST (NoteValues, StartingChainNotesStateTheAppliedValues)
     for (int genre = 0; genre < kNumGenres; ++genre)
         for (int style = 0; style < kNumStyles; ++style)
             for (int intensity = 0; intensity < 3; ++intensity)
-                for (float lufs : { -100.0f, -14.0f, 0.0f })
-                {
-                    auto cs = choices (genre, style, intensity, (genre + style) % 2, 0);
-                    cs.inputLufs = lufs;
-                    log.check (startingChain (cs), describe (cs));
-                }
+                for (int mode = 0; mode < 2; ++mode)
+                    for (float lufs : { -100.0f, -14.0f, 0.0f })
+                    {
+                        auto cs = choices (genre, style, intensity, mode, 0);
+                        cs.inputLufs = lufs;
+                        log.check (startingChain (cs), describe (cs));
+                    }
 }
 
 // Without the capture (estimated thresholds) every genre, style, intensity and

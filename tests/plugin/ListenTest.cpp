@@ -94,6 +94,9 @@ TEST_F (ListenTest, PressingAgainAfterSevenSecondsAnalysesThem)
     EXPECT_FLOAT_EQ (params.in, 1.5f);
     EXPECT_EQ (params.mode, 1);
     EXPECT_EQ (processor.getMeters().inputLoudness.integrated(), -100.0f);
+    const auto notes = processor.getNotes();
+    EXPECT_TRUE (std::any_of (notes.begin(), notes.end(), [] (const vl::Note& n) { return n.text.startsWith ("SELF-MASTER: output"); }))
+        << "built for the MODE the host set";
 }
 
 TEST_F (ListenTest, SilenceIsSkippedAndTwentySecondsHandOverAtOnce)
@@ -253,24 +256,25 @@ TEST_F (ListenTest, ModeRebuildsOnlyFromAnAnalysisAndDropsAFit)
     EXPECT_EQ (processor.getHeadline(), headline);
     EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kCapturing);
     processor.finishCapture();
-    processor.setMode (0);
-    EXPECT_EQ (processor.getCurrentParamSet().mode, 0);
-    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().eq_b1_g, 5.5f);
-    EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kIdle);
 
+    const auto noted = [this] (const char* start) {
+        const auto notes = processor.getNotes();
+        return std::any_of (notes.begin(), notes.end(), [start] (const vl::Note& n) { return n.text.startsWith (start); });
+    };
     processor.startListen (false);
     play (7.0);
     processor.finishCapture();
     ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (noted ("SELF-MASTER: output")) << "LISTEN builds for the MODE set before it";
+
     processor.fitToLastListen();
     ASSERT_TRUE (processor.isFitPending());
-    processor.setMode (1);
+    processor.setMode (0);
     EXPECT_FALSE (processor.isFitPending());
     EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kBuilding);
     ASSERT_TRUE (waitUntilIdle());
-    const auto notes = processor.getNotes();
-    EXPECT_TRUE (std::none_of (notes.begin(), notes.end(), [] (const vl::Note& n) { return n.text.startsWith ("Fitted "); }))
-        << "MODE asked for a fresh build";
+    EXPECT_FALSE (noted ("Fitted ")) << "MODE asked for a fresh build";
+    EXPECT_TRUE (noted ("HAND-OFF: output"));
 }
 
 TEST_F (ListenTest, FitKeepsTheOrderAndNamesALoadedBasis)
