@@ -2,10 +2,12 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "builder/TestTracks.h"
+#include "core/ChainOrder.h"
 #include "core/ParamTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -400,6 +402,9 @@ TEST (NoteValues, TheCheckCatchesANoteThatStatesAnotherValue)
     EXPECT_EQ (noteFaults (r).size (), 1u) << "a note no rule knows";
 }
 
+// The overview reads a module's first note, or "Set by hand." when it has none:
+// every module a starting chain switches on, and only those, says what it was
+// set to, the style's low-pass included.
 TEST (NoteValues, StartingChainNotesStateTheAppliedValues)
 {
     FaultLog log;
@@ -411,7 +416,15 @@ TEST (NoteValues, StartingChainNotesStateTheAppliedValues)
                     {
                         auto cs = choices (genre, style, intensity, mode, 0);
                         cs.inputLufs = lufs;
-                        log.check (startingChain (cs), describe (cs));
+                        const auto r = startingChain (cs);
+                        log.check (r, describe (cs));
+                        const auto noted = [&r] (int module, const char* part) {
+                            return std::any_of (r.notes.begin (), r.notes.end (),
+                                [=] (const Note& n) { return n.module == module && n.text.contains (part); });
+                        };
+                        for (int m = 0; m < kNumModules; ++m)
+                            EXPECT_EQ (noted (m, ""), isModuleOn (r.values, m)) << "module " << m << ": " << describe (cs);
+                        EXPECT_EQ (noted (0, "low-pass at "), r.values.eq_lp_on) << describe (cs);
                     }
 }
 

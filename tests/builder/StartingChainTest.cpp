@@ -1,11 +1,7 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
-#include "core/ChainOrder.h"
-#include "core/ParamSet.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 namespace vl::test
 {
@@ -77,37 +73,6 @@ TEST (StartingChain, ClipperAndSaturationRules)
                     EXPECT_EQ (r.values.eq_lp_on, genreRow (genre).styleLowPassHz > 0.0f);
                 }
             }
-}
-
-// The overview reads a module's first note, or "Set by hand." when it has none:
-// every module a starting chain switches on says what it was set to, and only those.
-TEST (StartingChain, EveryModuleItSwitchesOnHasANote)
-{
-    for (int genre = 0; genre < kNumGenres; ++genre)
-        for (int style = 0; style < kNumStyles; ++style)
-            for (int intensity = 0; intensity < kNumIntensities; ++intensity)
-                for (int mode = 0; mode < 2; ++mode)
-                    for (float lufs : { -100.0f, -14.0f })
-                    {
-                        ChainSettings cs;
-                        cs.genre = genre;
-                        cs.style = style;
-                        cs.intensity = intensity;
-                        cs.mode = mode;
-                        cs.inputLufs = lufs;
-                        const auto r = startingChain (cs);
-                        for (int m = 0; m < kNumModules; ++m)
-                        {
-                            const bool noted = std::any_of (r.notes.begin(), r.notes.end(), [m] (const Note& n) { return n.module == m; });
-                            EXPECT_EQ (noted, isModuleOn (r.values, m))
-                                << "module " << m << ": " << genreName (genre) << " / " << styleName (style) << " / "
-                                << intensityName (intensity) << ", mode " << mode;
-                        }
-                        const bool lowPassNoted = std::any_of (r.notes.begin(), r.notes.end(), [] (const Note& n) {
-                            return n.module == 0 && n.text.contains ("low-pass at ");
-                        });
-                        EXPECT_EQ (lowPassNoted, r.values.eq_lp_on) << genreName (genre) << " / " << styleName (style);
-                    }
 }
 
 } // namespace vl::test
