@@ -163,8 +163,8 @@ void VorlaneProcessor::setUseRef (bool useReference)
         rebuild();
 }
 
-// Without an analysis there is nothing to rebuild from, and a starting chain
-// would replace every hand setting for a switch that only changes the target.
+// Without an analysis there is nothing to rebuild from: a starting chain would
+// replace every hand setting. The next build takes the new mode.
 void VorlaneProcessor::setMode (int mode)
 {
     const int target = juce::jlimit (0, 1, mode);
