@@ -43,7 +43,7 @@ void Monitoring::prepare (double sampleRate, float trimDb)
 }
 
 void Monitoring::processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                                 bool heard, float inputShortTerm, float outputShortTerm) noexcept
+                                 bool asked, bool realtime, float inputShortTerm, float outputShortTerm) noexcept
 {
     if (inputShortTerm > kNoReadingLufs && outputShortTerm > kNoReadingLufs)
     {
@@ -52,8 +52,9 @@ void Monitoring::processCompare (float* left, float* right, const float* dryLeft
         compareMatchDb.store (d, std::memory_order_relaxed);
     }
 
+    const bool heard = asked && realtime;
     const double mixTarget = heard ? 1.0 : 0.0;
-    if (! heard && mix <= kMixAtRest)
+    if (! realtime || (! heard && mix <= kMixAtRest))
     {
         matchGain = matchTarget;
         mix = 0.0;

@@ -25,12 +25,12 @@ public:
     void prepare (double sampleRate, float trimDb);
 
     // COMPARE: crossfades (12 ms) to the dry input, aligned to the chain's
-    // latency, played at the output's loudness. `heard` = COMPARE asked for while
-    // playing in real time. The match is output minus input short-term loudness
-    // (LUFS) within +-24 dB, gliding over 250 ms; it holds while either reading is
-    // at or below -60.
-    void processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                         bool heard, float inputShortTerm, float outputShortTerm) noexcept;
+    // latency, played at the output's loudness, while `asked` and playing in real
+    // time; offline it is gone at once, even in a render the host did not prepare
+    // for. The match is output minus input short-term loudness (LUFS) within
+    // +-24 dB, gliding over 250 ms; it holds while either reading is at or below -60.
+    void processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n, bool asked,
+                         bool realtime, float inputShortTerm, float outputShortTerm) noexcept;
 
     // Band solo, the stereo fold (SIDE before MONO), SMALL, the snapshot level trim
     // (dB, gliding over 150 ms) and LOUD with its -1 dBFS safety limiter, in that

@@ -42,7 +42,7 @@ struct Stage
         {
             const int n = std::min (kChunk, (int) wet.left.size() - pos);
             monitoring.processCompare (wet.left.data() + pos, wet.right.data() + pos, dry.left.data() + pos,
-                                       dry.right.data() + pos, n, heard, inputShortTerm, outputShortTerm);
+                                       dry.right.data() + pos, n, heard, true, inputShortTerm, outputShortTerm);
         }
         return wet;
     }
