@@ -261,6 +261,9 @@ private:
     void applyBuildResult (const vl::BuildResult& result);
     vl::SessionState captureSession() const;
     void installSession (const vl::SessionState& state);
+    // Makes `slot` (or -1) the one playing: its level is learned afresh from now on.
+    void startPlayingSnapshot (int slot);
+    float snapshotTrimDb (int active) const;
     void handOverCapture();
     void requestBuild();
     void runListenJob();
