@@ -361,7 +361,7 @@ void ChainSolver::output ()
     else
     {
         const double peak = estimatedOutputPeakDb ();
-        v.out = roundTo (std::clamp (peakTarget - peak, -18.0, 18.0), 0.1);
+        v.out = roundTo (std::clamp (peakTarget - estimatedPeakMarginDb () - peak, -18.0, 18.0), 0.1);
         expectedPeak = peak + v.out;
         expectedLoudness = A.lufsIntegrated + estimatedLoudnessChangeDb () + v.out;
     }

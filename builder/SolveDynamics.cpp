@@ -3,6 +3,7 @@
 #include "builder/BeatLevels.h"
 
 #include "analysis/AnalyseTrack.h"
+#include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "dsp/BusComp.h"
@@ -440,15 +441,7 @@ void ChainSolver::saturation ()
     if (!v.sa_on)
         return;
 
-    const juce::String typeNames[3] = { "Tape", "Tube", "Transformer" };
-    note (kSaturation,
-        typeNames[std::clamp (v.sa_type, 0, 2)] + " at " + x1 (v.sa_drive) + " dB drive for density"
-            + (v.sa_mix < 100.0f ? " (" + percent (v.sa_mix) + " parallel)" : juce::String ())
-            + (v.sa_x > 20.5f ? ", clean below " + frequency (v.sa_x) + " so the sub stays tight" : juce::String ())
-            + (v.sa_tone > 0.0f        ? ", tone tilted up because the top is dull"
-                    : v.sa_tone < 0.0f ? ", tone tilted down to keep the top soft"
-                                       : "")
-            + "." + (density < 1.0 ? " Less drive than usual: the mix is already dense." : ""));
+    note (kSaturation, saturationNote (v, density < 1.0));
 }
 
 // 11. Clipper (SELF-MASTER only).

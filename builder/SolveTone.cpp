@@ -1,5 +1,6 @@
 #include "builder/ChainSolver.h"
 
+#include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "dsp/DynEq.h"
@@ -283,7 +284,7 @@ void ChainSolver::eq ()
                     + " dB/oct) clears subsonic energy that only costs headroom.");
     }
     if (!fit && styleLowPass)
-        note (kEq, "Gentle low-pass at " + frequency (v.eq_lp_f) + ": the rolled-off top of the style.");
+        note (kEq, styleLowPassNote (v));
     else if (!fit && airLowPass)
         note (kEq, "Excess air above 16 kHz: gentle low-pass at 18 kHz.");
 }

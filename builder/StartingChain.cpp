@@ -2,6 +2,7 @@
 
 #include "analysis/GenreTables.h"
 #include "builder/ChainSolver.h"
+#include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "dsp/ModuleSettings.h"
 
@@ -85,6 +86,15 @@ BuildResult startingChain (const ChainSettings& settings)
             + (playing ? x1 (settings.inputLufs) + " LUFS" : juce::String ("nothing playing, assumed -16 LUFS"))
             + ")." });
     result.notes.push_back ({ 7, "Mono below " + frequency (v.st_mono) + "." });
+    // What else it switched on, so no module on the overview reads as set by hand.
+    if (v.eq_lp_on)
+        result.notes.push_back ({ 0, styleLowPassNote (v) });
+    if (v.sa_on)
+        result.notes.push_back ({ 6, saturationNote (v, false) });
+    if (v.cl_on)
+        result.notes.push_back ({ 8,
+            "SELF-MASTER: clipper ceiling " + signedDb (v.cl_ceil) + ", " + percent (v.cl_soft)
+                + " soft, for the loudest drum peaks before your mastering chain. LISTEN sets it for this track." });
     result.keepOrder = false;
     return result;
 }

@@ -6,6 +6,7 @@ target_sources(vorlane_engine PRIVATE
     builder/ChainSolver.cpp
     builder/EstimateLevels.cpp
     builder/EstimateOutput.cpp
+    builder/ModuleNotes.cpp
     builder/NoteFormat.cpp
     builder/SolveDynamics.cpp
     builder/SolveTone.cpp

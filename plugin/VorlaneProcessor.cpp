@@ -184,7 +184,7 @@ void VorlaneProcessor::monitor (float* left, float* right, int n, const vl::List
     const float inputShortTerm = meters.inputLoudness.shortTerm.load (std::memory_order_relaxed);
     const float outputShortTerm = meters.outputLoudness.shortTerm.load (std::memory_order_relaxed);
     monitoring.processCompare (left, right, scratch.getReadPointer (kDryLeft), scratch.getReadPointer (kDryRight), n,
-                               heard.compare && realtime, inputShortTerm, outputShortTerm);
+                               heard.compare, realtime, inputShortTerm, outputShortTerm);
     if (realtime)
         monitoring.processMonitoring (left, right, n, heard, outputShortTerm, trimDb.load (std::memory_order_relaxed));
 }

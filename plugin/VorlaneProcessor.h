@@ -150,7 +150,7 @@ public:
     void setStyle (int style);
     void setIntensity (int intensity);
     void setUseRef (bool useReference);
-    // MODE changed on the face: the parameter, then a rebuild.
+    // MODE changed on the face: the parameter, then a rebuild when an analysis exists.
     void setMode (int mode);
     // A snapshot or preset just loaded: a later fit reuses its measured amounts.
     void setBasis (const vl::ParamSet& params, const vl::ChainOrder& order, const vl::ChainAmounts& amounts,
@@ -161,6 +161,8 @@ public:
     double getCapturedSeconds() const noexcept { return capture.position() / juce::jmax (1.0, currentSampleRate.load()); }
     bool hasAnalysis() const noexcept { return analysisValid.load(); }
     bool hasKeptAudio() const noexcept { return audioKept.load(); }
+    // The next build fits the current chain (LISTEN's or FIT's choice) instead of building fresh.
+    bool isFitPending() const noexcept { return fitPending.load(); }
     vl::ChainSettings getChainSettings() const;
     vl::TrackAnalysis getAnalysis() const;
     bool isReferenceLearned() const;
@@ -265,6 +267,11 @@ private:
     void refreshLiveParams() noexcept;
     std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
+    int currentMode() const; // the MODE parameter, 0 or 1; any thread
+    void takeModeForBuild();
+    // Applies `change` to the chain settings under stateLock; false when it left
+    // genre, style, intensity, recipes and useRef as they were, else drops a pending fit.
+    bool changeChoices (const std::function<void (vl::ChainSettings&)>& change);
     bool basisMatches (const vl::ParamSet& current) const;
     juce::String fitLabelFor (const vl::ParamSet& current) const;
     vl::ChainAmounts measureAmounts() const;
@@ -273,6 +280,9 @@ private:
     bool applyPreset (const juce::ValueTree& tree, const juce::String& name);
     vl::SessionState captureSession() const;
     void installSession (const vl::SessionState& state);
+    // Makes `slot` (or -1) the one playing: its level is learned afresh from now on.
+    void startPlayingSnapshot (int slot);
+    float snapshotTrimDb (int active) const;
     void handOverCapture();
     void requestBuild();
     void runListenJob();

@@ -3,10 +3,12 @@
 #include "plugin/VorlaneProcessor.h"
 
 #include "analysis/AnalyseTrack.h"
+#include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "plugin/ListenNotes.h"
 
 #include <numeric>
+#include <tuple>
 
 namespace
 {
@@ -49,13 +51,23 @@ void VorlaneProcessor::finishCapture()
         captureState = kIdle;
 }
 
+int VorlaneProcessor::currentMode() const
+{
+    const auto* mode = parameters.getRawParameterValue ("mode");
+    return mode != nullptr && mode->load() > 0.5f ? 1 : 0;
+}
+
+// Builds for MODE as it stands when the build is asked for: the parameter also
+// changes without a rebuild (MODE before any LISTEN, a restored session).
+void VorlaneProcessor::takeModeForBuild()
+{
+    const int mode = currentMode();
+    const juce::ScopedLock lock (stateLock);
+    chainSettings.mode = mode;
+}
+
 void VorlaneProcessor::rebuild()
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.mode = getCurrentParamSet().mode;
-    }
-
     if (analysisValid.load())
     {
         if (captureState.load() != kCapturing)
@@ -66,6 +78,7 @@ void VorlaneProcessor::rebuild()
         return;
     }
 
+    takeModeForBuild();
     vl::ChainSettings settings;
     {
         const juce::ScopedLock lock (stateLock);
@@ -75,15 +88,30 @@ void VorlaneProcessor::rebuild()
     applyBuildResult (vl::startingChain (settings));
 }
 
+// A choice set to what it holds already is no change: no rebuild replaces the
+// user's hand edits, and a fit asked for stays asked for.
+bool VorlaneProcessor::changeChoices (const std::function<void (vl::ChainSettings&)>& change)
+{
+    const auto choices = [] (const vl::ChainSettings& s) { return std::make_tuple (s.genre, s.style, s.intensity, s.recipes, s.useRef); };
+    {
+        const juce::ScopedLock lock (stateLock);
+        const auto before = choices (chainSettings);
+        change (chainSettings);
+        if (choices (chainSettings) == before)
+            return false;
+    }
+    fitPending = false;
+    return true;
+}
+
 void VorlaneProcessor::setRecipe (int recipe, bool on)
 {
     if (recipe < 0 || recipe >= vl::kNumRecipes)
         return;
 
     int recipes = 0;
-    {
-        const juce::ScopedLock lock (stateLock);
-        auto& bits = chainSettings.recipes;
+    const bool changed = changeChoices ([&] (vl::ChainSettings& s) {
+        auto& bits = s.recipes;
         bits = on ? (bits | (1 << recipe)) : (bits & ~(1 << recipe));
         // "Keep dynamics" and "Loud and dense" exclude each other.
         if (on && recipe == vl::kKeepDynamics)
@@ -91,8 +119,9 @@ void VorlaneProcessor::setRecipe (int recipe, bool on)
         if (on && recipe == vl::kLoudAndDense)
             bits &= ~(1 << vl::kKeepDynamics);
         recipes = bits;
-    }
-    fitPending = false;
+    });
+    if (! changed)
+        return;
 
     if (analysisValid.load())
     {
@@ -111,48 +140,40 @@ void VorlaneProcessor::setRecipe (int recipe, bool on)
 
 void VorlaneProcessor::setGenre (int genre)
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.genre = juce::jlimit (0, 8, genre);
-    }
-    fitPending = false;
-    rebuild();
+    if (changeChoices ([genre] (vl::ChainSettings& s) { s.genre = juce::jlimit (0, vl::kNumGenres - 1, genre); }))
+        rebuild();
 }
 
 void VorlaneProcessor::setStyle (int style)
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.style = juce::jlimit (0, 3, style);
-    }
-    fitPending = false;
-    rebuild();
+    if (changeChoices ([style] (vl::ChainSettings& s) { s.style = juce::jlimit (0, vl::kNumStyles - 1, style); }))
+        rebuild();
 }
 
 void VorlaneProcessor::setIntensity (int intensity)
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.intensity = juce::jlimit (0, 2, intensity);
-    }
-    fitPending = false;
-    rebuild();
+    if (changeChoices ([intensity] (vl::ChainSettings& s) { s.intensity = juce::jlimit (0, vl::kNumIntensities - 1, intensity); }))
+        rebuild();
 }
 
 void VorlaneProcessor::setUseRef (bool useReference)
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        chainSettings.useRef = useReference && refLearned;
-    }
-    fitPending = false;
-    rebuild();
+    // Under stateLock, where refLearned is read.
+    if (changeChoices ([this, useReference] (vl::ChainSettings& s) { s.useRef = useReference && refLearned; }))
+        rebuild();
 }
 
+// Without an analysis there is nothing to rebuild from: a starting chain would
+// replace every hand setting. The next build takes the new mode.
 void VorlaneProcessor::setMode (int mode)
 {
-    setParameterPlain ("mode", (float) juce::jlimit (0, 1, mode));
-    rebuild();
+    const int target = juce::jlimit (0, 1, mode);
+    if (target == currentMode())
+        return;
+    setParameterPlain ("mode", (float) target);
+    fitPending = false;
+    if (analysisValid.load())
+        rebuild();
 }
 
 void VorlaneProcessor::setBasis (const vl::ParamSet& params, const vl::ChainOrder& order,
@@ -326,6 +347,7 @@ void VorlaneProcessor::handOverCapture()
 // a build still running answers an older request and is stopped.
 void VorlaneProcessor::requestBuild()
 {
+    takeModeForBuild();
     requestedGeneration = ++buildGeneration;
     buildPending = true;
     workerWake.signal();

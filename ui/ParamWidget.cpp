@@ -144,10 +144,12 @@ void ParamWidget::setIndexValue (int index)
         return;
     }
     const int n = juce::jmax (2, itemCount);
-    if (setIndex == nullptr)
-        return;
     const int before = currentIndex();
-    setIndex (juce::jlimit (0, n - 1, index));
+    const int target = juce::jlimit (0, n - 1, index);
+    // The panel's setters rebuild the chain: a choice it already holds is no change.
+    if (setIndex == nullptr || target == before)
+        return;
+    setIndex (target);
     repaint();
     // A setter may refuse and explain why in the help window: leave that shown.
     if (currentIndex() != before)

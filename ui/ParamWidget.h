@@ -49,6 +49,7 @@ public:
     int currentIndex() const;
     // Clamped and snapped; part of the open gesture, else one complete gesture.
     void setNormalised (float normalised);
+    // Clamped; the step or choice already held is no change and calls nothing.
     void setIndexValue (int index);
     // The parameter's default as one complete gesture (attached only).
     void resetToDefault();

@@ -20,7 +20,7 @@ Toggle::Toggle (int positionCount, bool firstOnTop)
 
 int Toggle::visualPosition() const
 {
-    const int c = juce::jlimit (0, positions - 1, currentIndex());
+    const int c = juce::jlimit (0, positions - 1, landing.value_or (currentIndex()));
     return topFirst ? c : positions - 1 - c;
 }
 
@@ -34,11 +34,20 @@ void Toggle::paint (juce::Graphics& g)
 
 void Toggle::moveTo (int visual)
 {
-    setIndexValue (topFirst ? visual : positions - 1 - visual);
+    const int index = topFirst ? visual : positions - 1 - visual;
+    if (getParameter() != nullptr)
+    {
+        setIndexValue (index);
+        return;
+    }
+    landing = index;
+    repaint();
 }
 
 void Toggle::mouseDown (const juce::MouseEvent& e)
 {
+    landing.reset();
+    beginGesture();
     const int v = visualPosition();
     int target = 1 - v;
     if (positions == 3)
@@ -53,6 +62,17 @@ void Toggle::mouseDrag (const juce::MouseEvent& e)
     if (std::abs (dy) < kDragThreshold)
         return;
     moveTo (juce::jlimit (0, positions - 1, dragStart + (int) std::lround (dy / kUnitsPerPosition)));
+}
+
+void Toggle::mouseUp (const juce::MouseEvent&)
+{
+    endGesture();
+    if (! landing.has_value())
+        return;
+    const int index = *landing;
+    landing.reset();
+    setIndexValue (index); // nothing when it lands where it started
+    repaint();
 }
 
 } // namespace vl::ui

@@ -3,6 +3,7 @@
 #include "ui/ParamWidget.h"
 
 #include <array>
+#include <optional>
 
 namespace vl::ui
 {
@@ -10,6 +11,9 @@ namespace vl::ui
 // A bat-handle lever with two or three positions. A press flips a two-position
 // lever, or moves a three-position one a step towards the half pressed; a drag
 // of 10 units or more moves it a position per 16 units (down moves it down).
+// On a host parameter the lever moves as the mouse does, in one gesture. On the
+// panel's setter (a choice whose change rebuilds the chain) it only shows where
+// it will land and sets that once, at the release.
 class Toggle : public ParamWidget
 {
 public:
@@ -22,6 +26,7 @@ public:
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
 
 private:
     void moveTo (int visual);
@@ -30,6 +35,7 @@ private:
     int positions;
     bool topFirst;
     int dragStart = 0;
+    std::optional<int> landing; // the index a press on the panel's setter will set
 };
 
 } // namespace vl::ui

@@ -2,10 +2,12 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "builder/TestTracks.h"
+#include "core/ChainOrder.h"
 #include "core/ParamTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -97,6 +99,7 @@ const std::vector<Rule>& rules ()
         { 7, "Highs wider", { { "width {} %.", { "st_wh" } } } },
         { 7, "Side between ", { { "Side between {} and {} at {} %", { "st_mono", "st_x1", "st_wl" } } } },
         { 8, "the clipper shaves", {} },
+        { 8, "clipper ceiling ", { { "clipper ceiling {} dB, {} % soft", { "cl_ceil", "cl_soft" } } } },
     };
     return table;
 }
@@ -399,18 +402,30 @@ TEST (NoteValues, TheCheckCatchesANoteThatStatesAnotherValue)
     EXPECT_EQ (noteFaults (r).size (), 1u) << "a note no rule knows";
 }
 
+// The overview reads a module's first note, or "Set by hand." when it has none:
+// every module a starting chain switches on, and only those, says what it was
+// set to, the style's low-pass included.
 TEST (NoteValues, StartingChainNotesStateTheAppliedValues)
 {
     FaultLog log;
     for (int genre = 0; genre < kNumGenres; ++genre)
         for (int style = 0; style < kNumStyles; ++style)
             for (int intensity = 0; intensity < 3; ++intensity)
-                for (float lufs : { -100.0f, -14.0f, 0.0f })
-                {
-                    auto cs = choices (genre, style, intensity, (genre + style) % 2, 0);
-                    cs.inputLufs = lufs;
-                    log.check (startingChain (cs), describe (cs));
-                }
+                for (int mode = 0; mode < 2; ++mode)
+                    for (float lufs : { -100.0f, -14.0f, 0.0f })
+                    {
+                        auto cs = choices (genre, style, intensity, mode, 0);
+                        cs.inputLufs = lufs;
+                        const auto r = startingChain (cs);
+                        log.check (r, describe (cs));
+                        const auto noted = [&r] (int module, const char* part) {
+                            return std::any_of (r.notes.begin (), r.notes.end (),
+                                [=] (const Note& n) { return n.module == module && n.text.contains (part); });
+                        };
+                        for (int m = 0; m < kNumModules; ++m)
+                            EXPECT_EQ (noted (m, ""), isModuleOn (r.values, m)) << "module " << m << ": " << describe (cs);
+                        EXPECT_EQ (noted (0, "low-pass at "), r.values.eq_lp_on) << describe (cs);
+                    }
 }
 
 // Without the capture (estimated thresholds) every genre, style, intensity and

@@ -31,6 +31,7 @@ TEST (StartingChain, HouseWithNothingPlaying)
             "Bus compression with the genre's attack and release; threshold set from the level playing now (nothing "
             "playing, assumed -16 LUFS)." },
         { 7, "Mono below 120 Hz." },
+        { 6, "Tape at 5.0 dB drive for density." },
     };
     EXPECT_EQ (r.notes, expected);
 }

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -93,6 +96,9 @@ TEST_F (ListenTest, PressingAgainAfterSevenSecondsAnalysesThem)
     EXPECT_FLOAT_EQ (params.in, 1.5f);
     EXPECT_EQ (params.mode, 1);
     EXPECT_EQ (processor.getMeters().inputLoudness.integrated(), -100.0f);
+    const auto notes = processor.getNotes();
+    EXPECT_TRUE (std::any_of (notes.begin(), notes.end(), [] (const vl::Note& n) { return n.text.startsWith ("SELF-MASTER: output"); }))
+        << "built for the MODE the host set";
 }
 
 TEST_F (ListenTest, SilenceIsSkippedAndTwentySecondsHandOverAtOnce)
@@ -155,6 +161,122 @@ TEST_F (ListenTest, ChoicesRebuildFromTheStoredAnalysisOrOfferTheStartingChain)
     ASSERT_TRUE (waitUntilIdle());
     EXPECT_TRUE (processor.getHeadline().startsWith ("Tailored for Techno / Punchy"));
     EXPECT_EQ (processor.getChainOrder(), vl::defaultChainOrder());
+}
+
+// Each setter with the value it already holds. A recipe already on stays on.
+struct SameChoice
+{
+    const char* what;
+    std::function<void (VorlaneProcessor&)> set;
+};
+
+const std::vector<SameChoice>& sameChoices()
+{
+    static const std::vector<SameChoice> cases {
+        { "genre", [] (VorlaneProcessor& p) { p.setGenre (p.getChainSettings().genre); } },
+        { "genre out of range, clamped to the one held", [] (VorlaneProcessor& p) { p.setGenre (p.getChainSettings().genre - 9); } },
+        { "style", [] (VorlaneProcessor& p) { p.setStyle (p.getChainSettings().style); } },
+        { "intensity", [] (VorlaneProcessor& p) { p.setIntensity (p.getChainSettings().intensity); } },
+        { "mode", [] (VorlaneProcessor& p) { p.setMode (p.getCurrentParamSet().mode); } },
+        { "target", [] (VorlaneProcessor& p) { p.setUseRef (p.getChainSettings().useRef); } },
+        { "the reference without one learned", [] (VorlaneProcessor& p) { p.setUseRef (true); } },
+        { "a recipe already off", [] (VorlaneProcessor& p) { p.setRecipe (vl::kWarmth, false); } },
+        { "a recipe already on", [] (VorlaneProcessor& p) { p.setRecipe (vl::kMorePunch, true); } },
+    };
+    return cases;
+}
+
+// A control that did not change never touches the user's hand edits: no
+// rebuild, no new notes, and a fit asked for is still asked for.
+TEST_F (ListenTest, ChoicesSetToWhatTheyHoldKeepHandEditsAndTheFit)
+{
+    processor.setRecipe (vl::kMorePunch, true);
+    const auto checkEachKeepsThem = [this] (const char* when) {
+        const bool fit = processor.isFitPending();
+        for (const auto& c : sameChoices())
+        {
+            processor.setParameterPlain ("eq_b1_g", 5.5f);
+            processor.setParameterPlain ("eq_ls_g", 6.5f);
+            const auto version = processor.getNotesVersion();
+            const auto state = processor.getCaptureState();
+            c.set (processor);
+            const auto params = processor.getCurrentParamSet();
+            EXPECT_FLOAT_EQ (params.eq_b1_g, 5.5f) << c.what << ", " << when;
+            EXPECT_FLOAT_EQ (params.eq_ls_g, 6.5f) << c.what << ", " << when;
+            EXPECT_EQ (processor.getNotesVersion(), version) << c.what << ", " << when;
+            EXPECT_EQ (processor.getCaptureState(), state) << c.what << ", " << when;
+            EXPECT_EQ (processor.isFitPending(), fit) << c.what << ", " << when;
+        }
+    };
+
+    checkEachKeepsThem ("before any LISTEN");
+    processor.startListen (true);
+    ASSERT_TRUE (processor.isFitPending());
+    checkEachKeepsThem ("capturing for a fit, before any LISTEN");
+    processor.finishCapture(); // nothing captured: cancelled
+
+    processor.startListen (false);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    checkEachKeepsThem ("after a LISTEN");
+
+    processor.startListen (true);
+    checkEachKeepsThem ("capturing for a fit, after a LISTEN");
+    processor.finishCapture();
+
+    // Real changes still rebuild from the analysis.
+    const std::vector<SameChoice> changes {
+        { "genre", [] (VorlaneProcessor& p) { p.setGenre (2); } },
+        { "style", [] (VorlaneProcessor& p) { p.setStyle (3); } },
+        { "intensity", [] (VorlaneProcessor& p) { p.setIntensity (0); } },
+        { "mode", [] (VorlaneProcessor& p) { p.setMode (1); } },
+        { "recipe", [] (VorlaneProcessor& p) { p.setRecipe (vl::kMorePunch, false); } },
+    };
+    for (const auto& c : changes)
+    {
+        c.set (processor);
+        EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kBuilding) << c.what;
+        ASSERT_TRUE (waitUntilIdle()) << c.what;
+    }
+}
+
+// MODE with no analysis only sets the parameter: a starting chain would replace
+// the user's settings. With an analysis it rebuilds; either way it drops a fit.
+TEST_F (ListenTest, ModeRebuildsOnlyFromAnAnalysisAndDropsAFit)
+{
+    processor.setParameterPlain ("eq_b1_g", 5.5f);
+    const auto version = processor.getNotesVersion();
+    const auto headline = processor.getHeadline();
+    processor.startListen (true);
+    ASSERT_TRUE (processor.isFitPending());
+    processor.setMode (1);
+    EXPECT_EQ (processor.getCurrentParamSet().mode, 1);
+    EXPECT_FLOAT_EQ (processor.getCurrentParamSet().eq_b1_g, 5.5f);
+    EXPECT_FALSE (processor.isFitPending());
+    EXPECT_EQ (processor.getNotesVersion(), version);
+    EXPECT_EQ (processor.getHeadline(), headline);
+    EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kCapturing);
+    processor.finishCapture();
+
+    const auto noted = [this] (const char* start) {
+        const auto notes = processor.getNotes();
+        return std::any_of (notes.begin(), notes.end(), [start] (const vl::Note& n) { return n.text.startsWith (start); });
+    };
+    processor.startListen (false);
+    play (7.0);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_TRUE (noted ("SELF-MASTER: output")) << "LISTEN builds for the MODE set before it";
+
+    processor.fitToLastListen();
+    ASSERT_TRUE (processor.isFitPending());
+    processor.setMode (0);
+    EXPECT_FALSE (processor.isFitPending());
+    EXPECT_EQ (processor.getCaptureState(), VorlaneProcessor::kBuilding);
+    ASSERT_TRUE (waitUntilIdle());
+    EXPECT_FALSE (noted ("Fitted ")) << "MODE asked for a fresh build";
+    EXPECT_TRUE (noted ("HAND-OFF: output"));
 }
 
 TEST_F (ListenTest, FitKeepsTheOrderAndNamesALoadedBasis)

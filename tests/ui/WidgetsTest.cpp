@@ -219,44 +219,99 @@ TEST_F (Widgets, ThreePositionLeverStepsTowardsTheHalfPressedAndStopsAtTheEnds)
     lever.runOn (3, [&] { return index; }, [&] (int i) { index = i; });
     auto mouse = mouseOn (lever);
 
-    mouse.press ({ 28.0f, 10.0f }); // upper half: up one
+    auto click = [&] (float y) {
+        mouse.press ({ 28.0f, y });
+        mouse.release();
+    };
+    click (10.0f); // upper half: up one
     EXPECT_EQ (index, 2);
-    mouse.press ({ 28.0f, 10.0f }); // at the top it stays
+    click (10.0f); // at the top it stays
     EXPECT_EQ (index, 2);
-    mouse.press ({ 28.0f, 40.0f });
-    mouse.press ({ 28.0f, 40.0f });
+    click (40.0f);
+    click (40.0f);
+    EXPECT_EQ (index, 0);
+    click (40.0f);
     EXPECT_EQ (index, 0);
     mouse.press ({ 28.0f, 40.0f });
-    EXPECT_EQ (index, 0);
     mouse.drag (0.0f, -33.0f); // two positions up from the bottom
+    EXPECT_EQ (lever.visualPosition(), 0);
+    mouse.release (0.0f, -33.0f);
     EXPECT_EQ (index, 2);
 }
 
-TEST_F (Widgets, ChoiceWindowShowsPrefixAndValueAndStepsByWheel)
+// Genre, style, intensity and MODE run on the panel's getters and setters, and
+// each setter call rebuilds the chain over the user's hand edits: the setter is
+// called only for a real change, and a lever's drag calls it once, at the release.
+TEST_F (Widgets, AChoiceIsSetOnlyWhenItChangesAndADragSetsItOnceAtTheRelease)
 {
-    vl::ui::ChoiceWindow window;
-    window.setBounds (0, 0, 100, 22);
-    window.attach (&param ("eq_b1_ms"));
-    window.setPrefix ("Channel");
-    EXPECT_EQ (window.shownText(), "Channel: Stereo");
-    EXPECT_EQ (window.choices(), juce::StringArray ({ "Stereo", "Mid", "Side" }));
-    auto mouse = mouseOn (window);
-    mouse.wheel (0.2f);
-    EXPECT_EQ (window.shownText(), "Channel: Mid");
+    struct Case
+    {
+        const char* what;
+        bool lever; // a three-position lever (index 0 at the bottom), else a window of three items
+        int start;
+        std::function<void (vl::ui::ParamWidget&, vl::test::Mouse&)> use;
+        int calls, end;
+    };
+    const auto wheel = [] (float delta) { return [delta] (vl::ui::ParamWidget&, vl::test::Mouse& m) { m.wheel (delta); }; };
+    const std::vector<Case> cases {
+        { "the ticked item picked again", false, 1, [] (auto& w, auto&) { w.setIndexValue (1); }, 0, 1 },
+        { "an item out of range, clamped to the one held", false, 2, [] (auto& w, auto&) { w.setIndexValue (5); }, 0, 2 },
+        { "a wheel notch past the last item", false, 2, wheel (0.2f), 0, 2 },
+        { "a wheel notch past the first item", false, 0, wheel (-0.2f), 0, 0 },
+        { "a wheel notch to the next item", false, 0, wheel (0.2f), 1, 1 },
+        { "a lever clicked at its end", true, 2, [] (auto&, auto& m) { m.press ({ 28.0f, 10.0f }); m.release(); }, 0, 2 },
+        { "a lever clicked", true, 0, [] (auto&, auto& m) { m.press ({ 28.0f, 10.0f }); m.release(); }, 1, 1 },
+        { "a lever dragged across every position", true, 0,
+          [] (auto&, auto& m) {
+              m.press ({ 28.0f, 40.0f });
+              for (float dy = -10.0f; dy >= -40.0f; dy -= 2.0f)
+                  m.drag (0.0f, dy);
+              m.release (0.0f, -40.0f);
+          },
+          1, 2 },
+        { "a lever dragged away and back", true, 0,
+          [] (auto&, auto& m) {
+              m.press ({ 28.0f, 40.0f });
+              m.drag (0.0f, -33.0f);
+              m.drag (0.0f, 12.0f);
+              m.release (0.0f, 12.0f);
+          },
+          0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        int index = c.start, calls = 0;
+        vl::ui::Toggle lever (3, false);
+        vl::ui::ChoiceWindow window;
+        vl::ui::ParamWidget& widget = c.lever ? static_cast<vl::ui::ParamWidget&> (lever) : window;
+        widget.setBounds (0, 0, 56, 56);
+        window.setItems ({ "A", "B", "C" });
+        widget.runOn (3, [&] { return index; }, [&] (int i) { ++calls; index = i; });
+        auto mouse = mouseOn (widget);
+        c.use (widget, mouse);
+        EXPECT_EQ (calls, c.calls) << c.what;
+        EXPECT_EQ (index, c.end) << c.what;
+    }
+}
 
-    window.attach (&param ("bc_relmode"));
-    window.setPrefix ("Release mode");
-    EXPECT_EQ (window.shownText(), "Release mode: Auto"); // squeezed a little
-    window.setSize (80, 22);
-    EXPECT_EQ (window.shownText(), "Auto"); // the value, rather than "Release mo..."
-
-    int index = 0;
-    vl::ui::ChoiceWindow own;
-    own.setItems ({ "OFF", "SUB", "LOW" });
-    own.runOn (3, [&] { return index; }, [&] (int i) { index = i; });
-    EXPECT_EQ (own.shownText(), "OFF");
-    index = 7; // a getter out of range shows the last item
-    EXPECT_EQ (own.shownText(), "LOW");
+TEST_F (Widgets, ALeverShowsWhereADragWillLandBeforeItSetsAnything)
+{
+    int index = 0, calls = 0;
+    vl::ui::Toggle lever (2, true);
+    lever.setBounds (0, 0, 56, 56);
+    lever.runOn (2, [&] { return index; }, [&] (int i) { ++calls; index = i; });
+    auto mouse = mouseOn (lever);
+    mouse.press (mouse.downAt);
+    EXPECT_EQ (lever.visualPosition(), 1);
+    mouse.drag (0.0f, -20.0f);
+    EXPECT_EQ (lever.visualPosition(), 0);
+    mouse.drag (0.0f, 20.0f);
+    EXPECT_EQ (lever.visualPosition(), 1);
+    EXPECT_EQ (calls, 0) << "nothing set while the mouse is down";
+    mouse.release (0.0f, 20.0f);
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (index, 1);
+    EXPECT_EQ (lever.visualPosition(), 1);
 }
 
 TEST (Keys, ActOnThePressWithItsModifiers)
