@@ -96,13 +96,13 @@ juce::StringArray PresetCatalogue::list (const juce::File& folder)
         {
             const auto& file = entry.getFile();
             const auto name = file.getFileNameWithoutExtension();
-            auto verdict = verdicts.find (file.getFullPathName());
+            const auto verdict = verdicts.find (file.getFullPathName());
             Verdict now { entry.getFileSize(), entry.getModificationTime(), false };
             if (verdict != verdicts.end() && verdict->second.size == now.size && verdict->second.modified == now.modified)
                 now.loads = verdict->second.loads;
-            else
+            else // only the very file the loader opens for this name (".vorlane" stands for ".vorlane.vorlane")
                 now.loads = presetFileIn (folder, name) == file && readPresetNamed (folder, name).isValid();
-            // A file written this very second may change again within the time's resolution.
+            // Not remembered while it may still change within the file time's resolution.
             if (juce::Time::getCurrentTime() - now.modified > juce::RelativeTime::seconds (2.0))
                 seen[file.getFullPathName()] = now;
             if (now.loads)
