@@ -245,7 +245,7 @@ void Panel::buildControls()
     }
 
     modeToggle->setItems ({ "HAND-OFF", "SELF-MASTER" });
-    modeToggle->runOn (2, [this] { return processor.getCurrentParamSet().mode; }, [this] (int i) { setMode (i); });
+    modeToggle->runOn (2, [this] { return processor.getMode(); }, [this] (int i) { setMode (i); });
     intensityToggle->setItems ({ intensityName (0), intensityName (1), intensityName (2) });
     intensityToggle->runOn (kNumIntensities, [this] { return processor.getChainSettings().intensity; },
                             [this] (int i) { processor.setIntensity (i); });

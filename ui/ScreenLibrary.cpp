@@ -53,24 +53,30 @@ LibraryPage::~LibraryPage() = default;
 
 void LibraryPage::refresh()
 {
-    recipes = processor.getChainSettings().recipes;
+    refresh (processor.getEditorView());
+}
+
+void LibraryPage::refresh (const EditorView& view)
+{
+    recipes = view.settings.recipes;
     analysisValid = processor.hasAnalysis();
-    basisValid = processor.getBasis().valid;
-    fitLabel = processor.fitLabel();
-    presetName = processor.getPresetName();
-    for (int i = 0; i < (int) snapshots.size(); ++i)
-    {
-        const auto slot = processor.getSnapshot (i);
-        snapshots[(size_t) i] = { slot.used, slot.matchMeasured, slot.label, slot.matchDb };
-    }
+    basisValid = view.basisValid;
+    fitLabel = view.fitLabel;
+    presetName = view.presetName;
+    snapshots = view.snapshots;
     activeSnapshot = processor.getActiveSnapshot();
     trimDb = processor.getSnapshotTrimDb();
 
     const auto now = juce::Time::getMillisecondCounter();
-    if (presetsScannedAt == 0 || now - presetsScannedAt > kRescanMs)
+    if (scanAskedAt == 0 || now - scanAskedAt > kRescanMs)
     {
-        presets = processor.listPresets();
-        presetsScannedAt = std::max<juce::uint32> (now, 1);
+        processor.requestPresetScan();
+        scanAskedAt = std::max<juce::uint32> (now, 1);
+    }
+    if (auto listing = processor.getScannedPresets(); listing.scans != scansTaken)
+    {
+        scansTaken = listing.scans;
+        presets = std::move (listing.names);
         scrollTo (presetScroll);
     }
 }
@@ -297,7 +303,7 @@ void LibraryPage::applyMenuResult (const Item& item, const juce::String& preset,
         processor.deletePreset (preset);
     else
         return;
-    presetsScannedAt = 0;
+    scanAskedAt = 0;
     refresh();
     owner.repaint();
 }
@@ -325,7 +331,7 @@ void LibraryPage::mouseDown (juce::Point<float> position, bool rightButton)
     {
         act (item);
     }
-    presetsScannedAt = 0;
+    scanAskedAt = 0;
     refresh();
     owner.repaint();
 }

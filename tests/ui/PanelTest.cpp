@@ -537,6 +537,19 @@ TEST_F (PanelTest, LearnedTargetNeedsAReference)
     EXPECT_EQ (child<ChoiceWindow> ("target").shownText(), "Genre target");
 }
 
+// The 33 ms refresh reads the parameters once, whatever the screen shows.
+TEST_F (PanelTest, ARefreshReadsTheParametersOnce)
+{
+    panel->setVisible (true); // the screen analyses and the library copies only when shown
+    for (const int page : { kOverviewPage, 0, 7, kLibraryPage })
+    {
+        panel->setPage (page);
+        const auto before = processor.getParamSetReads();
+        panel->refresh();
+        EXPECT_EQ (processor.getParamSetReads() - before, 1u) << "page " << page;
+    }
+}
+
 TEST_F (PanelTest, SavingAPresetSaysWhereOrThatItFailed)
 {
     const juce::TemporaryFile scratch;
