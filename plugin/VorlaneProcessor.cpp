@@ -271,7 +271,7 @@ vl::ParamSet VorlaneProcessor::getCurrentParamSet() const
 int VorlaneProcessor::getMode() const noexcept
 {
     static const auto row = (size_t) vl::findParameterIndex ("mode");
-    return juce::roundToInt (rowValues[row]->load());
+    return rowValues[row]->load() > 0.5f ? 1 : 0;
 }
 
 void VorlaneProcessor::applyParamSet (const vl::ParamSet& params)

@@ -267,7 +267,6 @@ private:
     void refreshLiveParams() noexcept;
     std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
-    int currentMode() const; // the MODE parameter, 0 or 1; any thread
     void takeModeForBuild();
     // Applies `change` to the chain settings under stateLock; false when it left
     // genre, style, intensity, recipes and useRef as they were, else drops a pending fit.

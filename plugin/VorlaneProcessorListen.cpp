@@ -51,17 +51,11 @@ void VorlaneProcessor::finishCapture()
         captureState = kIdle;
 }
 
-int VorlaneProcessor::currentMode() const
-{
-    const auto* mode = parameters.getRawParameterValue ("mode");
-    return mode != nullptr && mode->load() > 0.5f ? 1 : 0;
-}
-
 // Builds for MODE as it stands when the build is asked for: the parameter also
 // changes without a rebuild (MODE before any LISTEN, a restored session).
 void VorlaneProcessor::takeModeForBuild()
 {
-    const int mode = currentMode();
+    const int mode = getMode();
     const juce::ScopedLock lock (stateLock);
     chainSettings.mode = mode;
 }
@@ -168,7 +162,7 @@ void VorlaneProcessor::setUseRef (bool useReference)
 void VorlaneProcessor::setMode (int mode)
 {
     const int target = juce::jlimit (0, 1, mode);
-    if (target == currentMode())
+    if (target == getMode())
         return;
     setParameterPlain ("mode", (float) target);
     fitPending = false;
