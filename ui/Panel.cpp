@@ -267,7 +267,7 @@ void Panel::paint (juce::Graphics& g)
     g.fillRect (plate);
     g.setColour (palette::ink);
     g.setFont (uiBoldFont (9.6f));
-    g.drawText (pageName (page), plate, juce::Justification::centred, false);
+    drawLegible (g, pageName (page), plate, juce::Justification::centred);
 }
 
 //==============================================================================

@@ -5,6 +5,8 @@ target_sources(vorlane_tests PRIVATE
     ui/ImagesTest.cpp
     ui/ArtworkTest.cpp
     ui/FontsTest.cpp
+    ui/FacePlateTest.cpp
+    ui/LegibilityTest.cpp
     ui/HelpTextsTest.cpp
     ui/PageModelTest.cpp
     ui/WidgetsTest.cpp
