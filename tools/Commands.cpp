@@ -72,10 +72,8 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
 }
 } // namespace
 
-void renderCommand (const juce::ArgumentList& args)
+void renderCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset", "--params", "--format", "--bits", "--rate" },
-                                      { "--float", "--overwrite" });
     if (cl.positional.size() != 2)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
@@ -117,9 +115,8 @@ void renderCommand (const juce::ArgumentList& args)
               << std::endl;
 }
 
-void paramsCommand (const juce::ArgumentList& args)
+void paramsCommand (const CommandLine&)
 {
-    parseCommandLine (args, {}, {});
     std::vector<juce::StringArray> rows { { "ID", "NAME", "RANGE", "DEFAULT", "TEXT" } };
     for (const auto& row : kParameterTable)
     {
