@@ -40,6 +40,8 @@ const std::vector<CommandRow>& commandTable()
                                      "index or item name; a switch's 1/0 or on/off); repeatable" },
               { "--order", "i,...", "the chain order, nine module indices 0-8" },
               { "--block", "N", "host block size (default 512)" },
+              { "--bpm", "N", "the song's tempo, 40-250, for note-value releases (default: a\n"
+                              "--params report's, else estimated from IN)" },
           } + kDeliveryOptions
               + std::vector<OptionRow> { { "--overwrite", nullptr, "allows OUT to be IN" } },
           nullptr, 2, renderCommand },
@@ -96,6 +98,8 @@ const std::vector<CommandRow>& commandTable()
                                          "to other files; the same file gives the same output)" },
               { "--picture", "FILE.png", "the plug-in's overview screen for the whole file" },
               { "--as-plugin", nullptr, "keeps the plug-in's OUTPUT where the whole file peaks higher" },
+              { "--bpm", "N", "the song's tempo, 40-250, as a host would give it (default:\n"
+                              "estimated from IN; 120 where it has no steady beat)" },
           } + kDeliveryOptions
               + std::vector<OptionRow> {
                     { "--overwrite", nullptr, "allows an output to replace an input" },

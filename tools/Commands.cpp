@@ -11,6 +11,7 @@
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
 #include "tools/SessionFiles.h"
+#include "tools/Tempo.h"
 
 #include <iostream>
 
@@ -97,7 +98,10 @@ void renderCommand (const CommandLine& cl)
         loadPresetOrFail (processor, preset);
     applyRenderOptions (processor, options);
 
+    const auto given = bpmOption (cl);
     const auto input = readAudioOrFail (cl.positional[0]);
+    const auto tempo = tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report);
+    const ScopedTempo hostTempo (processor, tempo.bpm);
     ProgressBar bar;
     const auto progress = bar.callback();
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
@@ -110,6 +114,7 @@ void renderCommand (const CommandLine& cl)
     bar.clear();
 
     const auto m = measureAudio (output, rate);
+    std::cout << tempo.note() << "\n";
     std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
               << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
               << std::endl;

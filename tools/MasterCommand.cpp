@@ -64,6 +64,7 @@ MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
         o.listenFromSeconds = from.getDoubleValue();
     }
     o.asPlugin = cl.has ("--as-plugin");
+    o.bpm = bpmOption (cl);
     juce::String error;
     if (! parseDelivery (cl, output, o.delivery, error))
         failWith (error);

@@ -171,6 +171,19 @@ foreach(replay IN ITEMS "params;json" "state;state" "preset;vorlane")
         FIXTURES_REQUIRED "testfiles;masterreplayed")
 endforeach()
 
+# The tempo a master was given (or found) is in its report and replayed: with a
+# quarter-note release it is heard.
+vorlane_cli_test(master_tempo ARGS master demo/demo-input.wav tempo-master.wav --genre "dub techno" --bpm 131 --report tempo.json
+    DEPENDS cli.demo MATCHES "Heard 20.0 s at 131 BPM.*Tempo 131.0 BPM, as given.*release 1/4 note \\(458 ms at 131 BPM\\)")
+set_tests_properties(cli.master_tempo PROPERTIES FIXTURES_SETUP mastertempo)
+vorlane_cli_test(render_tempo ARGS render demo/demo-input.wav tempo-render.wav --params tempo.json MATCHES "Tempo 131.0 BPM, as the report gives it")
+set_tests_properties(cli.render_tempo PROPERTIES DEPENDS cli.master_tempo FIXTURES_REQUIRED "demo;mastertempo")
+add_test(NAME cli.tempo_replayed
+    COMMAND ${CMAKE_COMMAND} -E compare_files tempo-master.wav tempo-render.wav
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.tempo_replayed PROPERTIES LABELS cli DEPENDS cli.render_tempo FIXTURES_REQUIRED "demo;mastertempo")
+vorlane_cli_failure(bad_bpm "--bpm needs a tempo from 40 to 250 BPM, got '-3'" master demo/demo-input.wav never-written.wav --bpm -3)
+
 # params keeps its columns apart however long a range text is.
 vorlane_cli_test(params_columns ARGS params MATCHES "bc_relmode +Comp Release Mode +0 Time, 1 Auto, 2 1/32, [^\n]*6 1/2  +1 +Auto")
 
