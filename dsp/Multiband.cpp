@@ -148,14 +148,20 @@ void Multiband::process (float* left, float* right, int numSamples)
         // In passes over the control block: the splits, then per band the detector
         // and gain (whose logarithms and exponentials run as vectorised loops),
         // then the band sum in band order.
+        // The splits in two passes (split 1, then split 2 and the all-pass), so the
+        // processor overlaps the samples of each instead of waiting on one cascade.
         double band[kNumBands][2][kControlBlock];
+        double split1Low[kControlBlock][2], split1High[kControlBlock][2];
         for (int j = 0; j < n; ++j)
         {
             const double x[2] = { left[i + j], right[i + j] };
-            double lo1[2], hi1[2], low[2], mid[2], high[2];
-            ch.split1.split (c1, x, lo1, hi1);
-            ch.split2.split (c2, hi1, mid, high);
-            ch.lowAllPass.process (c2, lo1, low);
+            ch.split1.split (c1, x, split1Low[j], split1High[j]);
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            double low[2], mid[2], high[2];
+            ch.split2.split (c2, split1High[j], mid, high);
+            ch.lowAllPass.process (c2, split1Low[j], low);
             for (int c = 0; c < 2; ++c)
             {
                 band[0][c][j] = low[c];
