@@ -162,27 +162,30 @@ StereoSignal renderModule (double fs, const Scenes<Settings>& scenes)
     return signal;
 }
 
-dsp::EqSettings typicalEq()
+// A 48 dB/oct high-pass, both shelves, three bells (one on the mid), a 24 dB/oct low-pass.
+dsp::EqSettings traceEq()
 {
     dsp::EqSettings s;
     s.eq_hp_on = true;
-    s.eq_hp_f = 28.0f;
-    s.eq_hp_sl = 2;
-    s.eq_ls_g = 1.5f;
-    s.eq_b1_g = -2.0f;
-    s.eq_b1_f = 280.0f;
-    s.eq_b2_g = 1.0f;
+    s.eq_hp_f = 32.0f;
+    s.eq_hp_sl = 3;
+    s.eq_ls_g = 2.0f;
+    s.eq_b1_f = 220.0f;
+    s.eq_b1_g = -2.5f;
     s.eq_b2_ms = 1;
-    s.eq_b3_g = -1.5f;
-    s.eq_hs_g = 2.0f;
+    s.eq_b2_g = 1.0f;
+    s.eq_b3_f = 4200.0f;
+    s.eq_b3_g = -1.0f;
+    s.eq_hs_g = 1.5f;
     s.eq_lp_on = true;
-    s.eq_lp_sl = 1;
+    s.eq_lp_f = 17000.0f;
+    s.eq_lp_sl = 2;
     return s;
 }
 
 StereoSignal renderEq (double fs)
 {
-    Scenes<dsp::EqSettings> s { typicalEq(), typicalEq(), typicalEq() };
+    Scenes<dsp::EqSettings> s { traceEq(), traceEq(), traceEq() };
     s.secondSettings.eq_b1_f = 600.0f;
     s.secondSettings.eq_hs_g = -3.0f;
     s.secondSettings.eq_hp_f = 60.0f;
@@ -190,7 +193,7 @@ StereoSignal renderEq (double fs)
     s.secondSettings.eq_b3_ms = 2;
     s.secondSettings.eq_ls_g = 0.0f;
     s.thirdSettings = s.secondSettings;
-    s.thirdSettings.eq_lp_sl = 3;
+    s.thirdSettings.eq_lp_sl = 1;
     s.thirdSettings.eq_lp_f = 12000.0f;
     s.thirdSettings.eq_hp_sl = 0;
     s.thirdSettings.eq_b2_ms = 0;
