@@ -1,0 +1,120 @@
+#include "core/LoudnessPlan.h"
+
+#include "core/ProgrammeLoudness.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vl
+{
+
+namespace
+{
+constexpr double kToleranceLu = 0.01;
+constexpr int kMaxRenders = 8;
+constexpr double kMinGainDb = -60.0, kMaxGainDb = 40.0;
+// Loudness against gain rises with slope 1 where nothing is limited and more
+// slowly the harder the limiter works; a measured slope outside these is noise.
+constexpr double kMinSlope = 0.02, kMaxSlope = 1.5;
+// Peak reduction below this counts as none (for the peak-to-loudness ratio).
+constexpr double kLimitingDb = 0.05;
+constexpr int kChunk = 4096;
+
+struct Point
+{
+    double gainDb, lufs;
+};
+
+double renderLoudness (ProgrammeSource& source, const dsp::LimiterSettings& settings, const FinishedChunk& sink,
+                       LimiterReduction& reduction)
+{
+    ProgrammeLoudness meter (source.sampleRate(), source.numChannels());
+    reduction = renderFinished (source, settings, [&] (const float* const* channels, int numChannels, int64_t position, int frames) {
+        meter.process (channels, frames);
+        if (sink)
+            sink (channels, numChannels, position, frames);
+    });
+    return meter.integrated();
+}
+
+// The next gain to try: a secant step, or, where that leaves the bracket the
+// renders have found, the straight line between its ends.
+double nextGain (const Point& last, double slope, double targetLufs, const std::optional<Point>& below,
+                 const std::optional<Point>& above)
+{
+    double next = last.gainDb + (targetLufs - last.lufs) / slope;
+    if (below && above && (next <= below->gainDb || next >= above->gainDb))
+        next = below->gainDb + (targetLufs - below->lufs) * (above->gainDb - below->gainDb) / (above->lufs - below->lufs);
+    return std::clamp (next, kMinGainDb, kMaxGainDb);
+}
+
+void judgeLimiting (const LoudnessTarget& target, LoudnessPlan& plan)
+{
+    const double peakToLoudness = plan.reduction.maxDb > kLimitingDb ? target.ceilingDb - plan.lufs : 1.0e9;
+    plan.heavy = plan.reduction.maxDb > kHeavyReductionDb || peakToLoudness < kHeavyPlrDb;
+    // At a gain lower by the excess reduction the peak reduction is 4 dB, and the
+    // loudness falls by no more than the gain (less is limited away).
+    const double gentle = std::min (target.ceilingDb - kHeavyPlrDb, plan.lufs - std::max (0.0, plan.reduction.maxDb - kHeavyReductionDb));
+    plan.gentleLufs = std::floor (gentle * 10.0 + 1.0e-9) / 10.0;
+}
+} // namespace
+
+double integratedLoudness (ProgrammeSource& source)
+{
+    ProgrammeLoudness meter (source.sampleRate(), source.numChannels());
+    std::vector<float> left ((size_t) kChunk), right ((size_t) kChunk);
+    float* const channels[2] = { left.data(), right.data() };
+    source.rewind();
+    for (int n; (n = source.read (channels, kChunk)) > 0;)
+        meter.process (channels, n);
+    return meter.integrated();
+}
+
+LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target, const PlanStart& start,
+                           const FinishedChunk& sink)
+{
+    LoudnessPlan plan;
+    plan.limiter.ceilingDb = target.ceilingDb - start.marginDb;
+    plan.inputLufs = start.inputLufs ? *start.inputLufs : integratedLoudness (source);
+    if (plan.inputLufs <= LoudnessMeter::kNoReading)
+    {
+        plan.limiter.gainDb = 0.0;
+        plan.lufs = renderLoudness (source, plan.limiter, sink, plan.reduction);
+        plan.renders = 1;
+        return plan;
+    }
+
+    double gainDb = std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinGainDb, kMaxGainDb);
+    double slope = std::clamp (start.slope, kMinSlope, kMaxSlope);
+    std::optional<Point> below, above, last;
+    while (true)
+    {
+        plan.limiter.gainDb = gainDb;
+        plan.lufs = renderLoudness (source, plan.limiter, sink, plan.reduction);
+        ++plan.renders;
+
+        const Point point { gainDb, plan.lufs };
+        if (last && point.lufs != last->lufs)
+            slope = std::clamp ((point.lufs - last->lufs) / (point.gainDb - last->gainDb), kMinSlope, kMaxSlope);
+        if (point.lufs < target.lufs && (! below || point.gainDb > below->gainDb))
+            below = point;
+        if (point.lufs > target.lufs && (! above || point.gainDb < above->gainDb))
+            above = point;
+        last = point;
+
+        if (std::abs (point.lufs - target.lufs) <= kToleranceLu || plan.renders >= kMaxRenders)
+            break;
+        const double next = nextGain (point, slope, target.lufs, below, above);
+        if (next == gainDb) // at the end of the range: the target is out of reach
+            break;
+        gainDb = next;
+    }
+
+    plan.solved = true;
+    plan.slope = slope;
+    judgeLimiting (target, plan);
+    return plan;
+}
+
+} // namespace vl
