@@ -16,7 +16,9 @@ constexpr int kMaxRenders = 8;
 constexpr double kMinGainDb = -60.0, kMaxGainDb = 40.0;
 // Loudness against gain rises with slope 1 where nothing is limited and more
 // slowly the harder the limiter works; a measured slope outside these is noise.
-constexpr double kMinSlope = 0.02, kMaxSlope = 1.5;
+constexpr double kMinSlope = 0.05, kMaxSlope = 1.5;
+// The most one step moves the gain.
+constexpr double kMaxStepDb = 12.0;
 // Peak reduction below this counts as none (for the peak-to-loudness ratio).
 constexpr double kLimitingDb = 0.05;
 constexpr int kChunk = 4096;
@@ -43,7 +45,7 @@ double renderLoudness (ProgrammeSource& source, const dsp::LimiterSettings& sett
 double nextGain (const Point& last, double slope, double targetLufs, const std::optional<Point>& below,
                  const std::optional<Point>& above)
 {
-    double next = last.gainDb + (targetLufs - last.lufs) / slope;
+    double next = last.gainDb + std::clamp ((targetLufs - last.lufs) / slope, -kMaxStepDb, kMaxStepDb);
     if (below && above && (next <= below->gainDb || next >= above->gainDb))
         next = below->gainDb + (targetLufs - below->lufs) * (above->gainDb - below->gainDb) / (above->lufs - below->lufs);
     return std::clamp (next, kMinGainDb, kMaxGainDb);
@@ -53,6 +55,11 @@ void judgeLimiting (const LoudnessTarget& target, LoudnessPlan& plan)
 {
     const double peakToLoudness = plan.reduction.maxDb > kLimitingDb ? target.ceilingDb - plan.lufs : 1.0e9;
     plan.heavy = plan.reduction.maxDb > kHeavyReductionDb || peakToLoudness < kHeavyPlrDb;
+    if (! plan.heavy)
+    {
+        plan.gentleLufs = target.lufs;
+        return;
+    }
     // At a gain lower by the excess reduction the peak reduction is 4 dB, and the
     // loudness falls by no more than the gain (less is limited away).
     const double gentle = std::min (target.ceilingDb - kHeavyPlrDb, plan.lufs - std::max (0.0, plan.reduction.maxDb - kHeavyReductionDb));
@@ -85,31 +92,42 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
         return plan;
     }
 
-    double gainDb = std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinGainDb, kMaxGainDb);
-    double slope = std::clamp (start.slope, kMinSlope, kMaxSlope);
-    std::optional<Point> below, above, last;
-    while (true)
-    {
+    const auto render = [&] (double gainDb) {
         plan.limiter.gainDb = gainDb;
         plan.lufs = renderLoudness (source, plan.limiter, sink, plan.reduction);
         ++plan.renders;
+        return Point { gainDb, plan.lufs };
+    };
+    const auto error = [&target] (const Point& p) { return std::abs (p.lufs - target.lufs); };
 
-        const Point point { gainDb, plan.lufs };
+    double gainDb = std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinGainDb, kMaxGainDb);
+    double slope = std::clamp (start.slope, kMinSlope, kMaxSlope);
+    std::optional<Point> below, above, last, best;
+    while (true)
+    {
+        const Point point = render (gainDb);
+        // More gain and no louder: the limiter takes all of it; the target is out of reach.
+        const bool saturated = last && point.gainDb > last->gainDb && point.lufs <= last->lufs;
         if (last && point.lufs != last->lufs)
             slope = std::clamp ((point.lufs - last->lufs) / (point.gainDb - last->gainDb), kMinSlope, kMaxSlope);
         if (point.lufs < target.lufs && (! below || point.gainDb > below->gainDb))
             below = point;
         if (point.lufs > target.lufs && (! above || point.gainDb < above->gainDb))
             above = point;
+        if (! best || error (point) < error (*best))
+            best = point;
         last = point;
 
-        if (std::abs (point.lufs - target.lufs) <= kToleranceLu || plan.renders >= kMaxRenders)
+        if (error (point) <= kToleranceLu || plan.renders >= kMaxRenders || saturated)
             break;
         const double next = nextGain (point, slope, target.lufs, below, above);
-        if (next == gainDb) // at the end of the range: the target is out of reach
+        if (next == gainDb) // at the end of the range
             break;
         gainDb = next;
     }
+    // The plan is the render that came closest; the sink must end with it.
+    if (best->gainDb != last->gainDb)
+        render (best->gainDb);
 
     plan.solved = true;
     plan.slope = slope;

@@ -43,14 +43,18 @@ struct LoudnessPlan
 
     // More than kHeavyReductionDb of peak reduction, or a peak-to-loudness
     // ratio (the ceiling over the loudness, once the limiter works) under
-    // kHeavyPlrDb; and the loudest target, to 0.1 LU, that would need neither.
+    // kHeavyPlrDb; and a target, to 0.1 LU, that would need neither (the
+    // target itself when the limiting is not heavy).
     bool heavy = false;
     double gentleLufs = 0.0;
 };
 
 // Solves the gain with as few renders as it can: a secant on loudness against
 // gain from the programme's own loudness, kept inside the bracket that the
-// renders so far have found; done within 0.01 LU, or after eight renders.
+// renders so far have found; done within 0.01 LU, after eight renders, or when
+// more gain made it no louder (the target is out of reach). The plan is the
+// render that came closest (rendered once more if it was not the last), so
+// `lufs` tells how near it landed.
 // Every render goes to `sink`, each from position 0, so after the call the
 // sink has received the planned programme last. Offline;
 // allocates.

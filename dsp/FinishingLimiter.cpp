@@ -10,11 +10,21 @@ namespace
 {
 // Time for the gain to fall onto a peak.
 constexpr double kAttackSeconds = 0.001;
-// Release after an isolated transient, and under a sustained overload.
+// Samples either side of a peak's interval over which the gain holds flat: all
+// of the meters' kernel and the bulk of the detector's, so the peak comes out
+// where it was heard. Wider holds cost transparency and buy nothing measurable.
+constexpr int kFlatSamples = 8;
+// Release after an isolated transient, and under a sustained overload: fast
+// enough not to pump, and slower where the gain would otherwise follow a bass
+// line's crests. A longer one rides the level of sustained material, which
+// measures clearly less transparent (output against input).
 constexpr double kFastReleaseSeconds = 0.010;
-constexpr double kSlowReleaseSeconds = 0.120;
-// How long the limiter must have been busy to count as sustained.
+constexpr double kSlowReleaseSeconds = 0.020;
+// Overload is sustained by the share of the last half second in which the
+// look-ahead held a reduction: none up to 5 % (a kick every half second), fully
+// from 30 % (a bass line over the ceiling, whose crests come every few ms).
 constexpr double kSustainSeconds = 0.5;
+constexpr double kSustainOnset = 0.05, kSustainFull = 0.30;
 // The detector's estimate of a sinusoid's peak is exact to a few 1e-5; the rest of
 // the margin covers the gain changing beyond the samples it holds flat over.
 constexpr double kCeilingMargin = 0.9995;
@@ -29,7 +39,7 @@ void FinishingLimiter::prepare (double rate, int maxBlockSize)
     sampleRate = rate;
     blockSize = std::max (16, maxBlockSize);
     detector.prepare (blockSize);
-    attack.prepare ((int) std::lround (kAttackSeconds * sampleRate), TruePeakDetector::kReach);
+    attack.prepare ((int) std::lround (kAttackSeconds * sampleRate), kFlatSamples);
     latency = TruePeakDetector::kDelay + attack.getDelay();
     delayLeft.prepare (latency);
     delayRight.prepare (latency);
@@ -67,7 +77,8 @@ void FinishingLimiter::process (float* left, float* right, int numSamples) noexc
 }
 
 // Follows a rising target at a rate between the fast and the slow release, the
-// slower the more of the last half second the look-ahead held a reduction; a
+// slower the more of the last half second the look-ahead held a reduction
+// (measured before the release, so a slow release does not prolong itself); a
 // falling target is the attack's, already smooth, and is taken as it comes.
 double FinishingLimiter::releaseTowards (double target) noexcept
 {
@@ -76,7 +87,8 @@ double FinishingLimiter::releaseTowards (double target) noexcept
     if (target <= envelope)
         return envelope = target;
 
-    const double rate = fastRelease + (slowRelease - fastRelease) * sustain;
+    const double slowness = std::clamp ((sustain - kSustainOnset) / (kSustainFull - kSustainOnset), 0.0, 1.0);
+    const double rate = fastRelease + (slowRelease - fastRelease) * slowness;
     envelope += (target - envelope) * rate;
     if (! busy && envelope > kUnity)
         envelope = 1.0;
@@ -127,7 +139,7 @@ void FinishingLimiter::processBlock (float* left, float* right, int n) noexcept
 
 double FinishingLimiter::maxReductionDb() const noexcept
 {
-    return -20.0 * std::log10 (smallestGain);
+    return smallestGain < 1.0 ? -20.0 * std::log10 (smallestGain) : 0.0;
 }
 
 double FinishingLimiter::averageReductionDb() const noexcept
