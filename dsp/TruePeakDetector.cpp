@@ -57,7 +57,7 @@ void TruePeakDetector::prepare (int maxBlockSize)
     gainBound = std::max (gainBound, (float) truepeak::interpolatorGainBound()) * 1.001f;
 
     for (auto& h : history)
-        h.assign ((size_t) (kTaps + std::max (1, maxBlockSize) + kLanes), 0.0f);
+        h.assign ((size_t) (kTaps + std::max (1, maxBlockSize) + kOutputs), 0.0f);
     reset();
 }
 

@@ -81,8 +81,8 @@ private:
     alignas (16) std::array<std::array<Broadcast, truepeak::kTapsPerPhase>, kPhases> meterBroadcast {};
     float gainBound = 1.0f; // no reading exceeds the window's largest input times this
 
-    // Each channel: the last kTaps inputs, then the block, then room for the
-    // last group of eight to read past its end.
+    // Each channel: the last kTaps inputs, then the block, then room for a
+    // sub-block's windows to read past its end (their results go unused).
     std::array<std::vector<float>, 2> history;
     // For the windows ending at x[-1] ... x[kOutputs - 2]: the 4x interpolator's
     // phases 1...3 (index 0 unused) and the meters' four.

@@ -16,6 +16,7 @@ target_sources(vorlane_tests PRIVATE
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
     dsp/ClipperTest.cpp
+    dsp/TruePeakDetectorTest.cpp
     dsp/LookaheadGainTest.cpp
     dsp/FinishingLimiterTest.cpp
     dsp/StereoLinkTest.cpp
