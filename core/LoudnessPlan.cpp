@@ -40,14 +40,51 @@ double renderLoudness (ProgrammeSource& source, const dsp::LimiterSettings& sett
     return meter.integrated();
 }
 
-// The next gain to try: a secant step, or, where that leaves the bracket the
-// renders have found, the straight line between its ends.
-double nextGain (const Point& last, double slope, double targetLufs, const std::optional<Point>& below,
+// Loudness against gain after one render: the limiting began max reduction dB
+// of gain ago and has taken `lost` LU since. It takes more per dB the further
+// in: 1.5 times its average here took the fewest renders over programmes from
+// a steady chord to sparse plucks.
+double firstSlope (double lost, double maxReductionDb)
+{
+    if (maxReductionDb <= 0.0 || lost <= 0.0)
+        return 1.0;
+    return std::clamp (1.0 - 1.5 * lost / maxReductionDb, kMinSlope, 1.0);
+}
+
+// The gain at which the parabola through the three renders closest to the
+// target (gain as a function of loudness) meets it.
+std::optional<double> throughThree (std::vector<Point> points, double targetLufs)
+{
+    if (points.size() < 3)
+        return {};
+    std::partial_sort (points.begin(), points.begin() + 3, points.end(), [targetLufs] (const Point& a, const Point& b) {
+        return std::abs (a.lufs - targetLufs) < std::abs (b.lufs - targetLufs);
+    });
+    const Point &a = points[0], &b = points[1], &c = points[2];
+    if (a.lufs == b.lufs || b.lufs == c.lufs || a.lufs == c.lufs)
+        return {};
+    const double t = targetLufs;
+    return a.gainDb * (t - b.lufs) * (t - c.lufs) / ((a.lufs - b.lufs) * (a.lufs - c.lufs))
+         + b.gainDb * (t - a.lufs) * (t - c.lufs) / ((b.lufs - a.lufs) * (b.lufs - c.lufs))
+         + c.gainDb * (t - a.lufs) * (t - b.lufs) / ((c.lufs - a.lufs) * (c.lufs - b.lufs));
+}
+
+// The next gain to try: a secant step from the last render; once renders lie
+// on both sides of the target, the parabola through the closest three, or
+// failing that the straight line between the bracket's ends.
+double nextGain (const std::vector<Point>& points, double slope, double targetLufs, const std::optional<Point>& below,
                  const std::optional<Point>& above)
 {
+    const Point& last = points.back();
     double next = last.gainDb + std::clamp ((targetLufs - last.lufs) / slope, -kMaxStepDb, kMaxStepDb);
-    if (below && above && (next <= below->gainDb || next >= above->gainDb))
-        next = below->gainDb + (targetLufs - below->lufs) * (above->gainDb - below->gainDb) / (above->lufs - below->lufs);
+    if (below && above)
+    {
+        const auto inside = [&] (double g) { return g > below->gainDb && g < above->gainDb; };
+        if (const auto curved = throughThree (points, targetLufs); curved && inside (*curved))
+            next = *curved;
+        else if (! inside (next))
+            next = below->gainDb + (targetLufs - below->lufs) * (above->gainDb - below->gainDb) / (above->lufs - below->lufs);
+    }
     return std::clamp (next, kMinGainDb, kMaxGainDb);
 }
 
@@ -101,7 +138,8 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
     const auto error = [&target] (const Point& p) { return std::abs (p.lufs - target.lufs); };
 
     double gainDb = std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinGainDb, kMaxGainDb);
-    double slope = std::clamp (start.slope, kMinSlope, kMaxSlope);
+    double slope = std::clamp (start.slope.value_or (1.0), kMinSlope, kMaxSlope);
+    std::vector<Point> points;
     std::optional<Point> below, above, last, best;
     while (true)
     {
@@ -110,6 +148,8 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
         const bool saturated = last && point.gainDb > last->gainDb && point.lufs <= last->lufs;
         if (last && point.lufs != last->lufs)
             slope = std::clamp ((point.lufs - last->lufs) / (point.gainDb - last->gainDb), kMinSlope, kMaxSlope);
+        else if (! last && ! start.slope)
+            slope = firstSlope (plan.inputLufs + point.gainDb - point.lufs, plan.reduction.maxDb);
         if (point.lufs < target.lufs && (! below || point.gainDb > below->gainDb))
             below = point;
         if (point.lufs > target.lufs && (! above || point.gainDb < above->gainDb))
@@ -117,10 +157,11 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
         if (! best || error (point) < error (*best))
             best = point;
         last = point;
+        points.push_back (point);
 
         if (error (point) <= kToleranceLu || plan.renders >= kMaxRenders || saturated)
             break;
-        const double next = nextGain (point, slope, target.lufs, below, above);
+        const double next = nextGain (points, slope, target.lufs, below, above);
         if (next == gainDb) // at the end of the range
             break;
         gainDb = next;

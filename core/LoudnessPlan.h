@@ -24,7 +24,7 @@ struct PlanStart
 {
     std::optional<double> inputLufs; // the programme's integrated loudness, if measured
     std::optional<double> gainDb;    // a first gain to try
-    double slope = 1.0;              // LU of output per dB of gain near it
+    std::optional<double> slope;     // LU of output per dB of gain near it (else estimated)
     double marginDb = 0.0;           // the limiter's ceiling this far under the target's
 };
 

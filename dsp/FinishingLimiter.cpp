@@ -144,7 +144,7 @@ double FinishingLimiter::maxReductionDb() const noexcept
 
 double FinishingLimiter::averageReductionDb() const noexcept
 {
-    return counted > 0 ? -20.0 / std::log (10.0) * logGainSum / (double) counted : 0.0;
+    return counted > 0 && logGainSum < 0.0 ? -20.0 / std::log (10.0) * logGainSum / (double) counted : 0.0;
 }
 
 } // namespace vl::dsp
