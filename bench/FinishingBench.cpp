@@ -2,6 +2,8 @@
 #include "core/ProgrammeMeter.h"
 #include "dsp/FinishingLimiter.h"
 #include "tools/DemoTrack.h"
+#include "tools/Finishing.h"
+#include "tools/Measurement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,5 +94,34 @@ void BM_LoudnessPlan (benchmark::State& state)
     state.counters["renders"] = renders;
 }
 BENCHMARK (BM_LoudnessPlan)->DenseRange (0, 1)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+// What finishing adds to a master's delivery of a 5-minute programme, as 16-bit
+// 44.1 kHz: arg 0 delivers and measures it as master does today; 1 and 2
+// finish it to -14 and -9 LUFS at -1 dBTP instead (conversion, plan, grid,
+// measurement).
+void BM_Delivery (benchmark::State& state)
+{
+    static const auto programme = selfMastered (300.0);
+    vl::cli::Delivery delivery;
+    delivery.bits = vl::cli::SampleBits::int16;
+    delivery.sampleRate = 44100.0;
+    juce::String error;
+    for (auto _ : state)
+    {
+        if (state.range (0) == 0)
+        {
+            juce::AudioBuffer<float> delivered;
+            vl::cli::deliver (programme, kRate, delivery, delivered, error);
+            benchmark::DoNotOptimize (vl::cli::measureAudio (delivered, delivery.sampleRate));
+        }
+        else
+        {
+            vl::cli::FinishedDelivery finished;
+            vl::cli::finishAndDeliver (programme, kRate, { state.range (0) == 1 ? -14.0 : -9.0, -1.0 }, delivery, finished, error);
+            benchmark::DoNotOptimize (finished.measured);
+        }
+    }
+}
+BENCHMARK (BM_Delivery)->DenseRange (0, 2)->Unit (benchmark::kMillisecond)->Iterations (2);
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -23,11 +24,26 @@ struct Route
 {
     double from, to;
     SampleBits bits;
+    bool noise = false; // clipped noise instead of the demo track
 };
+
+// Clipped white noise: inter-sample peaks everywhere, content up to the Nyquist frequency.
+juce::AudioBuffer<float> clippedNoise (double rate, double seconds)
+{
+    juce::AudioBuffer<float> b (2, (int) (rate * seconds));
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto x = vl::test::whiteNoise (b.getNumSamples(), 0.5, (unsigned) ch + 1);
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, std::clamp (x[(size_t) i], -0.3f, 0.3f));
+    }
+    return b;
+}
 
 std::string nameOf (const Route& r)
 {
-    return std::to_string ((int) r.from) + " -> " + std::to_string ((int) r.to) + " Hz, " + std::to_string ((int) r.bits) + " bits";
+    return std::string (r.noise ? "noise " : "demo ") + std::to_string ((int) r.from) + " -> " + std::to_string ((int) r.to) + " Hz, "
+         + std::to_string ((int) r.bits) + " bits";
 }
 
 TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
@@ -36,9 +52,10 @@ TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
     const double ceiling = std::pow (10.0, target.ceilingDb / 20.0);
     for (const auto& route : { Route { 48000.0, 44100.0, SampleBits::int16 }, Route { 96000.0, 44100.0, SampleBits::int16 },
                                Route { 44100.0, 48000.0, SampleBits::int24 }, Route { 48000.0, 48000.0, SampleBits::int16 },
-                               Route { 44100.0, 96000.0, SampleBits::float32 } })
+                               Route { 44100.0, 96000.0, SampleBits::float32 }, Route { 48000.0, 44100.0, SampleBits::int16, true },
+                               Route { 96000.0, 48000.0, SampleBits::int16, true } })
     {
-        const auto programme = makeDemoTrack (route.from, 6.0);
+        const auto programme = route.noise ? clippedNoise (route.from, 3.0) : makeDemoTrack (route.from, 6.0);
         Delivery delivery;
         delivery.bits = route.bits;
         delivery.sampleRate = route.to;
