@@ -20,12 +20,12 @@ struct LimiterSettings
 };
 
 // The delivery stage's true-peak limiter: stereo-linked, with look-ahead. Its
-// gain follows the 4x-interpolated peaks of the input (TruePeakDetector), falls
-// towards each along a smooth ramp, holds flat across the samples that make the
-// peak, and recovers quickly after an isolated transient but slowly while the
-// overload goes on, so dense passages do not pump. The audio itself is only
-// delayed and scaled: below the ceiling the output is the input times the gain,
-// exactly. The statistics count output samples from the end of the latency on,
+// gain follows the inter-sample peaks of the input (TruePeakDetector), falls
+// onto each along a 1 ms S-curve, holds flat for 8 samples either side of it,
+// and releases in 10 ms after an isolated transient, twice as slowly under a
+// sustained overload (so that it does not follow a bass line's crests). The
+// audio itself is only delayed and scaled: below the ceiling the output is the
+// input times the gain, exactly. The statistics count output samples from the end of the latency on,
 // so a caller that discards the first getLatency() samples and feeds as many
 // zeros at the end has them over exactly its programme.
 class FinishingLimiter

@@ -247,15 +247,17 @@ TEST (LoudnessPlan, SilenceAndShortProgrammesAreNotSolved)
         }
 }
 
-// A target the limiter cannot reach (more gain only makes it denser, not
-// louder) ends in a few renders at the closest render, which the sink holds.
+// A target the limiter cannot reach (more gain only makes it denser, hardly
+// louder) ends in a few renders at the closest render, which the sink holds,
+// flagged as heavy.
 TEST (LoudnessPlan, AnUnreachableTargetEndsAtTheClosest)
 {
     const auto p = make ("sparse", 48000.0);
     const auto planned = planFor (p, { -2.0, -1.0 });
     EXPECT_TRUE (planned.plan.solved);
     EXPECT_LT (planned.plan.lufs, -2.5);
-    EXPECT_LE (planned.plan.renders, 9);
+    EXPECT_LE (planned.plan.renders, 5);
+    EXPECT_TRUE (planned.plan.heavy);
     EXPECT_FLOAT_EQ (planned.kept.measure (48000.0).lufsIntegrated, (float) planned.plan.lufs);
     EXPECT_LE (planned.kept.measure (48000.0).truePeakDb, -1.0);
 }
