@@ -13,6 +13,17 @@ namespace
 constexpr int kMaxCorrections = 3;
 constexpr double kCorrectionSlackDb = 0.005;
 
+// The chain's output at the delivery rate: `converted` when it had to be, else `rendered` itself.
+const juce::AudioBuffer<float>* atDeliveryRate (const juce::AudioBuffer<float>& rendered, double sampleRate,
+                                                const Delivery& delivery, juce::AudioBuffer<float>& converted,
+                                                juce::String& error)
+{
+    const double rate = delivery.rateFor (sampleRate);
+    if (rate == sampleRate)
+        return &rendered;
+    return resample (rendered, sampleRate, rate, converted, error) ? &converted : nullptr;
+}
+
 BufferSource sourceOf (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     return BufferSource (audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(), sampleRate);
@@ -28,15 +39,21 @@ FinishedChunk into (juce::AudioBuffer<float>& finished)
 }
 } // namespace
 
-juce::AudioBuffer<float> finishedAudio (const juce::AudioBuffer<float>& atDeliveryRate, double sampleRate,
-                                        const dsp::LimiterSettings& settings, LimiterReduction* reduction)
+bool deliverFinished (const juce::AudioBuffer<float>& rendered, double sampleRate, const dsp::LimiterSettings& settings,
+                      const Delivery& delivery, juce::AudioBuffer<float>& result, juce::String& error,
+                      LimiterReduction* reduction)
 {
-    juce::AudioBuffer<float> finished (atDeliveryRate.getNumChannels(), atDeliveryRate.getNumSamples());
-    auto source = sourceOf (atDeliveryRate, sampleRate);
-    const auto r = renderFinished (source, settings, into (finished));
+    juce::AudioBuffer<float> converted;
+    const auto* programme = atDeliveryRate (rendered, sampleRate, delivery, converted, error);
+    if (programme == nullptr)
+        return false;
+    result.setSize (programme->getNumChannels(), programme->getNumSamples());
+    auto source = sourceOf (*programme, delivery.rateFor (sampleRate));
+    const auto r = renderFinished (source, settings, into (result));
     if (reduction != nullptr)
         *reduction = r;
-    return finished;
+    toSampleGrid (result, delivery);
+    return true;
 }
 
 bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRate, const LoudnessTarget& target,
@@ -45,12 +62,12 @@ bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRa
     result = {};
     result.outputRate = delivery.rateFor (sampleRate);
     juce::AudioBuffer<float> converted;
-    if (result.outputRate != sampleRate && ! resample (rendered, sampleRate, result.outputRate, converted, error))
+    const auto* programme = atDeliveryRate (rendered, sampleRate, delivery, converted, error);
+    if (programme == nullptr)
         return false;
-    const auto& programme = result.outputRate != sampleRate ? converted : rendered;
 
-    auto source = sourceOf (programme, result.outputRate);
-    juce::AudioBuffer<float> finished (programme.getNumChannels(), programme.getNumSamples());
+    auto source = sourceOf (*programme, result.outputRate);
+    juce::AudioBuffer<float> finished (programme->getNumChannels(), programme->getNumSamples());
     PlanStart start;
     while (true)
     {

@@ -34,10 +34,12 @@ struct FinishedDelivery
 bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRate, const LoudnessTarget& target,
                        const Delivery& delivery, FinishedDelivery& result, juce::String& error);
 
-// A plan replayed: `atDeliveryRate` (the chain's output converted as
-// finishAndDeliver converts it) through the limiter with `settings`, before the
-// grid. The same settings give the same samples.
-juce::AudioBuffer<float> finishedAudio (const juce::AudioBuffer<float>& atDeliveryRate, double sampleRate,
-                                        const dsp::LimiterSettings& settings, LimiterReduction* reduction = nullptr);
+// A plan replayed: the chain's output converted, limited with `settings` (a
+// plan's `limiter`) and put on the grid as finishAndDeliver does it, so the
+// same settings give the same file. False with a reason when the rate
+// conversion fails.
+bool deliverFinished (const juce::AudioBuffer<float>& rendered, double sampleRate, const dsp::LimiterSettings& settings,
+                      const Delivery& delivery, juce::AudioBuffer<float>& result, juce::String& error,
+                      LimiterReduction* reduction = nullptr);
 
 } // namespace vl::cli

@@ -1,7 +1,6 @@
 #include "tools/DemoTrack.h"
 #include "tools/Finishing.h"
 #include "tools/Measurement.h"
-#include "tools/Resampler.h"
 
 #include "support/ReferenceTruePeak.h"
 #include "support/Signals.h"
@@ -71,12 +70,10 @@ TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
                 << nameOf (route) << ", channel " << ch << " (16x reference)";
         EXPECT_NEAR (finished.measured.lufsIntegrated, target.lufs, 0.02) << nameOf (route);
         EXPECT_EQ (finished.corrections, 0) << nameOf (route);
-        // The plan's own settings render the same file again.
-        juce::AudioBuffer<float> converted = programme;
-        if (route.to != route.from)
-            ASSERT_TRUE (resample (programme, route.from, route.to, converted, error)) << error;
-        auto delivered = finishedAudio (converted, route.to, finished.plan.limiter);
-        toSampleGrid (delivered, delivery);
+        // The plan's own settings deliver the same file again.
+        juce::AudioBuffer<float> delivered;
+        ASSERT_TRUE (deliverFinished (programme, route.from, finished.plan.limiter, delivery, delivered, error)) << error;
+        ASSERT_EQ (delivered.getNumSamples(), out.getNumSamples());
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             for (int i = 0; i < out.getNumSamples(); ++i)
                 ASSERT_EQ (delivered.getSample (ch, i), out.getSample (ch, i)) << nameOf (route) << " at " << i;
