@@ -11,7 +11,8 @@ namespace vl
 
 namespace
 {
-constexpr double kToleranceLu = 0.01;
+// Well inside the 0.02 LU aimed at; closer costs a render in most heavy plans.
+constexpr double kToleranceLu = 0.015;
 constexpr int kMaxRenders = 8;
 constexpr double kMinGainDb = -60.0, kMaxGainDb = 40.0;
 // Loudness against gain rises with slope 1 where nothing is limited and more

@@ -51,7 +51,7 @@ struct LoudnessPlan
 
 // Solves the gain with as few renders as it can: a secant on loudness against
 // gain from the programme's own loudness, kept inside the bracket that the
-// renders so far have found; done within 0.01 LU, after eight renders, or when
+// renders so far have found; done within 0.015 LU, after eight renders, or when
 // more gain made it no louder (the target is out of reach). The plan is the
 // render that came closest (rendered once more if it was not the last), so
 // `lufs` tells how near it landed.

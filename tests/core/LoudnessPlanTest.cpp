@@ -156,6 +156,20 @@ TEST (FinishingRender, LinesUpWithTheSourceAndRepeatsItself)
         EXPECT_EQ (first.channels, second.channels);
         EXPECT_LE (first.measure (p.rate).truePeakDb, -1.0);
     }
+
+    // Programmes shorter than the look-ahead still come out whole.
+    for (int frames : { 0, 1, 10, 200 })
+    {
+        const std::vector<float> x ((size_t) frames, 0.9f);
+        const float* channels[1] = { x.data() };
+        BufferSource source (channels, 1, frames, 48000.0);
+        int64_t received = 0;
+        renderFinished (source, { 6.0, -1.0 }, [&received] (const float* const*, int, int64_t position, int n) {
+            EXPECT_EQ (position, received);
+            received += n;
+        });
+        EXPECT_EQ (received, frames);
+    }
 }
 
 // Programmes from a steady chord to sparse plucks, peaking at -3 dBTP and
