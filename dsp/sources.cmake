@@ -3,6 +3,7 @@ target_sources(vorlane_engine PRIVATE
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp
     dsp/Oversampler.cpp
+    dsp/TruePeakKernel.cpp
     dsp/Eq.cpp
     dsp/DynEq.cpp
     dsp/NarrowPeak.cpp
@@ -12,7 +13,10 @@ target_sources(vorlane_engine PRIVATE
     dsp/Transient.cpp
     dsp/Saturation.cpp
     dsp/Stereo.cpp
-    dsp/Clipper.cpp)
+    dsp/Clipper.cpp
+    dsp/TruePeakDetector.cpp
+    dsp/LookaheadGain.cpp
+    dsp/FinishingLimiter.cpp)
 
 # The oversampled curves and the compressors' gain computers compare and select per sample. We never unmask floating-point
 # exceptions, so let GCC and Clang treat comparisons as non-trapping: they can then

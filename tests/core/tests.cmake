@@ -6,6 +6,7 @@ target_sources(vorlane_tests PRIVATE
     core/LoudnessMeterTest.cpp
     core/TruePeakMeterTest.cpp
     core/ProgrammeMeterTest.cpp
+    core/LoudnessPlanTest.cpp
     core/CorrelationMeterTest.cpp
     core/MonitoringTest.cpp
     core/HistoryRingTest.cpp
