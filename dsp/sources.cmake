@@ -1,4 +1,4 @@
-# Sources of the chain modules and their shared filters.
+# Sources of the chain modules, their shared filters, and the reference match's filters.
 target_sources(vorlane_engine PRIVATE
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp
@@ -12,7 +12,11 @@ target_sources(vorlane_engine PRIVATE
     dsp/Transient.cpp
     dsp/Saturation.cpp
     dsp/Stereo.cpp
-    dsp/Clipper.cpp)
+    dsp/Clipper.cpp
+    dsp/FftConvolver.cpp
+    dsp/LinearPhaseFir.cpp
+    dsp/MatchCurve.cpp
+    dsp/MatchFilter.cpp)
 
 # The oversampled curves compare and select per sample. We never unmask floating-point
 # exceptions, so let GCC and Clang treat comparisons as non-trapping: they can then
