@@ -1,6 +1,7 @@
 #include "analysis/MidSideFrames.h"
 
 #include "analysis/TrackAnalysis.h"
+#include "dsp/PowerOfTwo.h"
 
 #include <algorithm>
 
@@ -9,10 +10,7 @@ namespace vl
 
 int MidSideFrames::frameSize (double sampleRate) noexcept
 {
-    int size = 2;
-    while (size < sampleRate / 3.0)
-        size *= 2;
-    return size;
+    return 1 << std::max (1, dsp::orderAtLeast (sampleRate / 3.0));
 }
 
 MidSideFrames::MidSideFrames (double rate, int channels)
@@ -20,7 +18,7 @@ MidSideFrames::MidSideFrames (double rate, int channels)
       numChannels (std::clamp (channels, 1, 2)),
       n (frameSize (rate)),
       hop (n / 2),
-      fft ((int) std::log2 (n)),
+      fft (dsp::orderAtLeast (n)),
       window (hannWindow (n)),
       mid ((size_t) n),
       side ((size_t) n),

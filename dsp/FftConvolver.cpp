@@ -1,27 +1,18 @@
 #include "dsp/FftConvolver.h"
 
+#include "dsp/PowerOfTwo.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace vl::dsp
 {
 
-namespace
-{
-int orderAbove (int size) noexcept
-{
-    int order = 0;
-    while ((1 << order) < size)
-        ++order;
-    return order;
-}
-} // namespace
-
 // Overlap-save: with an FIR of at most B + 1 taps, the last B outputs of the
 // circular convolution of [previous block, current block] are the linear ones.
 FftConvolver::FftConvolver (const std::vector<float>& impulse)
-    : block (1 << orderAbove (std::max (1, (int) impulse.size() - 1))),
-      fft (orderAbove (std::max (1, (int) impulse.size() - 1)) + 1),
+    : block (1 << orderAtLeast ((double) impulse.size() - 1.0)),
+      fft (orderAtLeast ((double) impulse.size() - 1.0) + 1),
       impulseSpectrum (2 * (size_t) block + 2),
       history (2 * (size_t) block),
       work (4 * (size_t) block),

@@ -1,5 +1,7 @@
 #include "dsp/LinearPhaseFir.h"
 
+#include "dsp/PowerOfTwo.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
@@ -10,9 +12,7 @@ namespace vl::dsp
 std::vector<float> designLinearPhaseFir (const std::function<double (double hz)>& gainDb, double sampleRate, int taps)
 {
     jassert (taps > 0 && taps % 2 == 1);
-    int order = 0;
-    while ((1 << order) < 2 * (taps + 1))
-        ++order;
+    const int order = orderAtLeast (2.0 * (taps + 1));
     const int size = 1 << order;
 
     // The zero-phase spectrum: real gains at bins 0 ... size / 2.

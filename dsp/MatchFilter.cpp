@@ -1,6 +1,7 @@
 #include "dsp/MatchFilter.h"
 
 #include "dsp/LinearPhaseFir.h"
+#include "dsp/PowerOfTwo.h"
 
 #include <algorithm>
 
@@ -18,10 +19,7 @@ std::vector<float> design (const MatchCurve& curve, bool side, double sampleRate
 
 int MatchFilter::firTaps (double sampleRate) noexcept
 {
-    int taps = 1;
-    while (taps < 1.2 * sampleRate)
-        taps *= 2;
-    return taps - 1;
+    return (1 << orderAtLeast (1.2 * sampleRate)) - 1;
 }
 
 MatchFilter::MatchFilter (const MatchCurve& curve, double sampleRate, int channels)

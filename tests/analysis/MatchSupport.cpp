@@ -1,6 +1,7 @@
 #include "analysis/MatchSupport.h"
 
 #include "dsp/MatchFilter.h"
+#include "support/AlignedRun.h"
 #include "support/Signals.h"
 
 #include <juce_core/juce_core.h>
@@ -72,19 +73,7 @@ MatchAnalysis analyse (const StereoSignal& signal, double sampleRate, int chunk)
 StereoSignal matched (const StereoSignal& signal, double sampleRate, const dsp::MatchCurve& curve, int chunk)
 {
     dsp::MatchFilter filter (curve, sampleRate, 2);
-    StereoSignal out;
-    const auto sink = [&out] (const float* const* channels, int n) {
-        out.left.insert (out.left.end(), channels[0], channels[0] + n);
-        out.right.insert (out.right.end(), channels[1], channels[1] + n);
-    };
-    const int n = (int) signal.left.size();
-    for (int start = 0; start < n; start += chunk)
-    {
-        const float* channels[2] = { signal.left.data() + start, signal.right.data() + start };
-        filter.push (channels, std::min (chunk, n - start), sink);
-    }
-    filter.finish (sink);
-    return out;
+    return runAligned (filter, signal, chunk);
 }
 
 MatchRun runMatch (const StereoSignal& input, double inputRate, const StereoSignal& reference, double referenceRate,

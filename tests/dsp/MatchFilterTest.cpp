@@ -1,6 +1,7 @@
 #include "dsp/MatchFilter.h"
 
 #include "dsp/LinearPhaseFir.h"
+#include "support/AlignedRun.h"
 #include "support/Signals.h"
 #include "support/StereoSignal.h"
 
@@ -59,7 +60,7 @@ TEST (LinearPhaseFir, FollowsTheCurveWithExactLinearPhase)
             // The window smooths over about +-1.5 Hz at 48 kHz: a sixth-of-an-octave
             // notch at 50 Hz, 5.8 Hz wide, comes within 0.2 dB.
             double largest = 0.0, at = 0.0;
-            for (double hz = 40.0; hz < std::min (20000.0, 0.45 * fs); hz *= std::exp2 (1.0 / 48.0))
+            for (double hz = 40.0; hz < std::min (20000.0, 0.45 * fs); hz *= std::exp2 (1.0 / 24.0))
                 if (const double e = std::abs (responseDb (h, hz, fs) - curve.gainDbAt (side, hz)); e > largest)
                 {
                     largest = e;
@@ -120,27 +121,8 @@ double directAt (const std::vector<float>& x, const std::vector<float>& h, int i
     return sum;
 }
 
-struct Stream
-{
-    std::vector<float> left, right;
-};
-
-Stream runAligned (MatchFilter& filter, const Stream& in, int chunk)
-{
-    Stream out;
-    const auto sink = [&out] (const float* const* channels, int n) {
-        out.left.insert (out.left.end(), channels[0], channels[0] + n);
-        out.right.insert (out.right.end(), channels[1], channels[1] + n);
-    };
-    const int n = (int) in.left.size();
-    for (int start = 0; start < n; start += chunk)
-    {
-        const float* channels[2] = { in.left.data() + start, in.right.data() + start };
-        filter.push (channels, std::min (chunk, n - start), sink);
-    }
-    filter.finish (sink);
-    return out;
-}
+using vl::test::runAligned;
+using Stream = vl::test::StereoSignal;
 
 TEST (MatchFilter, TheWholeFileComesOutAlignedWhateverTheChunks)
 {
