@@ -34,4 +34,41 @@ double MatchCurve::gainDbAt (bool side, double hz) const noexcept
     return p1 + 0.5 * u * (p2 - p0 + u * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3 + u * (3.0 * (p1 - p2) + p3 - p0)));
 }
 
+juce::var MatchCurve::toVar() const
+{
+    const auto list = [] (const std::array<float, kPoints>& gains) {
+        juce::Array<juce::var> values;
+        for (float g : gains)
+            values.add (quantisedDb (g));
+        return juce::var (values);
+    };
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("midDb", list (midDb));
+    o->setProperty ("sideDb", list (sideDb));
+    return juce::var (o);
+}
+
+bool MatchCurve::fromVar (const juce::var& stored, MatchCurve& curve)
+{
+    MatchCurve read;
+    const auto take = [] (const juce::var& list, std::array<float, kPoints>& gains) {
+        const auto* values = list.getArray();
+        if (values == nullptr || values->size() != kPoints)
+            return false;
+        for (int j = 0; j < kPoints; ++j)
+        {
+            const auto& v = values->getReference (j);
+            const double db = v.isDouble() || v.isInt() || v.isInt64() ? (double) v : NAN;
+            if (! (std::abs (db) <= kRangeDb))
+                return false;
+            gains[(size_t) j] = (float) db;
+        }
+        return true;
+    };
+    if (! take (stored["midDb"], read.midDb) || ! take (stored["sideDb"], read.sideDb))
+        return false;
+    curve = read;
+    return true;
+}
+
 } // namespace vl::dsp

@@ -29,7 +29,7 @@ MatchCurve testCurve()
         const double octaves = std::log2 (MatchCurve::pointHz (j) / 1000.0);
         const auto bell = [&] (double hz) { return std::exp (-0.5 * std::pow (std::log2 (MatchCurve::pointHz (j) / hz) / 0.07, 2.0)); };
         const double bump = 6.0 * bell (2500.0) - 5.0 * bell (50.0);
-        c.midDb[(size_t) j] = (float) (1.5 * octaves - 4.0 / (1.0 + std::exp2 (4.0 * (octaves + 3.0))) + bump + 0.004321);
+        c.midDb[(size_t) j] = (float) (2.0 + 0.8 * octaves - 4.0 / (1.0 + std::exp2 (4.0 * (octaves + 3.0))) + bump + 0.004321);
         c.sideDb[(size_t) j] = (float) (-2.0 + 0.8 * octaves + 0.001234);
     }
     return c;
@@ -183,15 +183,13 @@ TEST (MatchFilter, AFlatCurveLeavesTheFileAsItWas)
     EXPECT_LT (vl::test::largestDifference (monoOut, in.left).largest, 1.0e-6);
 }
 
-TEST (MatchFilter, ReplaysBitForBitFromGainsWrittenWithTwoDecimals)
+// A report stores the curve as JSON with two decimals; read back, it builds
+// the same filters and the same file.
+TEST (MatchFilter, ReplaysBitForBitFromTheStoredCurve)
 {
     const auto curve = testCurve();
     MatchCurve replayed;
-    for (int j = 0; j < MatchCurve::kPoints; ++j)
-    {
-        replayed.midDb[(size_t) j] = juce::String (curve.midDb[(size_t) j], 2).getFloatValue();
-        replayed.sideDb[(size_t) j] = juce::String (curve.sideDb[(size_t) j], 2).getFloatValue();
-    }
+    ASSERT_TRUE (MatchCurve::fromVar (juce::JSON::parse (juce::JSON::toString (curve.toVar())), replayed));
     ASSERT_NE (replayed.midDb, curve.midDb); // the text did drop digits
 
     constexpr double fs = 48000.0;
@@ -202,6 +200,31 @@ TEST (MatchFilter, ReplaysBitForBitFromGainsWrittenWithTwoDecimals)
     const auto a = runAligned (first, in, 4096);
     const auto b = runAligned (second, in, 1000);
     EXPECT_TRUE (a.left == b.left && a.right == b.right);
+}
+
+TEST (MatchCurve, ReadsOnlyACompleteCurveWithinItsRange)
+{
+    const auto stored = testCurve().toVar();
+    const auto changed = [&] (const char* list, int at, juce::var value) {
+        auto copy = juce::JSON::parse (juce::JSON::toString (stored));
+        if (at < 0)
+            copy[list].getArray()->remove (0);
+        else
+            copy[list].getArray()->set (at, value);
+        return copy;
+    };
+    MatchCurve untouched;
+    untouched.midDb.fill (1.0f);
+    for (const auto& bad : { juce::var(), juce::var ("flat"), changed ("midDb", -1, {}), changed ("sideDb", 5, 12.5),
+                             changed ("midDb", 0, "3"), changed ("sideDb", 120, juce::var()) })
+    {
+        auto curve = untouched;
+        EXPECT_FALSE (MatchCurve::fromVar (bad, curve)) << juce::JSON::toString (bad, true);
+        EXPECT_EQ (curve.midDb, untouched.midDb);
+    }
+    MatchCurve edge;
+    EXPECT_TRUE (MatchCurve::fromVar (changed ("sideDb", 7, -12.0), edge));
+    EXPECT_EQ (edge.sideDb[7], -12.0f);
 }
 
 } // namespace
