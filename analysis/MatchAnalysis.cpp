@@ -1,12 +1,16 @@
 #include "analysis/MatchAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vl
 {
 
-MatchAnalyser::MatchAnalyser (double rate, int numChannels)
+MatchAnalyser::MatchAnalyser (double rate, int channels)
     : sampleRate (rate),
+      numChannels (std::clamp (channels, 1, 2)),
+      left ((size_t) kChunk),
+      right ((size_t) kChunk),
       frames (rate, numChannels),
       passages (rate, numChannels, frames.size()),
       bands (frames.bins(), frames.binHz())
@@ -15,11 +19,22 @@ MatchAnalyser::MatchAnalyser (double rate, int numChannels)
 
 void MatchAnalyser::process (const float* const* channels, int numSamples)
 {
-    passages.addSamples (channels, numSamples);
-    frames.process (channels, numSamples, [this] (const double* mid, const double* side, int64_t centre) {
-        passages.addFrame (mid, side, centre);
-        bands.addFrame (mid, side);
-    });
+    const auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
+    for (int start = 0; start < numSamples; start += kChunk)
+    {
+        const int n = std::min (kChunk, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = clean (channels[0][start + i]);
+            right[(size_t) i] = clean (channels[numChannels - 1][start + i]);
+        }
+        const float* chunk[2] = { left.data(), right.data() };
+        passages.addSamples (chunk, n);
+        frames.process (chunk, n, [this] (const double* mid, const double* side, int64_t centre) {
+            passages.addFrame (mid, side, centre);
+            bands.addFrame (mid, side);
+        });
+    }
     samples += numSamples;
 }
 

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace vl
 {
@@ -23,7 +24,8 @@ struct MatchAnalysis
 };
 
 // Both in one pass over a file streamed in chunks of any length, in flat
-// memory, at any sample rate. Offline: allocates.
+// memory, at any sample rate; non-finite samples count as silence. Offline:
+// allocates.
 class MatchAnalyser
 {
 public:
@@ -33,7 +35,11 @@ public:
     MatchAnalysis finish();
 
 private:
+    static constexpr int kChunk = 4096;
+
     double sampleRate;
+    int numChannels;
+    std::vector<float> left, right; // the chunk being read, cleaned
     MidSideFrames frames;
     PassageSpectrum passages;
     WelchBands bands;

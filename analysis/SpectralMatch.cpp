@@ -14,7 +14,7 @@ namespace vl
 
 namespace
 {
-constexpr double kRangeDb = 12.0;
+constexpr double kRangeDb = dsp::MatchCurve::kRangeDb;
 constexpr int kSmoothPoints = 8; // Hann of 1/6 octave at half height, on the 1/48-octave grid
 constexpr double kFloorFullDb = -60.0, kFloorNoneDb = -80.0;
 constexpr double kBalanceLowHz = 100.0, kBalanceHighHz = 6300.0;

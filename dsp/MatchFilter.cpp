@@ -4,6 +4,7 @@
 #include "dsp/PowerOfTwo.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vl::dsp
 {
@@ -49,18 +50,23 @@ void MatchFilter::process (const float* const* in, float* const* result, int n) 
     }
 }
 
-// In: in[0], in[1] (the same for mono). Out: out[0], out[1].
+// In: in[0], in[1] (the same for mono). Out: out[0], out[1]. A non-finite
+// sample goes in as silence: through the transforms it would spoil a whole block.
 void MatchFilter::processChunk (const float* const* in, int n) noexcept
 {
+    const auto clean = [] (float x) { return std::isfinite (x) ? x : 0.0f; };
     if (numChannels == 1)
     {
-        midConvolver.process (in[0], out[0].data(), n);
+        for (int i = 0; i < n; ++i)
+            mid[(size_t) i] = clean (in[0][i]);
+        midConvolver.process (mid.data(), out[0].data(), n);
         return;
     }
     for (int i = 0; i < n; ++i)
     {
-        mid[(size_t) i] = 0.5f * (in[0][i] + in[1][i]);
-        side[(size_t) i] = 0.5f * (in[0][i] - in[1][i]);
+        const float l = clean (in[0][i]), r = clean (in[1][i]);
+        mid[(size_t) i] = 0.5f * (l + r);
+        side[(size_t) i] = 0.5f * (l - r);
     }
     midConvolver.process (mid.data(), mid.data(), n);
     sideConvolver.process (side.data(), side.data(), n);

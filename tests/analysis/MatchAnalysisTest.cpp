@@ -134,6 +134,26 @@ TEST (MatchAnalysis, TheSameWhateverTheChunks)
     }
 }
 
+// A damaged file's NaN and infinite samples count as silence: they leave the
+// rest of the analysis as it was.
+TEST (MatchAnalysis, CountsNonFiniteSamplesAsSilence)
+{
+    constexpr double fs = 48000.0;
+    auto damaged = vl::test::pinkStereo (fs, 6.0, 5);
+    auto zeroed = damaged;
+    for (size_t i : { (size_t) 1000, (size_t) 100000, (size_t) 200001 })
+    {
+        damaged.left[i] = NAN;
+        damaged.right[i + 7] = i == 1000 ? INFINITY : -INFINITY;
+        zeroed.left[i] = zeroed.right[i + 7] = 0.0f;
+    }
+    const auto a = vl::test::analyse (damaged, fs), b = vl::test::analyse (zeroed, fs);
+    EXPECT_EQ (a.passages.mid, b.passages.mid);
+    EXPECT_EQ (a.passages.side, b.passages.side);
+    EXPECT_EQ (a.balance.midDb, b.balance.midDb);
+    EXPECT_EQ (a.passages.passagesUsed, 2);
+}
+
 struct FileCase
 {
     double seconds;

@@ -183,6 +183,20 @@ TEST (MatchFilter, AFlatCurveLeavesTheFileAsItWas)
     EXPECT_LT (vl::test::largestDifference (monoOut, in.left).largest, 1.0e-6);
 }
 
+// NaN and infinite samples come out as silence would, not as a block of NaN.
+TEST (MatchFilter, TakesNonFiniteSamplesAsSilence)
+{
+    Stream damaged { vl::test::whiteNoise (200000, 0.3, 7), vl::test::whiteNoise (200000, 0.3, 8) };
+    auto zeroed = damaged;
+    damaged.left[5000] = NAN;
+    damaged.right[150000] = INFINITY;
+    zeroed.left[5000] = zeroed.right[150000] = 0.0f;
+    MatchFilter a (testCurve(), 48000.0, 2), b (testCurve(), 48000.0, 2);
+    const auto fromDamaged = runAligned (a, damaged, 512);
+    const auto fromZeroed = runAligned (b, zeroed, 512);
+    EXPECT_TRUE (fromDamaged.left == fromZeroed.left && fromDamaged.right == fromZeroed.right);
+}
+
 // A report stores the curve as JSON with two decimals; read back, it builds
 // the same filters and the same file.
 TEST (MatchFilter, ReplaysBitForBitFromTheStoredCurve)
