@@ -3,6 +3,7 @@ target_sources(vorlane_engine PRIVATE
     analysis/TrackAnalysis.cpp
     analysis/AnalyseTrack.cpp
     analysis/GenreTables.cpp
+    analysis/TempoEstimate.cpp
     analysis/MidSideFrames.cpp
     analysis/SpectrumGrid.cpp
     analysis/PassageSpectrum.cpp

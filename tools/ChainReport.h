@@ -13,7 +13,7 @@
 namespace vl::cli
 {
 
-// Input, output, the listening point, headline and notes, every parameter's
+// Input, output, the listening point, the tempo, headline and notes, every parameter's
 // plain value with its text beside it, the chain order, the delivery and the
 // whole-file measurement of the written file.
 juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
@@ -21,8 +21,8 @@ juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, con
 
 // The parameters and chain order of a report or a saved parameter list: an
 // object whose "parameters" (or, failing that, itself) maps IDs to values as
-// settingFromJson reads them, with an optional "order" of nine indices; and a
-// report's delivery. False with a reason (one line) on failure.
+// settingFromJson reads them, with an optional "order" of nine indices and
+// "tempo" {"bpm": N}; and a report's delivery. False with a reason (one line) on failure.
 struct ParameterFile
 {
     RenderOptions settings;       // settings and order

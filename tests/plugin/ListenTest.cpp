@@ -364,7 +364,9 @@ TEST_F (ListenTest, ARestoredSessionIsNotOverwrittenByWorkInFlight)
             processor.runTimerTick();
         EXPECT_EQ (processor.getHeadline(), "Vorlane") << "during build: " << duringBuild;
         if (! duringBuild) // a finished analysis stays: the saved session held none to replace it
+        {
             EXPECT_FALSE (processor.hasAnalysis());
+        }
         EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, -4.0f) << "during build: " << duringBuild;
     }
 }
