@@ -18,6 +18,7 @@ constexpr double kRangeDb = dsp::MatchCurve::kRangeDb;
 constexpr int kSmoothPoints = 8; // Hann of 1/6 octave at half height, on the 1/48-octave grid
 constexpr double kFloorFullDb = -60.0, kFloorNoneDb = -80.0;
 constexpr double kBalanceLowHz = 100.0, kBalanceHighHz = 6300.0;
+constexpr double kWidthDb = 3.0;
 // The curve fades to 0 dB at its ends, 20 Hz and 20 kHz: over the 2/3 octave
 // below 31.5 Hz and the 1/3 octave above 16 kHz, so nothing outside the bands
 // the match is judged on is boosted.
@@ -50,28 +51,34 @@ GridLevels smoothedDb (const std::vector<double>& psd, int points)
 
 struct Levels
 {
-    GridLevels mid, side;
+    GridLevels mid, side; // relative to the mean mid level over 100 Hz - 6.3 kHz
+    double sideMean;      // the side's mean over the same points, likewise
     int points;
 };
 
-// Both channels relative to the mean mid level over 100 Hz - 6.3 kHz.
-Levels levelsOf (const LongTermSpectrum& s)
+double balanceMean (const GridLevels& db, int points) noexcept
 {
-    Levels l { smoothedDb (s.mid, s.points), smoothedDb (s.side, s.points), s.points };
     double sum = 0.0;
     int count = 0;
-    for (int p = 0; p < s.points; ++p)
+    for (int p = 0; p < points; ++p)
         if (const double f = spectrumgrid::hz (p); f >= kBalanceLowHz && f <= kBalanceHighHz)
         {
-            sum += l.mid[(size_t) p];
+            sum += db[(size_t) p];
             ++count;
         }
-    const double reference = count > 0 ? sum / count : 0.0;
+    return count > 0 ? sum / count : 0.0;
+}
+
+Levels levelsOf (const LongTermSpectrum& s)
+{
+    Levels l { smoothedDb (s.mid, s.points), smoothedDb (s.side, s.points), 0.0, s.points };
+    const double reference = balanceMean (l.mid, s.points);
     for (int p = 0; p < spectrumgrid::kPoints; ++p)
     {
         l.mid[(size_t) p] -= reference;
         l.side[(size_t) p] -= reference;
     }
+    l.sideMean = balanceMean (l.side, s.points);
     return l;
 }
 
@@ -92,14 +99,15 @@ float stored (double db) noexcept
     return (float) (std::round (std::clamp (db, -kRangeDb, kRangeDb) * 100.0) / 100.0);
 }
 
-// The correction of one channel at curve point j, before scaling.
-double correctionAt (int j, const GridLevels& input, const GridLevels& reference, int contentPoints) noexcept
+// The correction of one channel at curve point j, before scaling: the
+// difference less `held`, the part of it that is not to be matched.
+double correctionAt (int j, const GridLevels& input, const GridLevels& reference, double held, int contentPoints) noexcept
 {
     const int p = 4 * j + kGridOffset;
     if (p >= contentPoints)
         return 0.0;
     const double floorWeight = fade (std::min (input[(size_t) p], reference[(size_t) p]), kFloorNoneDb, kFloorFullDb);
-    const double difference = std::clamp (reference[(size_t) p] - input[(size_t) p], -kRangeDb, kRangeDb);
+    const double difference = std::clamp (reference[(size_t) p] - input[(size_t) p] - held, -kRangeDb, kRangeDb);
     return difference * floorWeight * edgeWeight (j);
 }
 } // namespace
@@ -128,12 +136,18 @@ MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& 
     const int content = std::min (in.points, ref.points);
     const double scale = std::clamp (percent, 0.0, 100.0) / 100.0;
 
+    // Side follows the reference's side in shape, but its balance to mid moves
+    // only so far toward the reference's.
+    const double sideBalance = ref.sideMean - in.sideMean;
+    const double width = std::clamp (sideBalance, -kWidthDb, kWidthDb);
+
     std::array<double, dsp::MatchCurve::kPoints> mid {}, side {};
     MatchDesign d;
+    d.widthDb = (float) (scale * width);
     for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
     {
-        mid[(size_t) j] = scale * correctionAt (j, in.mid, ref.mid, content);
-        side[(size_t) j] = scale * correctionAt (j, in.side, ref.side, content);
+        mid[(size_t) j] = scale * correctionAt (j, in.mid, ref.mid, 0.0, content);
+        side[(size_t) j] = scale * correctionAt (j, in.side, ref.side, sideBalance - width, content);
         d.curve.midDb[(size_t) j] = stored (mid[(size_t) j]);
         d.curve.sideDb[(size_t) j] = stored (side[(size_t) j]);
     }

@@ -146,6 +146,26 @@ TEST (SpectralMatch, ScalesByThePercentageWithinItsRange)
     EXPECT_GT (largest, 11.0);
 }
 
+// Side follows the reference's side against mid by 3 dB at most: a reference
+// far wider or narrower moves it 3 dB, one 2 dB wider all the way.
+TEST (SpectralMatch, MovesSideAgainstMidBy3DbAtMost)
+{
+    const auto input = vl::test::analyse (vl::test::pinkStereo (kRate, 10.0, 1, -10.0), kRate).passages;
+    for (const auto& [referenceSideDb, expected] : { std::pair { 0.0, 3.0 }, std::pair { -20.0, -3.0 }, std::pair { -8.0, 2.0 } })
+    {
+        const auto reference = vl::test::analyse (vl::test::pinkStereo (kRate, 10.0, 2, referenceSideDb), kRate).passages;
+        const auto d = vl::designMatch (input, reference);
+        EXPECT_NEAR (d.widthDb, expected, 0.3) << referenceSideDb;
+        for (int j = 0; j < MatchCurve::kPoints; ++j)
+        {
+            if (MatchCurve::pointHz (j) < 100.0 || MatchCurve::pointHz (j) > 6300.0)
+                continue;
+            EXPECT_NEAR (d.curve.sideDb[(size_t) j] - d.curve.midDb[(size_t) j], expected, 0.6)
+                << referenceSideDb << " dB, " << MatchCurve::pointHz (j) << " Hz";
+        }
+    }
+}
+
 // Where either file has nothing (a reference cut off above 8 kHz, an input
 // in mono, a reference at 32 kHz) the curve is the neutral gain, not a boost
 // of the input's noise floor or a cut to nothing.
