@@ -42,8 +42,9 @@ public:
     void process (const float* const* in, float* const* out, int n) noexcept;
 
     // The stream with the latency taken out: push() hands `sink` the output
-    // that lines up with the input so far, finish() the rest, so the sink gets
-    // exactly as many samples as were pushed, the first and last included.
+    // that lines up with the input so far, finish() (once, after the last
+    // push) the rest, so the sink gets exactly as many samples as were pushed,
+    // the first and last included.
     void push (const float* const* in, int n, const Sink& sink);
     void finish (const Sink& sink);
 
