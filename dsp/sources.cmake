@@ -18,10 +18,10 @@ target_sources(vorlane_engine PRIVATE
     dsp/MatchCurve.cpp
     dsp/MatchFilter.cpp)
 
-# The oversampled curves compare and select per sample. We never unmask floating-point
+# The oversampled curves and the compressors' gain computers compare and select per sample. We never unmask floating-point
 # exceptions, so let GCC and Clang treat comparisons as non-trapping: they can then
 # vectorise those loops (MSVC does so by default). Results stay IEEE-exact.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set_source_files_properties(dsp/Saturation.cpp dsp/Clipper.cpp
+    set_source_files_properties(dsp/Saturation.cpp dsp/Clipper.cpp dsp/CompEnvelope.cpp dsp/Multiband.cpp
         PROPERTIES COMPILE_OPTIONS -fno-trapping-math)
 endif()
