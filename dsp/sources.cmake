@@ -1,4 +1,4 @@
-# Sources of the chain modules and their shared filters.
+# Sources of the chain modules, their shared filters, and the tool's finishing limiter and reference match filters.
 target_sources(vorlane_engine PRIVATE
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp
@@ -16,7 +16,11 @@ target_sources(vorlane_engine PRIVATE
     dsp/Clipper.cpp
     dsp/TruePeakDetector.cpp
     dsp/LookaheadGain.cpp
-    dsp/FinishingLimiter.cpp)
+    dsp/FinishingLimiter.cpp
+    dsp/FftConvolver.cpp
+    dsp/LinearPhaseFir.cpp
+    dsp/MatchCurve.cpp
+    dsp/MatchFilter.cpp)
 
 # The oversampled curves and the compressors' gain computers compare and select per sample. We never unmask floating-point
 # exceptions, so let GCC and Clang treat comparisons as non-trapping: they can then

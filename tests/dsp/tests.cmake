@@ -23,4 +23,5 @@ target_sources(vorlane_tests PRIVATE
     dsp/TransientGoldenTest.cpp
     dsp/SaturationGoldenTest.cpp
     dsp/ResonanceGoldenTest.cpp
-    dsp/ModuleTest.cpp)
+    dsp/ModuleTest.cpp
+    dsp/MatchFilterTest.cpp)
