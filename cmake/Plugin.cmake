@@ -13,7 +13,7 @@ juce_add_plugin(Vorlane
     COMPANY_NAME "${VORLANE_COMPANY}"
     PLUGIN_MANUFACTURER_CODE Wdmr
     PLUGIN_CODE Vrln
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     DESCRIPTION "Vorlane"
     BUNDLE_ID com.wendmoor.vorlane
     FORMATS ${vorlane_formats}

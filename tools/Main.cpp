@@ -1,3 +1,4 @@
+#include "core/Version.h"
 #include "tools/Commands.h"
 
 #include <juce_events/juce_events.h>
@@ -43,6 +44,8 @@ int main (int argc, char* argv[])
                                     juce::ConsoleApplication::fail ("vorlane: error: unknown command '" + args[0].text + "' (try vorlane --help)");
                                 app.printCommandList (args);
                             } });
+    app.addCommand ({ "--version", "--version", "Prints the version", {},
+                      [] (const juce::ArgumentList&) { std::cout << "vorlane " << vl::productVersion() << std::endl; } });
     app.addCommand (command ("render",
                              "render IN OUT [--state FILE | --preset FILE] [--params FILE.json] [--set ID=VALUE]...\n"
                              "       [--order i,i,...] [--block N] [--format wav|flac] [--bits 16|24|32f] [--rate HZ] [--overwrite]",
