@@ -40,12 +40,3 @@ if(WIN32)
     configure_file(cmake/windows/Version.rc.in Version.rc @ONLY)
     target_sources(Vorlane_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Version.rc)
 endif()
-
-# Linux hosts look in ~/.vst3 and ~/.lv2 (of whoever runs the install); the tool
-# goes to the prefix's bin folder.
-if(UNIX AND NOT APPLE)
-    set(vorlane_artefacts "${CMAKE_BINARY_DIR}/Vorlane_artefacts/${CMAKE_BUILD_TYPE}")
-    install(CODE "
-        file(INSTALL \"${vorlane_artefacts}/VST3/Vorlane.vst3\" DESTINATION \"\$ENV{HOME}/.vst3\" USE_SOURCE_PERMISSIONS)
-        file(INSTALL \"${vorlane_artefacts}/LV2/Vorlane.lv2\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)")
-endif()

@@ -7,3 +7,13 @@ if(TARGET Vorlane_LV2)
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CheckVersion.cmake)
     set_tests_properties(package.version PROPERTIES LABELS package FIXTURES_REQUIRED demo)
 endif()
+
+# The Debian package that scripts/package builds, installed in a throw-away root.
+if(VORLANE_PACKAGE_TESTS AND TARGET Vorlane_LV2)
+    add_test(NAME package.deb
+        COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/DebPackage.sh
+                ${CMAKE_BINARY_DIR}/packages/vorlane_${PROJECT_VERSION}_amd64.deb ${PROJECT_VERSION}
+                $<TARGET_FILE:vorlane_host_test> ${CMAKE_CURRENT_SOURCE_DIR}/host/CheckLv2Manifest.cmake
+                ${VORLANE_LV2_URI} ${CMAKE_CURRENT_BINARY_DIR}/deb-test)
+    set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 300 SKIP_REGULAR_EXPRESSION "SKIPPED:")
+endif()
