@@ -17,3 +17,14 @@ if(VORLANE_PACKAGE_TESTS AND TARGET Vorlane_LV2)
                 ${VORLANE_LV2_URI} ${CMAKE_CURRENT_BINARY_DIR}/deb-test)
     set_tests_properties(package.deb PROPERTIES LABELS package TIMEOUT 300 SKIP_REGULAR_EXPRESSION "SKIPPED:")
 endif()
+
+# The Windows installer (scripts/package makes it from the cross build) under wine64.
+if(VORLANE_PACKAGE_TESTS AND VORLANE_WINDOWS_BUILD)
+    add_test(NAME package.msi
+        COMMAND ${CMAKE_COMMAND} -DMSI=${VORLANE_MSI} -DHOST=${VORLANE_WINDOWS_BUILD}/tests/windows/vorlane_win_host.exe
+                -DMODULE=${VORLANE_WINDOWS_BUILD}/Vorlane_artefacts/Release/VST3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3
+                -DTOOL=${VORLANE_WINDOWS_BUILD}/tools/vorlane.exe -DVERSION=${PROJECT_VERSION}
+                -DWORK=${CMAKE_CURRENT_BINARY_DIR}/win-installer
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/WineInstaller.cmake)
+    set_tests_properties(package.msi PROPERTIES LABELS "package;windows" TIMEOUT 300)
+endif()

@@ -140,7 +140,7 @@ TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
     EXPECT_TRUE (exitDll());
 }
 
-TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
+TEST (WinModule, VersionResourceNamesWendmoorVorlaneAndTheVersion)
 {
     const auto* path = bundlePath.toWideCharPointer();
     DWORD ignored = 0;

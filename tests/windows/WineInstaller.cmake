@@ -1,0 +1,121 @@
+cmake_minimum_required(VERSION 3.22)
+# The Windows installer under wine64, in a wine prefix made afresh for it
+# (ctest: package.msi): a silent install puts the bundle where VST3 hosts look,
+# registers an uninstaller and the tool; the smoke host loads the installed
+# module and renders; the registered uninstaller, run silently, takes away
+# every file the install added and nothing else (another plug-in in the VST3
+# folder stays, and so does the folder).
+#   cmake -DMSI=Vorlane-1.0.0-win64.msi -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3
+#         -DTOOL=.../vorlane.exe -DVERSION=1.0.0 -DWORK=dir -P WineInstaller.cmake
+find_program(WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(WINE NAMES wine64 wine)
+find_program(WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(XVFB_RUN xvfb-run)
+if(NOT WINE OR NOT WINESERVER OR NOT XVFB_RUN)
+    message(FATAL_ERROR "wine64 or xvfb-run not found (scripts/build-windows and scripts/setup install them)")
+endif()
+get_filename_component(msi_name "${MSI}" NAME)
+if(NOT msi_name STREQUAL "Vorlane-${VERSION}-win64.msi")
+    message(FATAL_ERROR "the installer is ${msi_name}, not Vorlane-${VERSION}-win64.msi")
+endif()
+foreach(file IN ITEMS "${MSI}" "${HOST}" "${MODULE}" "${TOOL}")
+    if(NOT EXISTS "${file}")
+        message(FATAL_ERROR "missing ${file}: run scripts/build-windows and scripts/package")
+    endif()
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(prefix "${WORK}/wineprefix")
+set(ENV{WINEPREFIX} "${prefix}")
+set(ENV{WINEDEBUG} "-all")
+set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
+unset(ENV{DISPLAY})
+
+# Runs a Windows program and waits until wine has written everything down.
+function(wine what)
+    execute_process(COMMAND "${WINE}" ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    execute_process(COMMAND "${WINESERVER}" -w)
+    string(REPLACE "\r" "" out "${out}")
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
+    endif()
+    set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+# Every file and folder on drive C:, but Windows Installer's own package cache
+# (C:\windows\Installer: the folder appears with the first install, as on a
+# fresh Windows).
+function(list_drive out)
+    file(GLOB_RECURSE paths LIST_DIRECTORIES true RELATIVE "${prefix}/drive_c" "${prefix}/drive_c/*")
+    list(FILTER paths EXCLUDE REGEX "^windows/Installer(/|$)")
+    list(SORT paths)
+    set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
+
+wine("making the wine prefix" wineboot --init)
+set(common "${prefix}/drive_c/Program Files/Common Files")
+set(vst3 "${common}/VST3")
+set(other "${vst3}/Other.vst3/Contents/x86_64-win/Other.vst3")
+file(WRITE "${other}" "another maker's plug-in")
+list_drive(before)
+
+wine("the silent install" msiexec /i "Z:${MSI}" /qn)
+list_drive(installed)
+set(added "${installed}")
+list(REMOVE_ITEM added ${before})
+
+set(module "${vst3}/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3")
+set(program "${prefix}/drive_c/Program Files/Wendmoor/Vorlane")
+foreach(pair IN ITEMS "${module}|${MODULE}" "${program}/vorlane.exe|${TOOL}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 installed_file)
+    list(GET pair 1 built_file)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${installed_file}" "${built_file}" RESULT_VARIABLE differs)
+    if(differs)
+        message(FATAL_ERROR "${installed_file} is missing or not the one built (${built_file})")
+    endif()
+endforeach()
+foreach(file IN ITEMS "Vorlane-manual.html" "Licences/Vorlane.txt" "Licences/JUCE.txt" "Licences/GPL-3.txt")
+    if(NOT EXISTS "${program}/${file}")
+        message(FATAL_ERROR "the install has no ${program}/${file}")
+    endif()
+endforeach()
+
+# The uninstaller Windows shows under installed apps, with the version.
+wine("reading the registered uninstallers" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s)
+string(REGEX MATCH "DisplayName +REG_SZ +Vorlane ${VERSION}\n.*" entry "${output}")
+string(REGEX MATCH "DisplayVersion +REG_SZ +([^\n]*)" version_line "${entry}")
+string(REGEX MATCH "UninstallString +REG_EXPAND_SZ +MsiExec.exe /X(\\{[-0-9A-F]+\\})" uninstall_line "${entry}")
+set(product "${CMAKE_MATCH_1}")
+if(NOT version_line MATCHES "${VERSION}$" OR NOT product)
+    message(FATAL_ERROR "no uninstaller registered for Vorlane ${VERSION}:\n${output}")
+endif()
+
+# The installed module in a host, the installed tool on a command line.
+execute_process(COMMAND "${XVFB_RUN}" -a "${WINE}" "${HOST}"
+                        "C:\\Program Files\\Common Files\\VST3\\Vorlane.vst3\\Contents\\x86_64-win\\Vorlane.vst3"
+                        "--gtest_filter=WinModule.*:Vst3Host.Identity:Vst3Host.OutputMinus6dBHalvesTheLevel:Vst3Host.MonoLayoutProcessesAtTheOutputGain"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND "${WINESERVER}" -w)
+message("${out}")
+if(NOT rc EQUAL 0 OR out MATCHES "SKIPPED" OR NOT out MATCHES "PASSED  \\] 5 tests")
+    message(FATAL_ERROR "the smoke host on the installed module failed (${rc}):\n${err}")
+endif()
+wine("the installed tool" "C:\\Program Files\\Wendmoor\\Vorlane\\vorlane.exe" --version)
+if(NOT output STREQUAL "vorlane ${VERSION}\n")
+    message(FATAL_ERROR "the installed vorlane.exe --version printed '${output}'")
+endif()
+
+# The registered uninstaller, silent.
+wine("the silent uninstall" msiexec /x "${product}" /qn)
+list_drive(after)
+if(NOT after STREQUAL before)
+    set(left "${after}")
+    list(REMOVE_ITEM left ${before})
+    set(taken "${before}")
+    list(REMOVE_ITEM taken ${after})
+    message(FATAL_ERROR "the uninstall left drive C: changed\n  left behind: ${left}\n  taken away: ${taken}")
+endif()
+list(LENGTH added count)
+message("installed ${count} files and folders, loaded and ran the installed module, uninstalled them all")
