@@ -33,6 +33,15 @@ target_sources(Vorlane PRIVATE ui/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 "JucePlugin_LV2URI=\"${VORLANE_LV2_URI}\"")
 target_link_libraries(Vorlane PUBLIC vorlane_ui)
 
+# The Linux Standalone plays through ALSA or a JACK server (PipeWire's JACK too),
+# as client "Vorlane". JUCE opens libjack when it looks for JACK devices, so
+# nothing links it; only its header (libjack-jackd2-dev) is needed where JUCE's
+# device code is compiled, in the engine.
+if(UNIX AND NOT APPLE)
+    find_path(VORLANE_JACK_INCLUDE_DIR jack/jack.h REQUIRED)
+    target_compile_definitions(vorlane_engine PUBLIC JUCE_JACK=1 "JUCE_JACK_CLIENT_NAME=\"${VORLANE_PRODUCT}\"")
+endif()
+
 # Windows: the module carries a version resource (company, description, product,
 # version), as Windows Explorer and hosts show it.
 if(WIN32)

@@ -119,7 +119,7 @@ TEST_F (PanelTest, EveryControlSitsAtItsPlaceOnTheFace)
     EXPECT_EQ (child ("mode").getBounds(), juce::Rectangle<int> (1076, 6, 56, 56));
     EXPECT_EQ (child ("lampPOWER").getBounds(), juce::Rectangle<int> (1226, 16, 36, 36));
     EXPECT_EQ (child ("lampHEARD").getBounds(), juce::Rectangle<int> (258, 604, 36, 36));
-    EXPECT_EQ (child ("lampMATCH").getBounds(), juce::Rectangle<int> (1070, 694, 36, 36));
+    EXPECT_EQ (child ("lampMATCH").getBounds(), juce::Rectangle<int> (1200, 702, 36, 36));
     EXPECT_EQ (child ("help").getBounds(), juce::Rectangle<int> (350, 12, 516, 44));
     EXPECT_EQ (child ("status").getBounds(), juce::Rectangle<int> (226, 696, 100, 22));
     EXPECT_EQ (child ("match").getBounds(), juce::Rectangle<int> (1160, 738, 86, 22));
@@ -542,6 +542,19 @@ TEST_F (PanelTest, LearnedTargetNeedsAReference)
     EXPECT_EQ (help().getTitle(), "TARGET");
     EXPECT_EQ (help().getSubtitle(), "no reference yet");
     EXPECT_EQ (child<ChoiceWindow> ("target").shownText(), "Genre target");
+}
+
+// The 33 ms refresh reads the parameters once, whatever the screen shows.
+TEST_F (PanelTest, ARefreshReadsTheParametersOnce)
+{
+    panel->setVisible (true); // the screen analyses and the library copies only when shown
+    for (const int page : { kOverviewPage, 0, 7, kLibraryPage })
+    {
+        panel->setPage (page);
+        const auto before = processor.getParamSetReads();
+        panel->refresh();
+        EXPECT_EQ (processor.getParamSetReads() - before, 1u) << "page " << page;
+    }
 }
 
 TEST_F (PanelTest, SavingAPresetSaysWhereOrThatItFailed)

@@ -273,7 +273,7 @@ TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P (Renders, MatchesTheLinuxBuild, ::testing::ValuesIn (kComparedRenders),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // The largest difference, sample by sample, between two stereo files of one length.
 double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
