@@ -43,7 +43,8 @@ install(CODE "
 # Standalone open at run time, which it cannot see: the X11 libraries JUCE loads
 # for windows, fontconfig's configuration (JUCE reads the font folders from it)
 # and the face's fonts (Liberation Sans and Mono for Arial and Consolas, DejaVu
-# Sans Condensed Bold for the lettering).
+# Sans Condensed Bold for the lettering); recommended, as JUCE does without
+# them: the screen saver extension and JACK (the Standalone also plays via ALSA).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vorlane)
 set(CPACK_PACKAGE_VENDOR "${VORLANE_COMPANY}")
@@ -63,6 +64,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-liberation, fonts-dejavu-core, fonts-dejavu-extra")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxss1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libxss1, libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
