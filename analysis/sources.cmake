@@ -2,4 +2,5 @@
 target_sources(vorlane_engine PRIVATE
     analysis/TrackAnalysis.cpp
     analysis/AnalyseTrack.cpp
-    analysis/GenreTables.cpp)
+    analysis/GenreTables.cpp
+    analysis/TempoEstimate.cpp)

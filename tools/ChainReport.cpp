@@ -4,6 +4,7 @@
 #include "core/Version.h"
 #include "tools/Measurement.h"
 #include "tools/ParamArguments.h"
+#include "tools/Tempo.h"
 
 namespace vl::cli
 {
@@ -60,6 +61,10 @@ juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, con
     root->setProperty ("output", output);
     root->setProperty ("listenFromSeconds", outcome.listenFromSeconds);
     root->setProperty ("headline", outcome.headline);
+    auto* tempo = new juce::DynamicObject();
+    tempo->setProperty ("bpm", outcome.tempo.bpm);
+    tempo->setProperty ("source", outcome.tempo.sourceName());
+    root->setProperty ("tempo", juce::var (tempo));
 
     juce::Array<juce::var> notes;
     for (const auto& note : outcome.notes)
@@ -110,7 +115,7 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
     for (const auto& entry : values->getProperties())
     {
         const auto id = entry.name.toString();
-        if (bare && (id == "order" || id == "delivery"))
+        if (bare && (id == "order" || id == "delivery" || id == "tempo"))
             continue;
         ParameterSetting setting;
         juce::String reason;
@@ -128,6 +133,14 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
         if (! orderFrom (root["order"], order, reason))
             return fail (reason);
         result.settings.order = order;
+    }
+    if (root.hasProperty ("tempo"))
+    {
+        const auto bpm = root["tempo"]["bpm"];
+        if (! (bpm.isDouble() || bpm.isInt() || bpm.isInt64()) || ! ((double) bpm >= kMinGivenBpm && (double) bpm <= kMaxGivenBpm))
+            return fail ("its tempo is not a number of BPM from " + juce::String (kMinGivenBpm, 0) + " to "
+                         + juce::String (kMaxGivenBpm, 0));
+        result.settings.bpm = (double) bpm;
     }
     if (root.hasProperty ("delivery"))
     {

@@ -13,16 +13,16 @@
 namespace vl::cli
 {
 
-// The version that wrote it, input, output, the listening point, headline and notes, every parameter's
-// plain value with its text beside it, the chain order, the delivery and the
-// whole-file measurement of the written file.
+// The version that wrote it, input, output, the listening point, the tempo, headline
+// and notes, every parameter's plain value with its text beside it, the chain order,
+// the delivery and the whole-file measurement of the written file.
 juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
                     const Delivery& delivery);
 
 // The parameters and chain order of a report or a saved parameter list: an
 // object whose "parameters" (or, failing that, itself) maps IDs to values as
-// settingFromJson reads them, with an optional "order" of nine indices; and a
-// report's delivery. False with a reason (one line) on failure.
+// settingFromJson reads them, with an optional "order" of nine indices and
+// "tempo" {"bpm": N}; and a report's delivery. False with a reason (one line) on failure.
 struct ParameterFile
 {
     RenderOptions settings;       // settings and order

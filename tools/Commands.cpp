@@ -1,6 +1,7 @@
 #include "tools/Commands.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/ChainReport.h"
@@ -11,6 +12,7 @@
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
 #include "tools/SessionFiles.h"
+#include "tools/Tempo.h"
 
 #include <iostream>
 
@@ -72,10 +74,8 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
 }
 } // namespace
 
-void renderCommand (const juce::ArgumentList& args)
+void renderCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset", "--params", "--format", "--bits", "--rate" },
-                                      { "--float", "--overwrite" });
     if (cl.positional.size() != 2)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
@@ -99,7 +99,10 @@ void renderCommand (const juce::ArgumentList& args)
         loadPresetOrFail (processor, preset);
     applyRenderOptions (processor, options);
 
+    const auto given = bpmOption (cl);
     const auto input = readAudioOrFail (cl.positional[0]);
+    const auto tempo = tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report);
+    const ScopedTempo hostTempo (processor, tempo.bpm);
     ProgressBar bar;
     const auto progress = bar.callback();
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
@@ -112,14 +115,19 @@ void renderCommand (const juce::ArgumentList& args)
     bar.clear();
 
     const auto m = measureAudio (output, rate);
+    std::cout << tempo.note() << "\n";
     std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
               << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
               << std::endl;
 }
 
-void paramsCommand (const juce::ArgumentList& args)
+void versionCommand (const CommandLine&)
 {
-    parseCommandLine (args, {}, {});
+    std::cout << "vorlane " << productVersion() << std::endl;
+}
+
+void paramsCommand (const CommandLine&)
+{
     std::vector<juce::StringArray> rows { { "ID", "NAME", "RANGE", "DEFAULT", "TEXT" } };
     for (const auto& row : kParameterTable)
     {

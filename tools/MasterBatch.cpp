@@ -13,7 +13,7 @@ namespace
 // Options that name one file, which a batch cannot share between its files.
 const juce::StringArray kSingleFileOptions { "--report", "--state-out", "--save-preset", "--picture" };
 // Options of the batch itself, not of each file.
-const juce::StringArray kBatchOptions { "--out-dir", "-j", "--jobs", "--reports" };
+const juce::StringArray kBatchOptions { "--out-dir", "-j", "--reports" };
 
 // The shared options, as each file's vorlane gets them.
 juce::StringArray sharedArguments (const CommandLine& cl)
@@ -108,7 +108,7 @@ void masterBatch (const CommandLine& cl)
     const auto vorlane = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
     const auto shared = sharedArguments (cl);
     const auto results = runBatch (
-        jobs, "mastering", parallelJobs (cl.last ("-j", cl.last ("--jobs"))),
+        jobs, "mastering", parallelJobs (cl.last ("-j")),
         [&] (int i, const std::function<void (double)>& progress) {
             juce::StringArray arguments { vorlane, "master", inputs[i].getFullPathName(), outputs[i].getFullPathName(), kProgressLinesFlag };
             arguments.addArray (shared);

@@ -64,6 +64,7 @@ MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
         o.listenFromSeconds = from.getDoubleValue();
     }
     o.asPlugin = cl.has ("--as-plugin");
+    o.bpm = bpmOption (cl);
     juce::String error;
     if (! parseDelivery (cl, output, o.delivery, error))
         failWith (error);
@@ -141,6 +142,7 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
 
 void masterOneFile (const CommandLine& cl)
 {
+    cl.allowOperands (2);
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file, or inputs and --out-dir DIR (try vorlane master --help)");
 
@@ -171,13 +173,8 @@ void masterOneFile (const CommandLine& cl)
 }
 } // namespace
 
-void masterCommand (const juce::ArgumentList& args)
+void masterCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args,
-                                      { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference",
-                                        "--report", "--state-out", "--save-preset", "--picture", "--format", "--bits", "--rate",
-                                        "--out-dir", "-j", "--jobs" },
-                                      { "--as-plugin", "--overwrite", "--reports", kProgressLinesFlag });
     if (cl.last ("--out-dir").isEmpty())
     {
         masterOneFile (cl);
@@ -189,9 +186,8 @@ void masterCommand (const juce::ArgumentList& args)
     masterBatch (cl);
 }
 
-void demoCommand (const juce::ArgumentList& args)
+void demoCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--out" }, {});
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (cl.last ("--out", "vorlane-demo"));
     if (! folder.createDirectory())
         failWith ("cannot create the folder " + folder.getFullPathName());

@@ -173,6 +173,9 @@ MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
                            const MasterHooks& hooks)
 {
+    MasterOutcome outcome;
+    outcome.tempo = tempoFor (input, options.bpm);
+    const ScopedTempo tempo (processor, outcome.tempo.bpm);
     processor.setMode (options.mode);
     for (int r = 0; r < kNumRecipes; ++r)
         if ((options.recipes >> r) & 1)
@@ -190,7 +193,6 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
                         hooks.progress, "learning the reference");
     }
 
-    MasterOutcome outcome;
     outcome.listenFromSeconds = options.listenFromSeconds.value_or (loudestStretchStart (input, CaptureBuffer::kMaxSeconds));
     listenTo (processor, input, outcome.listenFromSeconds, hooks.progress);
 
@@ -201,6 +203,9 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
     outcome.order = processor.getChainOrder();
     if (! outcome.built)
         return outcome;
+    // After "Heard ... at N BPM", which it explains.
+    outcome.notes.insert (outcome.notes.begin() + std::min<std::ptrdiff_t> (1, (std::ptrdiff_t) outcome.notes.size()),
+                          { -1, outcome.tempo.note() });
 
     if (! renderAndDeliver (processor, input, options, hooks, "rendering", outcome)
         || (! options.asPlugin && ! holdPeakTarget (processor, input, options, hooks, outcome)))

@@ -7,6 +7,7 @@
 #include "tools/AudioFiles.h"
 #include "tools/Delivery.h"
 #include "tools/Progress.h"
+#include "tools/Tempo.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -28,6 +29,7 @@ struct MasterOptions
     // mode's target (the plug-in only hears 20 s).
     bool asPlugin = false;
     Delivery delivery;
+    std::optional<double> bpm; // the song's tempo; default: estimated from the file
 };
 
 struct MasterOutcome
@@ -35,6 +37,7 @@ struct MasterOutcome
     bool built = false;     // false: too little signal (`notes` say why) or `error`
     juce::String error;
     double listenFromSeconds = 0.0;
+    Tempo tempo;            // the host's tempo throughout, and where it came from
     juce::String headline;
     std::vector<Note> notes;
     ParamSet parameters;    // as applied, OUTPUT after any whole-file correction
@@ -56,7 +59,8 @@ struct MasterHooks
 };
 
 // What the plug-in does for a user, offline: plays the file through a real
-// processor, presses LISTEN at the chosen point, lets the worker build and
+// processor at the file's tempo (as a host's play head gives it; a note after
+// the first says how it was found), presses LISTEN at the chosen point, lets the worker build and
 // applies the result as the plug-in's timer does, then renders the whole file
 // with the latency compensated and delivers and measures the result. Unless
 // `asPlugin`, a delivered file whose true peak lies above the mode's target

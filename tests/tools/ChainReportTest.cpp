@@ -29,6 +29,7 @@ TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
     outcome.parameters.bc_relmode = 6;
     outcome.parameters.cl_on = true;
     outcome.order = { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+    outcome.tempo = { 127.123456789, Tempo::Source::estimated };
     Delivery delivery;
     delivery.format = FileFormat::flac;
     delivery.bits = SampleBits::int16;
@@ -51,6 +52,9 @@ TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
     }
     ASSERT_TRUE (read.settings.order.has_value());
     EXPECT_EQ (*read.settings.order, outcome.order);
+    ASSERT_TRUE (read.settings.bpm.has_value());
+    EXPECT_EQ (*read.settings.bpm, outcome.tempo.bpm);
+    EXPECT_EQ (report["tempo"]["source"].toString(), "estimated");
     ASSERT_TRUE (read.delivery.has_value());
     EXPECT_EQ (read.delivery->format, FileFormat::flac);
     EXPECT_EQ (read.delivery->bits, SampleBits::int16);
@@ -93,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ListCase { "badText", { R"({"out": "loud"})", false, "malformed value 'loud'" } },
                        ListCase { "badOrder", { R"({"out": 1, "order": [0,0,1,2,3,4,5,6,7]})", false, "exactly once" } },
                        ListCase { "notJson", { "RIFF....WAVE", false, "not a JSON object" } },
-                       ListCase { "badDelivery", { R"({"parameters": {}, "delivery": {"format": "mp3", "bits": "16"}})", false, "delivery" } }),
+                       ListCase { "badDelivery", { R"({"parameters": {}, "delivery": {"format": "mp3", "bits": "16"}})", false, "delivery" } },
+                       ListCase { "badTempo", { R"({"parameters": {}, "tempo": {"bpm": "fast"}})", false, "its tempo is not a number of BPM" } },
+                       ListCase { "tempoOutOfRange", { R"({"out": 1, "tempo": {"bpm": 900}})", false, "from 40 to 250" } }),
     vl::test::CaseName());
 
 // Every column as wide as its longest cell plus two spaces, so no text runs

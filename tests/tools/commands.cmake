@@ -154,6 +154,36 @@ add_test(NAME cli.report_reproduces_master
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
 set_tests_properties(cli.report_reproduces_master PROPERTIES LABELS cli DEPENDS cli.render_report FIXTURES_REQUIRED "demo;masterreport")
 
+# The same in 24 bits without dither, where a step of difference shows, by
+# each file a master writes: the report, the state and the preset.
+vorlane_cli_test(master_replayed ARGS master files/louder-at-the-end.wav replayed-master.wav --listen-from 0
+    --report replayed.json --state-out replayed.state --save-preset replayed.vorlane MATCHES "The whole file peaks at")
+set_tests_properties(cli.master_replayed PROPERTIES FIXTURES_SETUP masterreplayed FIXTURES_REQUIRED testfiles)
+foreach(replay IN ITEMS "params;json" "state;state" "preset;vorlane")
+    list(GET replay 0 way)
+    list(GET replay 1 extension)
+    vorlane_cli_test(replay_by_${way} ARGS render files/louder-at-the-end.wav replayed-by-${way}.wav --${way} replayed.${extension})
+    set_tests_properties(cli.replay_by_${way} PROPERTIES DEPENDS cli.master_replayed FIXTURES_REQUIRED "testfiles;masterreplayed")
+    add_test(NAME cli.replay_by_${way}_is_master
+        COMMAND ${CMAKE_COMMAND} -E compare_files replayed-master.wav replayed-by-${way}.wav
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.replay_by_${way}_is_master PROPERTIES LABELS cli DEPENDS cli.replay_by_${way}
+        FIXTURES_REQUIRED "testfiles;masterreplayed")
+endforeach()
+
+# The tempo a master was given (or found) is in its report and replayed: with a
+# quarter-note release it is heard.
+vorlane_cli_test(master_tempo ARGS master demo/demo-input.wav tempo-master.wav --genre "dub techno" --bpm 131 --report tempo.json
+    DEPENDS cli.demo MATCHES "Heard 20.0 s at 131 BPM.*Tempo 131.0 BPM, as given.*release 1/4 note \\(458 ms at 131 BPM\\)")
+set_tests_properties(cli.master_tempo PROPERTIES FIXTURES_SETUP mastertempo)
+vorlane_cli_test(render_tempo ARGS render demo/demo-input.wav tempo-render.wav --params tempo.json MATCHES "Tempo 131.0 BPM, as the report gives it")
+set_tests_properties(cli.render_tempo PROPERTIES DEPENDS cli.master_tempo FIXTURES_REQUIRED "demo;mastertempo")
+add_test(NAME cli.tempo_replayed
+    COMMAND ${CMAKE_COMMAND} -E compare_files tempo-master.wav tempo-render.wav
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.tempo_replayed PROPERTIES LABELS cli DEPENDS cli.render_tempo FIXTURES_REQUIRED "demo;mastertempo")
+vorlane_cli_failure(bad_bpm "--bpm needs a tempo from 40 to 250 BPM, got '-3'" master demo/demo-input.wav never-written.wav --bpm -3)
+
 # params keeps its columns apart however long a range text is.
 vorlane_cli_test(params_columns ARGS params MATCHES "bc_relmode +Comp Release Mode +0 Time, 1 Auto, 2 1/32, [^\n]*6 1/2  +1 +Auto")
 
