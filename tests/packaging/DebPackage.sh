@@ -89,6 +89,7 @@ done
 [ "$(vorlane --version)" = "vorlane $version" ] || fail "vorlane --version printed '$(vorlane --version)'"
 vorlane demo --out demo > demo.txt || { cat demo.txt; fail "vorlane demo failed"; }
 grep -q "\"vorlaneVersion\": \"$version\"" demo/report.json || fail "the demo's report does not name $version"
+vorlane master demo/demo-input.wav --out-dir batch > batch.txt 2>&1 || { cat batch.txt; fail "a batch master failed"; }
 "$host_test" "$vst3" --gtest_filter='Vst3Host.Identity:Vst3Host.ParametersInTableOrderPlusBypass:Vst3Host.*Output*' \
     > host.txt 2>&1 || { cat host.txt; fail "the host test failed on $vst3"; }
 grep -q PASSED host.txt || { cat host.txt; fail "the host test ran nothing"; }
@@ -101,4 +102,4 @@ done
 [ ! -e /usr/lib/vst3/Vorlane.vst3 ] && [ ! -e "$lv2" ] || fail "dpkg -r left a plug-in bundle"
 list_system > after.txt
 diff before.txt after.txt > left.txt || { cat left.txt; fail "the system's files differ after dpkg -r"; }
-echo "PASSED: installed $(wc -l < files.txt) paths, ran vorlane demo and the VST3 host test from them, dpkg -r removed them all"
+echo "PASSED: installed $(wc -l < files.txt) paths, ran vorlane demo, a batch master and the VST3 host test from them, dpkg -r removed them all"
