@@ -1,7 +1,8 @@
 # The Windows installer, an MSI made here on Linux with wixl (msitools) from
 # the cross build's module and tool (VORLANE_WINDOWS_BUILD), the manual and the
 # licences: `cmake --build build --target vorlane_msi` writes
-# build/packages/Vorlane-VERSION-win64.msi (scripts/package runs it).
+# build/packages/Vorlane-VERSION-win64.msi (scripts/package runs it; a build
+# makes it too wherever wixl is installed).
 set(VORLANE_MSI ${CMAKE_BINARY_DIR}/packages/${VORLANE_PRODUCT}-${PROJECT_VERSION}-win64.msi)
 set(module "${VORLANE_WINDOWS_BUILD}/Vorlane_artefacts/Release/VST3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3")
 set(tool "${VORLANE_WINDOWS_BUILD}/tools/vorlane.exe")
@@ -33,7 +34,7 @@ if(VORLANE_WIXL)
         DEPENDS ${wxs} ${module} ${tool} ${VORLANE_MANUAL_HTML} ${VORLANE_WINDOWS_LICENCES}
         COMMENT "Making the Windows installer ${VORLANE_MSI}"
         VERBATIM)
-    add_custom_target(vorlane_msi DEPENDS ${VORLANE_MSI})
+    add_custom_target(vorlane_msi ALL DEPENDS ${VORLANE_MSI})
 else()
     add_custom_target(vorlane_msi
         COMMAND ${CMAKE_COMMAND} -E echo "The Windows installer needs wixl: run scripts/package"

@@ -28,3 +28,13 @@ if(VORLANE_PACKAGE_TESTS AND VORLANE_WINDOWS_BUILD)
                 -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/WineInstaller.cmake)
     set_tests_properties(package.msi PROPERTIES LABELS "package;windows" TIMEOUT 300)
 endif()
+
+# The manual's pictures and its catalogue example, as committed.
+add_test(NAME manual.pictures
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/ManualPictures.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:vorlane>
+            ${CMAKE_CURRENT_BINARY_DIR}/manual-pictures)
+set_tests_properties(manual.pictures PROPERTIES LABELS package TIMEOUT 300)
+add_test(NAME manual.catalogue_parallel
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/packaging/CatalogueParallel.sh ${PROJECT_SOURCE_DIR} $<TARGET_FILE:vorlane>
+            ${CMAKE_CURRENT_BINARY_DIR}/catalogue-parallel)
+set_tests_properties(manual.catalogue_parallel PROPERTIES LABELS package TIMEOUT 300 SKIP_REGULAR_EXPRESSION "SKIPPED:")
