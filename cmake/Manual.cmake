@@ -1,9 +1,9 @@
 # The user manual as one HTML file with its pictures inside, for the packages:
 # pandoc (scripts/package installs it) turns docs/manual.md and
 # docs/catalogues.md, with the pictures in docs/screens, into
-# ${VORLANE_MANUAL_HTML}. Without pandoc the target says so and fails.
+# ${VORLANE_MANUAL_HTML}, in every build once pandoc is there.
 set(VORLANE_MANUAL_HTML ${CMAKE_BINARY_DIR}/manual/Vorlane-manual.html)
-find_program(VORLANE_PANDOC pandoc)
+vorlane_packaging_tool(VORLANE_PANDOC pandoc vorlane_manual)
 if(VORLANE_PANDOC)
     set(docs ${PROJECT_SOURCE_DIR}/docs)
     file(GLOB manual_pictures ${docs}/screens/*.png)
@@ -19,8 +19,4 @@ if(VORLANE_PANDOC)
         COMMENT "Writing the manual as HTML"
         VERBATIM)
     add_custom_target(vorlane_manual ALL DEPENDS ${VORLANE_MANUAL_HTML})
-else()
-    add_custom_target(vorlane_manual
-        COMMAND ${CMAKE_COMMAND} -E echo "The manual's HTML needs pandoc: run scripts/package"
-        COMMAND ${CMAKE_COMMAND} -E false)
 endif()

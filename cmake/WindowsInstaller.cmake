@@ -26,7 +26,7 @@ endforeach()
 set(wxs ${CMAKE_BINARY_DIR}/packaging/Vorlane.wxs)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/Vorlane.wxs.in ${wxs} @ONLY)
 
-find_program(VORLANE_WIXL wixl)
+vorlane_packaging_tool(VORLANE_WIXL wixl vorlane_msi)
 if(VORLANE_WIXL)
     add_custom_command(OUTPUT ${VORLANE_MSI}
         COMMAND ${VORLANE_WIXL} --arch x64 --output ${VORLANE_MSI} ${wxs}
@@ -35,8 +35,4 @@ if(VORLANE_WIXL)
         COMMENT "Making the Windows installer ${VORLANE_MSI}"
         VERBATIM)
     add_custom_target(vorlane_msi ALL DEPENDS ${VORLANE_MSI})
-else()
-    add_custom_target(vorlane_msi
-        COMMAND ${CMAKE_COMMAND} -E echo "The Windows installer needs wixl: run scripts/package"
-        COMMAND ${CMAKE_COMMAND} -E false)
 endif()

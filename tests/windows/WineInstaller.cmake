@@ -7,30 +7,17 @@ cmake_minimum_required(VERSION 3.22)
 # folder stays, and so does the folder).
 #   cmake -DMSI=Vorlane-1.0.0-win64.msi -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3
 #         -DTOOL=.../vorlane.exe -DVERSION=1.0.0 -DWORK=dir -P WineInstaller.cmake
-find_program(WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(WINE NAMES wine64 wine)
-find_program(WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(XVFB_RUN xvfb-run)
-if(NOT WINE OR NOT WINESERVER OR NOT XVFB_RUN)
-    message(FATAL_ERROR "wine64 or xvfb-run not found (scripts/build-windows and scripts/setup install them)")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Wine.cmake)
 get_filename_component(msi_name "${MSI}" NAME)
 if(NOT msi_name STREQUAL "Vorlane-${VERSION}-win64.msi")
     message(FATAL_ERROR "the installer is ${msi_name}, not Vorlane-${VERSION}-win64.msi")
 endif()
-foreach(file IN ITEMS "${MSI}" "${HOST}" "${MODULE}" "${TOOL}")
-    if(NOT EXISTS "${file}")
-        message(FATAL_ERROR "missing ${file}: run scripts/build-windows and scripts/package")
-    endif()
-endforeach()
+require_files("run scripts/build-windows and scripts/package" "${MSI}" "${HOST}" "${MODULE}" "${TOOL}")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 set(prefix "${WORK}/wineprefix")
-set(ENV{WINEPREFIX} "${prefix}")
-set(ENV{WINEDEBUG} "-all")
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-unset(ENV{DISPLAY})
+use_wine_prefix("${prefix}")
 
 # Runs a Windows program and waits until wine has written everything down.
 function(wine what)
@@ -76,11 +63,8 @@ foreach(pair IN ITEMS "${module}|${MODULE}" "${program}/vorlane.exe|${TOOL}")
         message(FATAL_ERROR "${installed_file} is missing or not the one built (${built_file})")
     endif()
 endforeach()
-foreach(file IN ITEMS "Vorlane-manual.html" "Licences/Vorlane.txt" "Licences/JUCE.txt" "Licences/GPL-3.txt")
-    if(NOT EXISTS "${program}/${file}")
-        message(FATAL_ERROR "the install has no ${program}/${file}")
-    endif()
-endforeach()
+require_files("the install did not put it there" "${program}/Vorlane-manual.html" "${program}/Licences/Vorlane.txt"
+              "${program}/Licences/JUCE.txt" "${program}/Licences/GPL-3.txt")
 
 # The uninstaller Windows shows under installed apps, with the version.
 wine("reading the registered uninstallers" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s)
