@@ -23,15 +23,15 @@ foreach(file IN LISTS VORLANE_WINDOWS_LICENCES)
         "              </Component>\n")
     string(APPEND VORLANE_MSI_LICENCE_REFS "      <ComponentRef Id=\"${id}\"/>\n")
 endforeach()
-set(wxs ${CMAKE_BINARY_DIR}/packaging/Vorlane.wxs)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/Vorlane.wxs.in ${wxs} @ONLY)
+set(VORLANE_MSI_SOURCE ${CMAKE_BINARY_DIR}/packaging/Vorlane.wxs)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/Vorlane.wxs.in ${VORLANE_MSI_SOURCE} @ONLY)
 
 vorlane_packaging_tool(VORLANE_WIXL wixl vorlane_msi)
 if(VORLANE_WIXL)
     add_custom_command(OUTPUT ${VORLANE_MSI}
-        COMMAND ${VORLANE_WIXL} --arch x64 --output ${VORLANE_MSI} ${wxs}
+        COMMAND ${VORLANE_WIXL} --arch x64 --output ${VORLANE_MSI} ${VORLANE_MSI_SOURCE}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-        DEPENDS ${wxs} ${module} ${tool} ${VORLANE_MANUAL_HTML} ${VORLANE_WINDOWS_LICENCES}
+        DEPENDS ${VORLANE_MSI_SOURCE} ${module} ${tool} ${VORLANE_MANUAL_HTML} ${VORLANE_WINDOWS_LICENCES}
         COMMENT "Making the Windows installer ${VORLANE_MSI}"
         VERBATIM)
     add_custom_target(vorlane_msi ALL DEPENDS ${VORLANE_MSI})

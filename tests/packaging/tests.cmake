@@ -21,7 +21,8 @@ endif()
 # The Windows installer (scripts/package makes it from the cross build) under wine64.
 if(VORLANE_PACKAGE_TESTS AND VORLANE_WINDOWS_BUILD)
     add_test(NAME package.msi
-        COMMAND ${CMAKE_COMMAND} -DMSI=${VORLANE_MSI} -DHOST=${VORLANE_WINDOWS_BUILD}/tests/windows/vorlane_win_host.exe
+        COMMAND ${CMAKE_COMMAND} -DMSI=${VORLANE_MSI} -DWXS=${VORLANE_MSI_SOURCE} -DWIXL=${VORLANE_WIXL}
+                -DWIXL_DIR=${CMAKE_BINARY_DIR} -DHOST=${VORLANE_WINDOWS_BUILD}/tests/windows/vorlane_win_host.exe
                 -DMODULE=${VORLANE_WINDOWS_BUILD}/Vorlane_artefacts/Release/VST3/Vorlane.vst3/Contents/x86_64-win/Vorlane.vst3
                 -DTOOL=${VORLANE_WINDOWS_BUILD}/tools/vorlane.exe -DVERSION=${PROJECT_VERSION}
                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/win-installer

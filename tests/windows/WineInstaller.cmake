@@ -2,11 +2,13 @@ cmake_minimum_required(VERSION 3.22)
 # The Windows installer under wine64, in a wine prefix made afresh for it
 # (ctest: package.msi): a silent install puts the bundle where VST3 hosts look,
 # registers an uninstaller and the tool; the smoke host loads the installed
-# module and renders; the registered uninstaller, run silently, takes away
-# every file the install added and nothing else (another plug-in in the VST3
-# folder stays, and so does the folder).
-#   cmake -DMSI=Vorlane-1.0.0-win64.msi -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3
-#         -DTOOL=.../vorlane.exe -DVERSION=1.0.0 -DWORK=dir -P WineInstaller.cmake
+# module and renders; the next version installs over it in its place; the
+# registered uninstaller, run silently, takes away every file the install added
+# and nothing else (another plug-in in the VST3 folder stays, and so does the
+# folder).
+#   cmake -DMSI=Vorlane-1.0.0-win64.msi -DWXS=its-source.wxs -DWIXL=wixl -DWIXL_DIR=where-it-runs
+#         -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3 -DTOOL=.../vorlane.exe
+#         -DVERSION=1.0.0 -DWORK=dir -P WineInstaller.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/Wine.cmake)
 get_filename_component(msi_name "${MSI}" NAME)
 if(NOT msi_name STREQUAL "Vorlane-${VERSION}-win64.msi")
@@ -66,14 +68,26 @@ endforeach()
 require_files("the install did not put it there" "${program}/Vorlane-manual.html" "${program}/Licences/Vorlane.txt"
               "${program}/Licences/JUCE.txt" "${program}/Licences/GPL-3.txt")
 
-# The uninstaller Windows shows under installed apps, with the version.
-wine("reading the registered uninstallers" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s)
-string(REGEX MATCH "DisplayName +REG_SZ +Vorlane ${VERSION}\n.*" entry "${output}")
-string(REGEX MATCH "DisplayVersion +REG_SZ +([^\n]*)" version_line "${entry}")
-string(REGEX MATCH "UninstallString +REG_EXPAND_SZ +MsiExec.exe /X(\\{[-0-9A-F]+\\})" uninstall_line "${entry}")
-set(product "${CMAKE_MATCH_1}")
-if(NOT version_line MATCHES "${VERSION}$" OR NOT product)
-    message(FATAL_ERROR "no uninstaller registered for Vorlane ${VERSION}:\n${output}")
+# Vorlane's entries among the uninstallers Windows lists under installed apps:
+# VERSIONS their versions, PRODUCT the product code of the last one.
+function(registered_uninstallers versions product)
+    wine("reading the registered uninstallers" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall" /s)
+    string(REPLACE ";" "," keys "${output}")
+    string(REPLACE "\n\n" ";" keys "${keys}")
+    set(found)
+    foreach(key IN LISTS keys)
+        if(key MATCHES "DisplayName +REG_SZ +Vorlane" AND key MATCHES "DisplayVersion +REG_SZ +([^\n]*)")
+            list(APPEND found "${CMAKE_MATCH_1}")
+            string(REGEX MATCH "UninstallString +REG_EXPAND_SZ +MsiExec.exe /X(\\{[-0-9A-F]+\\})" line "${key}")
+            set(${product} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+        endif()
+    endforeach()
+    set(${versions} "${found}" PARENT_SCOPE)
+endfunction()
+
+registered_uninstallers(versions product)
+if(NOT versions STREQUAL VERSION OR NOT product)
+    message(FATAL_ERROR "registered uninstallers for Vorlane: '${versions}' (product ${product}), not one for ${VERSION}")
 endif()
 
 # The installed module in a host, the installed tool on a command line.
@@ -91,6 +105,27 @@ if(NOT output STREQUAL "vorlane ${VERSION}\n")
     message(FATAL_ERROR "the installed vorlane.exe --version printed '${output}'")
 endif()
 
+# The next version installed over it replaces it: one entry, the new files.
+# Made from the same installer source with the version's last number raised.
+string(REGEX MATCH "^([0-9]+\\.[0-9]+\\.)([0-9]+)$" parts "${VERSION}")
+math(EXPR patch "${CMAKE_MATCH_2} + 1")
+set(next "${CMAKE_MATCH_1}${patch}")
+file(READ "${WXS}" source)
+string(REPLACE "${VERSION}" "${next}" source "${source}")
+file(WRITE "${WXS}.next" "${source}")
+execute_process(COMMAND "${WIXL}" --arch x64 --output "${WORK}/next.msi" "${WXS}.next"
+                WORKING_DIRECTORY "${WIXL_DIR}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+file(REMOVE "${WXS}.next")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "could not make the next version's installer: ${err}")
+endif()
+wine("the silent upgrade" msiexec /i "Z:${WORK}/next.msi" /qn)
+registered_uninstallers(versions product)
+list_drive(upgraded)
+if(NOT versions STREQUAL next OR NOT upgraded STREQUAL installed)
+    message(FATAL_ERROR "after installing ${next} over ${VERSION}: uninstallers for '${versions}'")
+endif()
+
 # The registered uninstaller, silent.
 wine("the silent uninstall" msiexec /x "${product}" /qn)
 list_drive(after)
@@ -102,4 +137,5 @@ if(NOT after STREQUAL before)
     message(FATAL_ERROR "the uninstall left drive C: changed\n  left behind: ${left}\n  taken away: ${taken}")
 endif()
 list(LENGTH added count)
-message("installed ${count} files and folders, loaded and ran the installed module, uninstalled them all")
+message("installed ${count} files and folders, loaded and ran the installed module, installed ${next} over it, "
+        "uninstalled them all")
