@@ -21,6 +21,7 @@ if [ "${7:-}" != --in-root ]; then
     fi
     rm -rf "$work"
     mkdir -p "$work"
+    script=$(readlink -f "$0") host_test=$(readlink -f "$host_test") lv2_check=$(readlink -f "$lv2_check")
     exec unshare --mount --propagation private bash -c '
         set -e
         mount -t tmpfs -o size=4g vorlane-deb-test "$1"
@@ -30,9 +31,13 @@ if [ "${7:-}" != --in-root ]; then
         mount --rbind /dev "$1/root/dev"
         mount -t tmpfs tmpfs "$1/root/tmp"
         cp "$2" "$1/root/tmp/"
-        exec chroot "$1/root" "${@:3}"' \
-        mount-root "$work" "$deb" bash "$0" "/tmp/$(basename "$deb")" "$version" "$host_test" "$lv2_check" "$lv2_uri" \
-        /tmp --in-root
+        # The test'"'"'s own programs, wherever the checkout is (a folder in /tmp, another disk).
+        for program in "$3" "$5" "$6"; do
+            mkdir -p "$1/root$(dirname "$program")"
+            mount --bind "$(dirname "$program")" "$1/root$(dirname "$program")"
+        done
+        exec chroot "$1/root" bash "$3" "/tmp/$(basename "$2")" "${@:4}"' \
+        mount-root "$work" "$deb" "$script" "$version" "$host_test" "$lv2_check" "$lv2_uri" /tmp --in-root
 fi
 
 # In the throw-away root from here on.
