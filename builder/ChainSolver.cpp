@@ -1,5 +1,6 @@
 #include "builder/ChainSolver.h"
 
+#include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/PeakTargets.h"
@@ -269,6 +270,8 @@ void ChainSolver::stereo ()
                 "Mono raised to " + frequency (v.st_mono)
                     + " for this track's stereo bass; the rest of the image kept.");
         }
+        else if (v.st_on)
+            note (kStereo, keptStereoNote (v));
         return;
     }
 

@@ -10,10 +10,11 @@ target_sources(vorlane_engine PRIVATE
     core/ChainRunner.cpp
     core/CaptureBuffer.cpp
     core/LoudnessMeter.cpp
-    core/TruePeakKernel.cpp
     core/TruePeakMeter.cpp
     core/ProgrammeLoudness.cpp
     core/ProgrammeMeter.cpp
+    core/FinishingRender.cpp
+    core/LoudnessPlan.cpp
     core/CorrelationMeter.cpp
     core/Monitoring.cpp
     core/BandSolo.cpp
