@@ -105,7 +105,9 @@ void masterBatch (const CommandLine& cl)
     written.addArray (reports);
     checkOutputsOrFail (inputs, written, cl.has ("--overwrite"));
 
-    const auto vorlane = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    // The running program's own file: JUCE's currentExecutableFile is argv[0]
+    // taken from the working folder, wrong when vorlane was found on PATH.
+    const auto vorlane = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
     const auto shared = sharedArguments (cl);
     const auto results = runBatch (
         jobs, "mastering", parallelJobs (cl.last ("-j")),
