@@ -18,16 +18,14 @@ size_t slotOf (int64_t bucket, int count) noexcept
 
 PassageSpectrum::PassageSpectrum (double rate, int channels, int fftSize)
     : sampleRate (rate),
-      numChannels (std::clamp (channels, 1, 2)),
       grid (fftSize, rate),
-      passageLength ((int64_t) std::llround (kPassageSeconds * rate)),
       binMid ((size_t) fftSize / 2 + 1),
       binSide ((size_t) fftSize / 2 + 1),
       buckets ((size_t) kBuckets),
       gridMid (spectrumgrid::kPoints),
       gridSide (spectrumgrid::kPoints)
 {
-    kWeighting.prepare (rate);
+    passageEnergy.prepare (rate, std::llround (kPassageSeconds * rate), channels);
     for (auto& b : buckets)
     {
         b.mid.assign (spectrumgrid::kPoints, 0.0);
@@ -37,28 +35,14 @@ PassageSpectrum::PassageSpectrum (double rate, int channels, int fftSize)
 
 void PassageSpectrum::addSamples (const float* const* channels, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples;)
-    {
-        const int run = (int) std::min<int64_t> (numSamples - i, passageLength - energyCount);
-        if (numChannels == 1)
-            kWeighting.accumulate (channels[0] + i, run, energy);
-        else
-            kWeighting.accumulate (channels[0] + i, channels[1] + i, run, energy);
-        i += run;
-        energyCount += run;
-        if (energyCount == passageLength)
-        {
-            passageLufs.push_back (LoudnessMeter::loudnessOfPower (energy / (double) passageLength));
-            energy = 0.0;
-            energyCount = 0;
-            kWeighting.flushTiny();
-        }
-    }
+    passageEnergy.process (channels, numSamples, [this] (double energy) {
+        passageLufs.push_back (LoudnessMeter::loudnessOfPower (energy / (double) passageEnergy.length()));
+    });
 }
 
 void PassageSpectrum::addFrame (const double* midPsd, const double* sidePsd, int64_t centre) noexcept
 {
-    const int64_t passage = centre / passageLength;
+    const int64_t passage = centre / passageEnergy.length();
     if (passage != openPassage)
     {
         closePassage();

@@ -59,14 +59,10 @@ private:
     static constexpr int kBuckets = (int) (kWindowLu / kStepLu) + 1;
 
     double sampleRate;
-    int numChannels;
     GridMap grid;
 
     // Loudness of the passage being read, and of every whole one so far.
-    KWeighting kWeighting;
-    int64_t passageLength;
-    double energy = 0.0;
-    int64_t energyCount = 0;
+    KWeightedSteps passageEnergy;
     std::vector<float> passageLufs; // one value per 3 s
 
     // The passage whose frames are being summed, on the frames' bins.

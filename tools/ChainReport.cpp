@@ -1,6 +1,7 @@
 #include "tools/ChainReport.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "tools/Measurement.h"
 #include "tools/ParamArguments.h"
 #include "tools/Tempo.h"
@@ -108,6 +109,7 @@ juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, con
                     const Delivery& delivery)
 {
     auto* root = new juce::DynamicObject();
+    root->setProperty ("vorlaneVersion", productVersion());
     root->setProperty ("input", input);
     root->setProperty ("output", output);
     root->setProperty ("listenFromSeconds", outcome.listenFromSeconds);

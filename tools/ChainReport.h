@@ -14,10 +14,10 @@
 namespace vl::cli
 {
 
-// Input, output, the listening point, the tempo, headline and notes, every parameter's
-// plain value with its text beside it, the chain order, the delivery, the
-// finishing (when there was any: target, the plan's settings exactly, the
-// limiter's reduction) and the whole-file measurement of the written file.
+// The version that wrote it, input, output, the listening point, the tempo, headline
+// and notes, every parameter's plain value with its text beside it, the chain order,
+// the delivery, the finishing (when there was any: target, the plan's settings
+// exactly, the limiter's reduction) and the whole-file measurement of the written file.
 juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
                     const Delivery& delivery);
 

@@ -162,6 +162,9 @@ const std::vector<CommandRow>& commandTable()
                                 "multiband, transient, saturation, stereo, clipper, library" },
             { "--scale", "S", "pixels per face unit, 0.25 to 4 (default 1: 1280 x 800)" } },
           nullptr, 1, screenshotCommand },
+
+        { "--version", { "--version" }, "Prints the version", "Prints the version of vorlane and of the plug-in it runs.",
+          {}, nullptr, 0, versionCommand },
     };
     return table;
 }

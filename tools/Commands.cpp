@@ -1,6 +1,7 @@
 #include "tools/Commands.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/ChainReport.h"
@@ -132,6 +133,11 @@ void renderCommand (const CommandLine& cl)
     std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
               << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
               << std::endl;
+}
+
+void versionCommand (const CommandLine&)
+{
+    std::cout << "vorlane " << productVersion() << std::endl;
 }
 
 void paramsCommand (const CommandLine&)

@@ -110,7 +110,9 @@ BatchFiles batchFilesOrFail (const CommandLine& cl, const juce::String& alsoWrit
 std::vector<JobResult> masterEach (const CommandLine& cl, const BatchFiles& files, const juce::StringArray& withheld,
                                    const std::vector<juce::StringArray>& extra)
 {
-    const auto vorlane = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    // The running program's own file: JUCE's currentExecutableFile is argv[0]
+    // taken from the working folder, wrong when vorlane was found on PATH.
+    const auto vorlane = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
     const auto shared = sharedArguments (cl, withheld);
     return runBatch (
         files.jobs, "mastering", parallelJobs (cl.last ("-j")),

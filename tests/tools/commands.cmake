@@ -131,6 +131,14 @@ add_test(NAME cli.master_batch
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
 set_tests_properties(cli.meter_batch cli.master_batch PROPERTIES LABELS cli FIXTURES_REQUIRED "demo;testfiles")
+# A batch started by its bare name, as from an installed package: its children
+# are the same executable, not a "vorlane" in the working folder.
+add_test(NAME cli.master_batch_from_path
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:vorlane>:$ENV{PATH}"
+            vorlane master demo/demo-input.wav --out-dir batch-from-path
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.master_batch_from_path PROPERTIES LABELS cli FIXTURES_REQUIRED demo
+    PASS_REGULAR_EXPRESSION "demo-input.wav" FAIL_REGULAR_EXPRESSION "failed|error")
 # Progress bars are for terminals: nothing of them in a pipe.
 set_tests_properties(cli.meter cli.meter_json cli.master cli.master_batch cli.meter_batch PROPERTIES
     FAIL_REGULAR_EXPRESSION "\\[#|@progress")
