@@ -72,12 +72,12 @@ bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRa
         return false;
 
     auto source = sourceOf (*programme, result.outputRate);
-    juce::AudioBuffer<float> finished (programme->getNumChannels(), programme->getNumSamples());
+    // Every render writes the whole programme, so a correction's plan overwrites the grid's samples.
+    result.output.setSize (programme->getNumChannels(), programme->getNumSamples());
     PlanStart start;
     while (true)
     {
-        result.plan = planLoudness (source, target, start, into (finished));
-        result.output.makeCopyOf (finished);
+        result.plan = planLoudness (source, target, start, into (result.output));
         toSampleGrid (result.output, delivery);
         result.measured = measureAudio (result.output, result.outputRate);
 
