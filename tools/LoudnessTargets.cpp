@@ -26,6 +26,19 @@ std::optional<double> numberWithin (const juce::String& text, double lo, double 
 }
 
 juce::String shortDb (double v) { return notes::shortest (v); }
+
+// The option's number, or `fallback` when it is not given; fails naming the range.
+double valueOrFail (const CommandLine& cl, const juce::String& option, const juce::String& what, double lo, double hi,
+                    const juce::String& unit, double fallback)
+{
+    const auto text = cl.last (option);
+    if (text.isEmpty())
+        return fallback;
+    const auto v = numberWithin (text, lo, hi);
+    if (! v)
+        failWith (option + " needs " + what + " from " + shortDb (lo) + " to " + shortDb (hi) + " " + unit + ", got '" + text + "'");
+    return *v;
+}
 } // namespace
 
 const std::vector<NamedTarget>& namedTargets()
@@ -41,8 +54,9 @@ const std::vector<NamedTarget>& namedTargets()
 
 std::optional<FinishingTarget> finishingTargetOrFail (const CommandLine& cl, bool asked)
 {
-    const auto name = cl.last ("--target").trim(), loudness = cl.last ("--loudness"), ceiling = cl.last ("--ceiling");
-    if (! asked && name.isEmpty() && loudness.isEmpty() && ceiling.isEmpty())
+    const auto name = cl.last ("--target").trim();
+    const bool numbers = cl.last ("--loudness").isNotEmpty() || cl.last ("--ceiling").isNotEmpty();
+    if (! asked && name.isEmpty() && ! numbers)
         return {};
 
     FinishingTarget result;
@@ -57,27 +71,13 @@ std::optional<FinishingTarget> finishingTargetOrFail (const CommandLine& cl, boo
         }
         if (result.name.isEmpty())
             failWith ("--target: unknown target '" + name + "'; choose one of " + known.joinIntoString (", "));
-        if (loudness.isNotEmpty() || ceiling.isNotEmpty())
+        if (numbers)
             failWith ("--target " + result.name + " sets the loudness and the ceiling: give it or --loudness and --ceiling, not both");
         return result;
     }
 
-    if (loudness.isNotEmpty())
-    {
-        const auto v = numberWithin (loudness, kMinTargetLufs, kMaxTargetLufs);
-        if (! v)
-            failWith ("--loudness needs a loudness from " + shortDb (kMinTargetLufs) + " to " + shortDb (kMaxTargetLufs)
-                      + " LUFS, got '" + loudness + "'");
-        result.target.lufs = *v;
-    }
-    if (ceiling.isNotEmpty())
-    {
-        const auto v = numberWithin (ceiling, kMinCeilingDb, kMaxCeilingDb);
-        if (! v)
-            failWith ("--ceiling needs a true peak from " + shortDb (kMinCeilingDb) + " to " + shortDb (kMaxCeilingDb)
-                      + " dBTP, got '" + ceiling + "'");
-        result.target.ceilingDb = *v;
-    }
+    result.target.lufs = valueOrFail (cl, "--loudness", "a loudness", kMinTargetLufs, kMaxTargetLufs, "LUFS", result.target.lufs);
+    result.target.ceilingDb = valueOrFail (cl, "--ceiling", "a true peak", kMinCeilingDb, kMaxCeilingDb, "dBTP", result.target.ceilingDb);
     const double headroom = result.target.ceilingDb - result.target.lufs;
     if (headroom < kMinHeadroomDb)
         failWith ("--loudness " + shortDb (result.target.lufs) + " LUFS is " + shortDb (headroom) + " dB under the ceiling of "
