@@ -127,7 +127,12 @@ const std::vector<CommandRow>& commandTable()
               { "--mode", "hand-off|self-master", "the plug-in's MODE (default hand-off)" },
               { "--recipe", "NAME", "a recipe as named on the face (\"More punch\"); repeatable" },
               { "--listen-from", "SEC", "where LISTEN starts (default: the start of the loudest 20 s)" },
-              { "--reference", "REF", "learns REF's tonal balance first" },
+              { "--reference", "REF", "learns REF's tonal balance first, as LEARN REF does" },
+              { "--match", "[PERCENT]", "then matches the result to REF (100 % when not given): its mid and\n"
+                                        "side spectra toward REF's, and a SELF-MASTER finished to REF's\n"
+                                        "loudness under -1 dBTP, or REF's true peak if lower (--loudness,\n"
+                                        "--ceiling and --target set them instead); a HAND-OFF takes the\n"
+                                        "tone alone" },
               { "--report", "FILE", "headline, notes, every parameter (plain value and text), the\n"
                                     "order, the delivery, the finishing and the measurement as JSON;\n"
                                     "render --params FILE replays it" },
