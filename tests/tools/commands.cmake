@@ -234,3 +234,33 @@ foreach(finished IN ITEMS "24;wav;48000" "16;flac;44100")
     set_tests_properties(cli.finished_${bits}_replayed PROPERTIES LABELS cli DEPENDS cli.render_finished_${bits}
         FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
 endforeach()
+
+# A matched master replays bit for bit from its report: the curve read back
+# builds the same filters, then the finishing's plan as above; in 24 bits
+# without dither, resampled to 16 bits with it, and a hand-off (the tone alone,
+# OUTPUT lowered for the louder end: the match's filter is the first render's).
+foreach(matched IN ITEMS "24;wav;48000;self-master" "16;flac;44100;self-master" "24;wav;48000;hand-off")
+    list(GET matched 0 bits)
+    list(GET matched 1 extension)
+    list(GET matched 2 rate)
+    list(GET matched 3 mode)
+    set(name ${mode}_${bits})
+    if(mode STREQUAL "self-master")
+        set(printed "match: 80 % toward demo/demo-output.wav: distance to it [0-9.]+ dB -> [0-9.]+ dB.*finishing: -[0-9.]+ LUFS under -6.0 dBTP")
+    else()
+        set(printed "The whole file peaks at .*a hand-off leaves its loudness \\(-[0-9.]+ LUFS\\) to the engineer.*match: 80 % toward")
+    endif()
+    vorlane_cli_test(master_matched_${name} ARGS master files/louder-at-the-end.wav matched-master-${name}.${extension}
+        --listen-from 0 --mode ${mode} --reference demo/demo-output.wav --match 80 --rate ${rate} --bits ${bits}
+        --report matched-${name}.json MATCHES "${printed}")
+    set_tests_properties(cli.master_matched_${name} PROPERTIES FIXTURES_SETUP mastermatched${name} FIXTURES_REQUIRED "demo;testfiles")
+    vorlane_cli_test(render_matched_${name} ARGS render files/louder-at-the-end.wav matched-render-${name}.${extension}
+        --params matched-${name}.json MATCHES "match: as the report gives it \\(80 %\\)")
+    set_tests_properties(cli.render_matched_${name} PROPERTIES DEPENDS cli.master_matched_${name}
+        FIXTURES_REQUIRED "demo;testfiles;mastermatched${name}")
+    add_test(NAME cli.matched_${name}_replayed
+        COMMAND ${CMAKE_COMMAND} -E compare_files matched-master-${name}.${extension} matched-render-${name}.${extension}
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.matched_${name}_replayed PROPERTIES LABELS cli DEPENDS cli.render_matched_${name}
+        FIXTURES_REQUIRED "demo;testfiles;mastermatched${name}")
+endforeach()
