@@ -144,7 +144,7 @@ bool deliverProgramme (const juce::AudioBuffer<float>& rendered, double sampleRa
     }
 
     if (result.match && match.setup != nullptr)
-        result.match->outputDistanceDb = tonalDistanceDb (balanceOf (result.output, result.outputRate),
+        result.match->outputDistanceDb = tonalDistanceDb (matchAnalysisOf (result.output, result.outputRate).balance,
                                                           match.setup->reference.analysis.balance);
     return true;
 }

@@ -14,13 +14,6 @@ namespace
 // The ceiling a match finishes under when the reference peaks higher.
 constexpr double kMatchCeilingDb = -1.0;
 
-MatchAnalysis analyse (const AudioFile& file)
-{
-    MatchAnalyser analyser (file.sampleRate, file.audio.getNumChannels());
-    analyser.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples());
-    return analyser.finish();
-}
-
 juce::String db (double v) { return notes::x1 (v); }
 } // namespace
 
@@ -40,12 +33,12 @@ MatchSetup matchSetupOrFail (const CommandLine& cl, const AudioFile& reference, 
     MatchSetup setup;
     setup.percent = percent;
     setup.reference.name = cl.last ("--reference");
-    setup.reference.analysis = analyse (reference);
+    setup.reference.analysis = matchAnalysisOf (reference.audio, reference.sampleRate);
     if (const auto why = matchProblem (setup.reference.analysis); why.isNotEmpty())
         failWith (setup.reference.name + " " + why);
     setup.reference.measured = measureAudio (reference.audio, reference.sampleRate);
     if (input != nullptr)
-        setup.input = analyse (*input).balance;
+        setup.input = matchAnalysisOf (input->audio, input->sampleRate).balance;
     return setup;
 }
 

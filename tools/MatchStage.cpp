@@ -16,17 +16,6 @@ namespace
 constexpr int kChunk = 4096;
 static_assert (kNumBands == ThirdOctaveBalance::kBands && kNumBands * dsp::MatchCurve::kPointsPerBand - 3 == dsp::MatchCurve::kPoints);
 
-MatchAnalysis analyse (const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    MatchAnalyser analyser (sampleRate, audio.getNumChannels());
-    for (int start = 0; start < audio.getNumSamples(); start += kChunk)
-    {
-        const float* channels[2] = { audio.getReadPointer (0, start), audio.getReadPointer (audio.getNumChannels() - 1, start) };
-        analyser.process (channels, std::min (kChunk, audio.getNumSamples() - start));
-    }
-    return analyser.finish();
-}
-
 void filter (const dsp::MatchCurve& curve, const juce::AudioBuffer<float>& in, double sampleRate, juce::AudioBuffer<float>& out)
 {
     const int channels = in.getNumChannels();
@@ -111,9 +100,15 @@ bool MatchRecord::fromVar (const juce::var& stored, MatchRecord& record)
     return true;
 }
 
-ThirdOctaveBalance balanceOf (const juce::AudioBuffer<float>& audio, double sampleRate)
+MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    return analyse (audio, sampleRate).balance;
+    MatchAnalyser analyser (sampleRate, audio.getNumChannels());
+    for (int start = 0; start < audio.getNumSamples(); start += kChunk)
+    {
+        const float* channels[2] = { audio.getReadPointer (0, start), audio.getReadPointer (audio.getNumChannels() - 1, start) };
+        analyser.process (channels, std::min (kChunk, audio.getNumSamples() - start));
+    }
+    return analyser.finish();
 }
 
 bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRate, const MatchRequest& request,
@@ -130,7 +125,7 @@ bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRat
             record.inputDistanceDb = tonalDistanceDb (*setup->input, reference.analysis.balance);
         if (! request.replay)
         {
-            const auto chain = analyse (programme, sampleRate);
+            const auto chain = matchAnalysisOf (programme, sampleRate);
             if (const auto why = matchProblem (chain); why.isNotEmpty())
             {
                 error = "the chain's output " + why;

@@ -62,8 +62,9 @@ struct MatchRequest
     bool wanted() const noexcept { return setup != nullptr || replay.has_value(); }
 };
 
-// The third-octave balance of a whole programme. Offline; allocates.
-ThirdOctaveBalance balanceOf (const juce::AudioBuffer<float>& audio, double sampleRate);
+// The match's analysis of a whole programme (any channels, read in chunks as a
+// file is). Offline; allocates.
+MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sampleRate);
 
 // The match stage: a new design from an analysis pass over `programme` (the
 // chain's output, at its rate), or the replayed curve, then the filter pass

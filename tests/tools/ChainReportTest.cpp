@@ -22,6 +22,23 @@ struct TempFile
     ~TempFile() { file.deleteFile(); }
 };
 
+// The outcome's report, and what render --params reads back from its text.
+struct ReadBack
+{
+    juce::var report;
+    ParameterFile read;
+};
+
+ReadBack readBack (const MasterOutcome& outcome)
+{
+    TempFile temp;
+    ReadBack r { reportOf (outcome, "in.wav", "out.wav", Delivery {}), {} };
+    EXPECT_TRUE (temp.file.replaceWithText (juce::JSON::toString (r.report, false)));
+    juce::String error;
+    EXPECT_TRUE (readParameterFile (temp.file, r.read, error)) << error;
+    return r;
+}
+
 TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
 {
     MasterOutcome outcome;
@@ -80,12 +97,7 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
     finishing.gentleLufs = -10.3;
     outcome.finishing = finishing;
 
-    TempFile temp;
-    const auto report = reportOf (outcome, "in.wav", "out.wav", Delivery {});
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (report, false)));
-    ParameterFile read;
-    juce::String error;
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    const auto read = readBack (outcome).read;
     ASSERT_TRUE (read.finishing.has_value());
     const auto& back = *read.finishing;
     EXPECT_EQ (back.limiter.gainDb, finishing.limiter.gainDb); // to the bit
@@ -100,9 +112,7 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
 
     // A master without finishing says nothing of it, and replays without it.
     outcome.finishing.reset();
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (reportOf (outcome, "in.wav", "out.wav", Delivery {}), false)));
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
-    EXPECT_FALSE (read.finishing.has_value());
+    EXPECT_FALSE (readBack (outcome).read.finishing.has_value());
 }
 
 // The match a report carries replays the written file: its curve comes back as
@@ -123,12 +133,7 @@ TEST (ChainReport, ReadsBackTheMatchCurve)
     match.outputDistanceDb = 0.7;
     outcome.match = match;
 
-    TempFile temp;
-    const auto report = reportOf (outcome, "in.wav", "out.wav", Delivery {});
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (report, false)));
-    ParameterFile read;
-    juce::String error;
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    const auto [report, read] = readBack (outcome);
     ASSERT_TRUE (read.match.has_value());
     EXPECT_EQ (read.match->percent, 80);
     for (int j = 0; j < vl::dsp::MatchCurve::kPoints; ++j)
@@ -149,9 +154,7 @@ TEST (ChainReport, ReadsBackTheMatchCurve)
     EXPECT_FALSE (report["match"]["distanceDb"].hasProperty ("chain"));
 
     outcome.match.reset();
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (reportOf (outcome, "in.wav", "out.wav", Delivery {}), false)));
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
-    EXPECT_FALSE (read.match.has_value());
+    EXPECT_FALSE (readBack (outcome).read.match.has_value());
 }
 
 // Any value the grid snaps reads back to itself from its report text, the

@@ -28,7 +28,7 @@ constexpr double kFromReference = NAN; // the expectation is the reference's own
 struct MatchRun
 {
     const char* pair;
-    const char* options;  // after --match --mode self-master
+    const char* options;  // after --match
     double lufs = kFromReference;
     double ceilingDb = kFromReference;
 };
@@ -58,7 +58,8 @@ TEST_P (MasterMatch, CutsTheDistanceAtTheReferencesLoudnessUnderTheCeiling)
     juce::String error;
     ASSERT_TRUE (vl::test::writePair (pair, temp.folder, kSeconds, files, error)) << error;
     const auto output = temp.folder.getChildFile ("out.wav");
-    ASSERT_TRUE (vl::test::runPair (files, output, juce::StringArray::fromTokens (c.options, " ", ""), f, error)) << error;
+    ASSERT_TRUE (vl::test::runPair (files, output, juce::StringArray::fromTokens (juce::String ("--match ") + c.options, " ", ""), f, error))
+        << error;
 
     EXPECT_GE (f.cut(), 0.75) << f.inputDistanceDb << " dB -> " << f.outputDistanceDb << " dB\n" << f.printed;
     vl::ProgrammeMeasurement reference;
@@ -96,12 +97,12 @@ TEST (MasterMatch, FollowsAKnownTiltAndBump)
     juce::String error;
     ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo tilt and bump, quieter"), temp.folder, kSeconds, files, error)) << error;
     const auto output = temp.folder.getChildFile ("out.wav");
-    ASSERT_TRUE (vl::test::runPair (files, output, {}, f, error)) << error;
+    ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
 
     const auto balance = [&error] (const juce::File& file) {
         AudioFile audio;
         EXPECT_TRUE (readAudioFile (file, audio, error)) << error;
-        return balanceOf (audio.audio, audio.sampleRate);
+        return matchAnalysisOf (audio.audio, audio.sampleRate).balance;
     };
     const auto in = balance (files.input), out = balance (output), ref = balance (files.reference);
     const auto band = [] (double hz) { return (size_t) std::distance (vl::kBandCentres.begin(), std::find (vl::kBandCentres.begin(), vl::kBandCentres.end(), (float) hz)); };

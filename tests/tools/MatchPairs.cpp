@@ -87,9 +87,7 @@ bool read (const juce::File& file, cli::AudioFile& audio, juce::String& error)
 
 MatchAnalysis analyse (const cli::AudioFile& file)
 {
-    MatchAnalyser analyser (file.sampleRate, file.audio.getNumChannels());
-    analyser.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples());
-    return analyser.finish();
+    return cli::matchAnalysisOf (file.audio, file.sampleRate);
 }
 
 // CPU seconds of what the match adds to a master: both files' analyses, the
@@ -105,7 +103,7 @@ double matchCpuSeconds (const cli::AudioFile& input, const cli::AudioFile& refer
     cli::MatchRecord record;
     juce::String error;
     cli::matchProgramme (input.audio, input.sampleRate, { &setup, {} }, matched, record, error);
-    cli::balanceOf (matched, input.sampleRate);
+    cli::matchAnalysisOf (matched, input.sampleRate);
     return (double) (std::clock() - started) / CLOCKS_PER_SEC;
 }
 } // namespace
@@ -154,14 +152,14 @@ bool writePair (const MatchPair& pair, const juce::File& folder, double seconds,
         && write (files.reference, finished.output, pair.referenceRate, error);
 }
 
-bool runPair (const PairFiles& files, const juce::File& output, const juce::StringArray& extra, PairFigures& figures,
+bool runPair (const PairFiles& files, const juce::File& output, const juce::StringArray& options, PairFigures& figures,
               juce::String& error)
 {
     const auto report = output.withFileExtension ("json");
     juce::StringArray arguments { VORLANE_EXECUTABLE, "master", files.input.getFullPathName(), output.getFullPathName(),
-                                  "--reference", files.reference.getFullPathName(), "--match", "--mode", "self-master",
+                                  "--reference", files.reference.getFullPathName(), "--mode", "self-master",
                                   "--report", report.getFullPathName() };
-    arguments.addArray (extra);
+    arguments.addArray (options);
     juce::ChildProcess vorlane;
     if (! vorlane.start (arguments))
     {

@@ -76,10 +76,11 @@ struct PairFigures
     double cut() const { return 1.0 - outputDistanceDb / inputDistanceDb; }
 };
 
-// Masters the pair's input with `vorlane master IN OUT --reference REF --match
-// --mode self-master` plus `extra`, then measures the files. The match stage's
-// CPU is timed in-process on the input, as the tool runs it. False with a reason.
-bool runPair (const PairFiles& files, const juce::File& output, const juce::StringArray& extra, PairFigures& figures,
+// Masters the pair's input with `vorlane master IN OUT --reference REF --mode
+// self-master` plus `options` ("--match" and what else the run needs), then
+// measures the files. The match stage's CPU is timed in-process on the input,
+// as the tool runs it. False with a reason.
+bool runPair (const PairFiles& files, const juce::File& output, const juce::StringArray& options, PairFigures& figures,
               juce::String& error);
 
 } // namespace vl::test

@@ -56,12 +56,7 @@ TEST (MatchStage, DesignsFromTheChainsOutputOrSaysWhyNot)
     const double rate = 48000.0;
     MatchSetup setup;
     setup.percent = 50;
-    {
-        const auto reference = makeDemoTrack (rate, 8.0);
-        vl::MatchAnalyser analyser (rate, 2);
-        analyser.process (reference.getArrayOfReadPointers(), reference.getNumSamples());
-        setup.reference.analysis = analyser.finish();
-    }
+    setup.reference.analysis = matchAnalysisOf (makeDemoTrack (rate, 8.0), rate);
 
     juce::AudioBuffer<float> matched;
     MatchRecord record;

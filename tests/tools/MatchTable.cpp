@@ -1,5 +1,6 @@
 // The reference match on every pair of MatchPairs: `vorlane master --match`
-// run on each, and the figures it is judged by as a table.
+// run on each, and the figures it is judged by as a table, beside the
+// distance that LEARN REF alone (--reference without --match) leaves.
 //
 //   vorlane_match_table DIR [--seconds S]
 //   vorlane_match_table bands FILE REF   (FILE's 31-band balance less REF's, mid and side, and both)
@@ -34,8 +35,8 @@ int main (int argc, char* argv[])
             std::cerr << error << std::endl;
             return 1;
         }
-        const auto a = vl::cli::balanceOf (file.audio, file.sampleRate);
-        const auto b = vl::cli::balanceOf (reference.audio, reference.sampleRate);
+        const auto a = vl::cli::matchAnalysisOf (file.audio, file.sampleRate).balance;
+        const auto b = vl::cli::matchAnalysisOf (reference.audio, reference.sampleRate).balance;
         std::printf ("band Hz  mid dB  side dB  (less the reference's)  FILE's mid, side  REF's mid, side\n");
         for (size_t i = 0; i < (size_t) vl::kNumBands; ++i)
             std::printf ("%7.0f  %+6.2f  %+6.2f  %+7.2f %+7.2f  %+7.2f %+7.2f\n", vl::kBandCentres[i], a.midDb[i] - b.midDb[i],
@@ -50,17 +51,21 @@ int main (int argc, char* argv[])
         if (juce::String (argv[i]) == "--seconds")
             seconds = juce::String (argv[i + 1]).getDoubleValue();
 
-    std::printf ("| pair | input Hz | reference Hz | distance before dB | after dB | cut %% | LUFS | reference LUFS | error LU "
-                 "| true peak dBTP | ceiling dBTP | match CPU ms/s |\n|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf ("| pair | input Hz | reference Hz | distance before dB | LEARN REF alone dB | after dB | cut %% | LUFS | reference LUFS "
+                 "| error LU | true peak dBTP | ceiling dBTP | match CPU ms/s |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::vector<double> cuts;
     bool everyPair = true;
     for (const auto& pair : vl::test::matchPairs())
     {
         vl::test::PairFiles files;
-        vl::test::PairFigures f;
+        vl::test::PairFigures f, learned;
         juce::String error;
+        const auto output = [&files, &folder] (const char* suffix) {
+            return folder.getChildFile (files.input.getFileNameWithoutExtension() + suffix);
+        };
         if (! vl::test::writePair (pair, folder, seconds, files, error)
-            || ! vl::test::runPair (files, folder.getChildFile (files.input.getFileNameWithoutExtension() + "-out.wav"), {}, f, error))
+            || ! vl::test::runPair (files, output ("-out.wav"), { "--match" }, f, error)
+            || ! vl::test::runPair (files, output ("-learned.wav"), {}, learned, error))
         {
             std::cerr << pair.name << ": " << error << std::endl;
             return 1;
@@ -68,9 +73,9 @@ int main (int argc, char* argv[])
         const double lu = f.lufs - f.referenceLufs;
         everyPair = everyPair && std::abs (lu) <= 0.2 && f.truePeakDb <= f.ceilingDb;
         cuts.push_back (f.cut());
-        std::printf ("| %s | %.0f | %.0f | %.2f | %.2f | %.0f | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f |\n", pair.name,
-                     pair.inputRate, pair.referenceRate, f.inputDistanceDb, f.outputDistanceDb, 100.0 * f.cut(), f.lufs,
-                     f.referenceLufs, lu, f.truePeakDb, f.ceilingDb, f.matchCpuMsPerSecond);
+        std::printf ("| %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.0f | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f |\n", pair.name,
+                     pair.inputRate, pair.referenceRate, f.inputDistanceDb, learned.outputDistanceDb, f.outputDistanceDb,
+                     100.0 * f.cut(), f.lufs, f.referenceLufs, lu, f.truePeakDb, f.ceilingDb, f.matchCpuMsPerSecond);
         std::fflush (stdout);
     }
     std::sort (cuts.begin(), cuts.end());
