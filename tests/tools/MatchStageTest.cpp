@@ -13,40 +13,41 @@ namespace
 
 using namespace vl::cli;
 
-MatchRequest replayOf (float midDb, float sideDb, int percent = 100)
+// A report's curve of `db` everywhere, on mid and side.
+MatchRequest flatReplay (float db)
 {
     MatchRecord record;
-    record.percent = percent;
-    record.curve.midDb.fill (midDb);
-    record.curve.sideDb.fill (sideDb);
+    record.curve.midDb.fill (db);
+    record.curve.sideDb.fill (db);
     return { nullptr, record };
 }
 
 // A flat curve of g dB is a gain of g dB on mid and side: every sample of the
 // output is the input's times it, at the same position, from the first sample
-// to the last. An unmatched delivery of the same programme is the input itself.
+// to the last, in a file longer than the filter and in one shorter.
 TEST (MatchStage, AFlatCurveIsAGainInPlace)
 {
     for (double rate : { 44100.0, 96000.0 })
         for (int channels : { 1, 2 })
-        {
-            auto programme = makeDemoTrack (rate, 3.5);
-            programme.setSize (channels, programme.getNumSamples(), true);
-            programme.setSample (0, 0, 0.5f); // a click on the first sample and the last
-            programme.setSample (channels - 1, programme.getNumSamples() - 1, -0.5f);
+            for (double seconds : { 3.5, 0.3 })
+            {
+                auto programme = makeDemoTrack (rate, seconds);
+                programme.setSize (channels, programme.getNumSamples(), true);
+                programme.setSample (0, 0, 0.5f); // a click on the first sample and the last
+                programme.setSample (channels - 1, programme.getNumSamples() - 1, -0.5f);
 
-            juce::AudioBuffer<float> matched;
-            MatchRecord record;
-            juce::String error;
-            ASSERT_TRUE (matchProgramme (programme, rate, replayOf (6.0f, 6.0f), matched, record, error)) << error;
-            ASSERT_EQ (matched.getNumChannels(), channels);
-            ASSERT_EQ (matched.getNumSamples(), programme.getNumSamples());
-            const double gain = std::pow (10.0, 6.0 / 20.0);
-            for (int ch = 0; ch < channels; ++ch)
-                for (int i = 0; i < programme.getNumSamples(); ++i)
-                    ASSERT_NEAR (matched.getSample (ch, i), gain * programme.getSample (ch, i), 2.0e-4)
-                        << rate << " Hz, " << channels << " channels, channel " << ch << " sample " << i;
-        }
+                juce::AudioBuffer<float> matched;
+                MatchRecord record;
+                juce::String error;
+                ASSERT_TRUE (matchProgramme (programme, rate, flatReplay (6.0f), matched, record, error)) << error;
+                ASSERT_EQ (matched.getNumChannels(), channels);
+                ASSERT_EQ (matched.getNumSamples(), programme.getNumSamples());
+                const double gain = std::pow (10.0, 6.0 / 20.0);
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < programme.getNumSamples(); ++i)
+                        ASSERT_NEAR (matched.getSample (ch, i), gain * programme.getSample (ch, i), 2.0e-4)
+                            << rate << " Hz, " << seconds << " s, " << channels << " channels, channel " << ch << " sample " << i;
+            }
 }
 
 // A new design takes the chain's output as it is; one the match cannot hear
