@@ -1,6 +1,7 @@
 #include "analysis/TrackAnalysis.h"
 #include "core/LoudnessPlan.h"
 #include "tools/AudioFiles.h"
+#include "tools/DemoTrack.h"
 #include "tools/MatchPairs.h"
 #include "tools/Measurement.h"
 #include "tools/MatchStage.h"
@@ -111,6 +112,31 @@ TEST (MasterMatch, FollowsAKnownTiltAndBump)
     EXPECT_LT (in.midDb[band (12500.0)] - ref.midDb[band (12500.0)], -4.0);
     for (size_t b = band (40.0); b <= band (12500.0); ++b)
         EXPECT_NEAR (out.midDb[b], ref.midDb[b], 1.0) << vl::kBandCentres[b] << " Hz";
+}
+
+// A reference louder than finishing goes (-5 LUFS: the demo driven 20 dB into
+// a hard clip) is followed as far as finishing goes, and a note says so.
+TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
+{
+    Folder temp;
+    const vl::test::MatchPair pair { "louder than finishing goes", vl::test::Music::demo, vl::test::Tone::plain, 48000.0,
+                                     vl::test::Music::demo, vl::test::Tone::plain, 48000.0, -14.0 };
+    vl::test::PairFiles files;
+    juce::String error;
+    ASSERT_TRUE (vl::test::writePair (pair, temp.folder, kSeconds, files, error)) << error;
+    auto clipped = makeDemoTrack (48000.0, kSeconds);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < clipped.getNumSamples(); ++i)
+            clipped.setSample (ch, i, std::clamp (clipped.getSample (ch, i) * 10.0f, -0.7f, 0.7f));
+    ASSERT_TRUE (writeAudioFile (files.reference, clipped, 48000.0, FileFormat::wav, SampleBits::int24, error)) << error;
+
+    vl::test::PairFigures f;
+    const auto output = temp.folder.getChildFile ("out.wav");
+    ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
+    ASSERT_GT (f.referenceLufs, -5.0);
+    EXPECT_EQ ((double) juce::JSON::parse (output.withFileExtension ("json"))["finishing"]["lufs"], -5.0);
+    EXPECT_LE (f.truePeakDb, f.ceilingDb) << f.printed;
+    EXPECT_TRUE (f.printed.contains ("LUFS, louder than finishing goes under -1.0 dBTP: finished to -5.0 LUFS.")) << f.printed;
 }
 
 } // namespace
