@@ -1,6 +1,8 @@
 #include "dsp/Multiband.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,7 @@ double crossover2Ln (const MultibandSettings& s) noexcept
 void Multiband::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    avx2 = cpuHasAvx2();
     x1Ln.setCoefficient (controlGlideCoefficient (sampleRate));
     x2Ln.setCoefficient (controlGlideCoefficient (sampleRate));
     for (auto& b : bands)
@@ -186,8 +189,7 @@ void Multiband::process (float* left, float* right, int numSamples)
             if (loudest < kneeStartPower[b])
                 std::fill (reduction[b], reduction[b] + n, kBelowKneeDb);
             else
-                for (int j = 0; j < n; ++j)
-                    reduction[b][j] = powerToDb (reduction[b][j]);
+                powersToDb (reduction[b], n, avx2);
         }
         // Band gains at their targets are constants (no per-sample dependency).
         bool gainArrived[kNumBands];

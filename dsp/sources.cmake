@@ -3,6 +3,7 @@ target_sources(vorlane_engine PRIVATE
     dsp/Avx2.cpp
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp
+    dsp/VectorMath.cpp
     dsp/Oversampler.cpp
     dsp/TruePeakKernel.cpp
     dsp/Eq.cpp
