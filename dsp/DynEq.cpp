@@ -218,8 +218,11 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
 
         // level becomes the band's added share, 10^(g/20) - 1: exactly 0 at 0 dB.
         if (anyGain)
+        {
+            exponentials (level, n, kLn10Over20, avx2);
             for (int i = 0; i < n; ++i)
-                level[i] = expBounded (level[i] * kLn10Over20) - 1.0;
+                level[i] -= 1.0;
+        }
 
         for (int i = 0; i < n; ++i)
         {

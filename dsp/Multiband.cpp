@@ -214,11 +214,11 @@ void Multiband::process (float* left, float* right, int numSamples)
         double outL[kControlBlock] = {}, outR[kControlBlock] = {};
         for (int b = 0; b < kNumBands; ++b)
         {
+            exponentials (gain[b], n, 1.0, avx2);
             for (int j = 0; j < n; ++j)
             {
-                const double g = expBounded (gain[b][j]);
-                outL[j] += band[b][0][j] * g;
-                outR[j] += band[b][1][j] * g;
+                outL[j] += band[b][0][j] * gain[b][j];
+                outR[j] += band[b][1][j] * gain[b][j];
             }
         }
         for (int j = 0; j < n; ++j)

@@ -2,6 +2,7 @@
 
 #include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,19 +87,6 @@ VL_AVX2_TARGET void targetsAvx2 (const double* fast, const double* slow, const d
 {
     targetsOf (fast, slow, sustain, loud, n, attack, sustainAmount, target);
 }
-
-// expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
-VL_ALWAYS_INLINE void gainsOf (double* low, double* high, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        low[i] = expBounded (low[i] * kLn10Over20);
-        high[i] = expBounded (high[i] * kLn10Over20);
-    }
-}
-
-void gainsPlain (double* low, double* high, int n) noexcept { gainsOf (low, high, n); }
-VL_AVX2_TARGET void gainsAvx2 (double* low, double* high, int n) noexcept { gainsOf (low, high, n); }
 } // namespace
 
 void Transient::Band::targets (const Followers& in, int n, double attack, double sustainAmount, double* target, bool avx2) noexcept
@@ -226,7 +214,9 @@ void Transient::process (float* left, float* right, int numSamples)
         lo.windowPeakDb = peakLow;
         hi.windowPeakDb = peakHigh;
 
-        (avx2 ? gainsAvx2 : gainsPlain) (gLow, gHigh, n);
+        // expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
+        exponentials (gLow, n, kLn10Over20, avx2);
+        exponentials (gHigh, n, kLn10Over20, avx2);
 
         // Look-ahead: the audio is delayed while the gain is computed from the undelayed bands.
         float delayed[4][kControlBlock];
