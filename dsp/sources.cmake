@@ -9,6 +9,7 @@ target_sources(vorlane_engine PRIVATE
     dsp/Eq.cpp
     dsp/DynEq.cpp
     dsp/NarrowPeak.cpp
+    dsp/ComplexFft.cpp
     dsp/Resonance.cpp
     dsp/BusComp.cpp
     dsp/Multiband.cpp
