@@ -1,5 +1,6 @@
 #include "dsp/Resonance.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/Filters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -66,7 +67,7 @@ bool lobeRings (const double* F, const PeakRegion& r, double averageLobe) noexce
 }
 
 // [0.25 0.5 0.25] across bins, the edges repeated.
-void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
+VL_ALWAYS_INLINE void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
 {
     if (numBins == 1)
     {
@@ -99,6 +100,7 @@ void Resonance::prepare (double newSampleRate, int)
     hop = fftSize / 4;
     numBins = fftSize / 2 + 1;
     fft.prepare (fftOrder);
+    avx2 = cpuHasAvx2();
 
     const auto n = (size_t) fftSize;
     const auto bins = (size_t) numBins;
@@ -276,7 +278,19 @@ void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
     }
 }
 
+// The frame as built, or its AVX2 build (its loops over samples and bins).
 void Resonance::runFrame (const ResonanceSettings& s) noexcept
+{
+    if (avx2)
+        frameAvx2 (s);
+    else
+        framePlain (s);
+}
+
+void Resonance::framePlain (const ResonanceSettings& s) noexcept { runFrameBody (s); }
+VL_AVX2_TARGET void Resonance::frameAvx2 (const ResonanceSettings& s) noexcept { runFrameBody (s); }
+
+VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexcept
 {
     if (! neighbourhoodsValid
         || std::abs ((double) s.rs_sharp - sharpFor) > kNeighbourhoodTolerance
@@ -387,7 +401,7 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
 // Legend: P bin power smoothed over frames, C running sums of P, G per-bin
 // reduction (dB) kept between frames, S1/S2 the widened and smoothed reduction
 // that is applied.
-void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
+VL_ALWAYS_INLINE void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
 {
     const int bins = numBins;
     float* own = spectrum[(size_t) (midSide ? pass : 0)].data();

@@ -66,10 +66,14 @@ private:
     bool updateFrameParams (const ResonanceSettings& s) noexcept; // true when it changed them
     void updateNeighbourhoods (const ResonanceSettings& s) noexcept;
     void runFrame (const ResonanceSettings& s) noexcept;
+    void framePlain (const ResonanceSettings& s) noexcept;
+    void frameAvx2 (const ResonanceSettings& s) noexcept;
+    void runFrameBody (const ResonanceSettings& s) noexcept;
     void detectAndApply (int pass, bool midSide, float* bandMax) noexcept;
 
     double sampleRate = 48000.0;
     int fftOrder = 10, fftSize = 1024, hop = 256, numBins = 513;
+    bool avx2 = false; // run the frame's AVX2 build
     ComplexFft fft; // both channels at once (see runFrame)
 
     // Tables built in prepare.
