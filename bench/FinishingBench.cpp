@@ -3,6 +3,7 @@
 #include "dsp/FinishingLimiter.h"
 #include "tools/DemoTrack.h"
 #include "tools/Finishing.h"
+#include "tools/Mastering.h"
 #include "tools/Measurement.h"
 
 #include <benchmark/benchmark.h>
@@ -123,5 +124,34 @@ void BM_Delivery (benchmark::State& state)
     }
 }
 BENCHMARK (BM_Delivery)->DenseRange (0, 2)->Unit (benchmark::kMillisecond)->Iterations (2);
+
+} // namespace
+
+namespace
+{
+
+// A whole `master` of a 5-minute track in SELF-MASTER, as the tool runs it
+// (LISTEN, the build, the render, the delivery as 24-bit WAV): arg 0 as it was
+// before finishing (the whole-file peak check included, which renders again
+// when the file peaks over what LISTEN heard), 1 and 2 finished to -14 and -9
+// LUFS at -1 dBTP, 3 with one render and no finishing (--as-plugin): what
+// finishing adds to the rest of the work. Wall time: the build runs on the worker thread.
+void BM_MasterFinishing (benchmark::State& state)
+{
+    static const vl::cli::AudioFile track = [] {
+        vl::cli::AudioFile file;
+        file.sampleRate = kRate;
+        file.audio = vl::cli::makeDemoTrack (kRate, 300.0);
+        return file;
+    }();
+    vl::cli::MasterOptions options;
+    options.mode = 1;
+    options.asPlugin = state.range (0) == 3;
+    if (state.range (0) == 1 || state.range (0) == 2)
+        options.finishing = vl::cli::FinishingTarget { {}, { state.range (0) == 1 ? -14.0 : -9.0, -1.0 } };
+    for (auto _ : state)
+        benchmark::DoNotOptimize (vl::cli::masterTrack (track, options).measured);
+}
+BENCHMARK (BM_MasterFinishing)->DenseRange (0, 3)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 
 } // namespace

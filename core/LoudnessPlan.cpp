@@ -14,7 +14,6 @@ namespace
 // Well inside the 0.02 LU aimed at; closer costs a render in most heavy plans.
 constexpr double kToleranceLu = 0.015;
 constexpr int kMaxRenders = 8;
-constexpr double kMinGainDb = -60.0, kMaxGainDb = 40.0;
 // Loudness against gain rises with slope 1 where nothing is limited and more
 // slowly the harder the limiter works; a measured slope outside these is noise.
 constexpr double kMinSlope = 0.05, kMaxSlope = 1.5;
@@ -86,7 +85,7 @@ double nextGain (const std::vector<Point>& points, double slope, double targetLu
         else if (! inside (next))
             next = below->gainDb + (targetLufs - below->lufs) * (above->gainDb - below->gainDb) / (above->lufs - below->lufs);
     }
-    return std::clamp (next, kMinGainDb, kMaxGainDb);
+    return std::clamp (next, kMinPlanGainDb, kMaxPlanGainDb);
 }
 
 void judgeLimiting (const LoudnessTarget& target, LoudnessPlan& plan)
@@ -120,7 +119,7 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
                            const FinishedChunk& sink)
 {
     LoudnessPlan plan;
-    plan.limiter.ceilingDb = target.ceilingDb - start.marginDb;
+    plan.limiter.ceilingDb = onSettingsGrid (target.ceilingDb - start.marginDb);
     plan.inputLufs = start.inputLufs ? *start.inputLufs : integratedLoudness (source);
     if (plan.inputLufs <= LoudnessMeter::kNoReading)
     {
@@ -138,7 +137,7 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
     };
     const auto error = [&target] (const Point& p) { return std::abs (p.lufs - target.lufs); };
 
-    double gainDb = std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinGainDb, kMaxGainDb);
+    double gainDb = onSettingsGrid (std::clamp (start.gainDb.value_or (target.lufs - plan.inputLufs), kMinPlanGainDb, kMaxPlanGainDb));
     double slope = std::clamp (start.slope.value_or (1.0), kMinSlope, kMaxSlope);
     std::vector<Point> points;
     std::optional<Point> below, above, last, best;
@@ -162,7 +161,7 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
 
         if (error (point) <= kToleranceLu || plan.renders >= kMaxRenders || saturated)
             break;
-        const double next = nextGain (points, slope, target.lufs, below, above);
+        const double next = onSettingsGrid (nextGain (points, slope, target.lufs, below, above));
         if (next == gainDb) // at the end of the range
             break;
         gainDb = next;

@@ -2,6 +2,7 @@
 
 #include "core/FinishingRender.h"
 
+#include <cmath>
 #include <optional>
 
 namespace vl
@@ -14,6 +15,14 @@ struct LoudnessTarget
     double lufs = -14.0;
     double ceilingDb = -1.0; // dBTP
 };
+
+// A level on the plan's grid of 1e-6 dB, far finer than anything heard. Its
+// decimal text (six places at most) read back by any parser and snapped
+// again is the same double, so a report's settings replay a plan bit for bit.
+inline double onSettingsGrid (double db) { return std::round (db * 1.0e6) / 1.0e6; }
+
+// The gains a plan tries.
+constexpr double kMinPlanGainDb = -60.0, kMaxPlanGainDb = 40.0;
 
 // Limiting heavier than either of these earns the user a note.
 constexpr double kHeavyReductionDb = 4.0;
@@ -49,7 +58,8 @@ struct LoudnessPlan
     double gentleLufs = 0.0;
 };
 
-// Solves the gain with as few renders as it can: a secant on loudness against
+// Solves the gain with as few renders as it can (every gain and the ceiling on
+// the settings grid): a secant on loudness against
 // gain from the programme's own loudness, kept inside the bracket that the
 // renders so far have found; done within 0.015 LU, after eight renders, or when
 // more gain made it no louder (the target is out of reach). The plan is the

@@ -21,4 +21,6 @@ target_sources(vorlane_engine PRIVATE
     core/LoudPreview.cpp
     core/SafeXml.cpp
     core/TreeValues.cpp
-    core/ParamSetXml.cpp)
+    core/ParamSetXml.cpp
+    core/Version.cpp)
+set_source_files_properties(core/Version.cpp PROPERTIES COMPILE_DEFINITIONS "VORLANE_VERSION=\"${PROJECT_VERSION}\"")

@@ -3,6 +3,7 @@
 #include "core/LoudnessPlan.h"
 #include "core/ProgrammeMeter.h"
 #include "tools/Delivery.h"
+#include "tools/LoudnessTargets.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -41,5 +42,49 @@ bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRa
 bool deliverFinished (const juce::AudioBuffer<float>& rendered, double sampleRate, const dsp::LimiterSettings& settings,
                       const Delivery& delivery, juce::AudioBuffer<float>& result, juce::String& error,
                       LimiterReduction* reduction = nullptr);
+
+// What finishing did to a master, as its report carries it: the target asked
+// for and the plan's settings, which replay it.
+struct FinishingRecord
+{
+    FinishingTarget asked;
+    bool solved = false;          // false: nothing above the gates; the limiter held the ceiling at 0 dB
+    dsp::LimiterSettings limiter; // on the settings grid
+    LimiterReduction reduction;
+    double inputLufs = -100.0;    // the chain's output, before finishing
+    bool heavy = false;           // LoudnessPlan::heavy, and its gentler target
+    double gentleLufs = 0.0;
+};
+
+// How a delivery finishes the chain's output: not at all, to a target by a
+// new plan, or with a report's settings again (the target wins if both).
+struct FinishingRequest
+{
+    std::optional<FinishingTarget> target;
+    std::optional<FinishingRecord> replay;
+};
+
+// The programme as it is written, with its measurement and what finishing did.
+struct DeliveredProgramme
+{
+    juce::AudioBuffer<float> output;
+    double outputRate = 0.0;
+    ProgrammeMeasurement measured;
+    std::optional<FinishingRecord> finishing;
+};
+
+// The one delivery of the tool's commands: deliver(), finishAndDeliver() or
+// deliverFinished() as `request` asks, then the whole-file measurement. False
+// with a reason when the rate conversion fails.
+bool deliverProgramme (const juce::AudioBuffer<float>& rendered, double sampleRate, const Delivery& delivery,
+                       const FinishingRequest& request, DeliveredProgramme& result, juce::String& error);
+
+// "finishing: -9.0 LUFS (loud) under -1.0 dBTP: gain +7.6 dB, limiter up to 3.1 dB (0.4 dB on average)",
+// or with "as the report gives it" for a replay.
+juce::String finishingLine (const FinishingRecord& f, bool replayed);
+
+// The note for heavy limiting (how much it took, and a target that would not
+// need it) or for a target out of reach, when either applies.
+std::optional<juce::String> finishingNote (const FinishingRecord& f, const ProgrammeMeasurement& written);
 
 } // namespace vl::cli

@@ -4,7 +4,6 @@
 #include "core/LoudnessMeter.h"
 #include "core/PeakTargets.h"
 #include "plugin/VorlaneProcessor.h"
-#include "tools/Measurement.h"
 #include "tools/OfflineRender.h"
 
 #include <thread>
@@ -71,10 +70,15 @@ bool renderAndDeliver (VorlaneProcessor& processor, const AudioFile& input, cons
             hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
     };
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
-    if (! deliver (rendered, input.sampleRate, options.delivery, outcome.output, outcome.error))
+    if (options.finishing && hooks.progress)
+        hooks.progress ("finishing", 1.0);
+    DeliveredProgramme delivered;
+    if (! deliverProgramme (rendered, input.sampleRate, options.delivery, { options.finishing, {} }, delivered, outcome.error))
         return false;
-    outcome.outputRate = options.delivery.rateFor (input.sampleRate);
-    outcome.measured = measureAudio (outcome.output, outcome.outputRate);
+    outcome.output = std::move (delivered.output);
+    outcome.outputRate = delivered.outputRate;
+    outcome.measured = delivered.measured;
+    outcome.finishing = delivered.finishing;
     return true;
 }
 
@@ -208,11 +212,14 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
                           { -1, outcome.tempo.note() });
 
     if (! renderAndDeliver (processor, input, options, hooks, "rendering", outcome)
-        || (! options.asPlugin && ! holdPeakTarget (processor, input, options, hooks, outcome)))
+        || (! options.asPlugin && ! options.finishing && ! holdPeakTarget (processor, input, options, hooks, outcome)))
     {
         outcome.built = false;
         return outcome;
     }
+    if (outcome.finishing)
+        if (const auto note = finishingNote (*outcome.finishing, outcome.measured))
+            outcome.notes.push_back ({ -1, *note });
 
     outcome.parameters = processor.getCurrentParamSet();
     processor.getStateInformation (outcome.state);
