@@ -73,7 +73,8 @@ bool renderAndDeliver (VorlaneProcessor& processor, const AudioFile& input, cons
     if ((options.match != nullptr || options.finishing) && hooks.progress)
         hooks.progress (options.match != nullptr ? "matching" : "finishing", 1.0);
     // A render again (OUTPUT lowered) keeps the first one's match: the same filter, scaled.
-    const MatchRequest match { options.match, outcome.match };
+    const auto chain = processor.getCurrentParamSet();
+    const MatchRequest match { options.match, outcome.match, chain.st_on ? (double) chain.st_mono : 0.0 };
     DeliveredProgramme delivered;
     if (! deliverProgramme (rendered, input.sampleRate, options.delivery, match, { options.finishing, {} }, delivered,
                             outcome.error))

@@ -131,7 +131,7 @@ bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRat
                 error = "the chain's output " + why;
                 return false;
             }
-            const auto design = designMatch (chain.passages, reference.analysis.passages, setup->percent);
+            const auto design = designMatch (chain.passages, reference.analysis.passages, setup->percent, request.monoBelowHz);
             record.percent = setup->percent;
             record.curve = design.curve;
             record.neutralGainDb = design.neutralGainDb;

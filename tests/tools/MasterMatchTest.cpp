@@ -1,5 +1,8 @@
+#include "analysis/MidSideFrames.h"
 #include "analysis/TrackAnalysis.h"
 #include "core/LoudnessPlan.h"
+#include "dsp/Filters.h"
+#include "dsp/MatchCurve.h"
 #include "tools/AudioFiles.h"
 #include "tools/DemoTrack.h"
 #include "tools/MatchPairs.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // `vorlane master IN OUT --reference REF --match` on pairs of a pre-master and
 // a finished reference, judged on the files: the 31-band distance to the
@@ -137,6 +141,72 @@ TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
     EXPECT_EQ ((double) juce::JSON::parse (output.withFileExtension ("json"))["finishing"]["lufs"], -5.0);
     EXPECT_LE (f.truePeakDb, f.ceilingDb) << f.printed;
     EXPECT_TRUE (f.printed.contains ("LUFS, louder than finishing goes under -1.0 dBTP: finished to -5.0 LUFS.")) << f.printed;
+}
+
+// Side-to-mid power (dB) of a file from 20 Hz to a sixth of an octave under
+// hz, from its Welch spectra (bins of 3 Hz: what lies above hz does not leak in).
+double sideToMidBelowDb (const AudioFile& file, double hz)
+{
+    vl::MidSideFrames frames (file.sampleRate, file.audio.getNumChannels());
+    double midPower = 0.0, sidePower = 0.0;
+    frames.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples(), [&] (const double* mid, const double* side, int64_t) {
+        for (int b = 0; b < frames.bins(); ++b)
+            if (const double f = b * frames.binHz(); f >= 20.0 && f <= hz * std::exp2 (-1.0 / 6.0))
+            {
+                midPower += mid[b];
+                sidePower += side[b];
+            }
+    });
+    return 10.0 * std::log10 (std::max (sidePower, 1.0e-30) / std::max (midPower, 1.0e-30));
+}
+
+// Toward a reference as wide in the bass as in the mids (side there as loud
+// as mid), the match keeps the chain's mono bass: its side curve stays at or
+// under 0 dB below the stereo module's mono frequency, and the written file
+// has no more side against mid there than the master finished alike without it.
+TEST (MasterMatch, KeepsTheChainsMonoBass)
+{
+    Folder temp;
+    vl::test::PairFiles files;
+    juce::String error;
+    ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo dark to plain, louder"), temp.folder, kSeconds, files, error)) << error;
+    AudioFile reference;
+    ASSERT_TRUE (readAudioFile (files.reference, reference, error)) << error;
+    std::vector<vl::dsp::BiquadState> bass (2);
+    const auto lowPass = vl::dsp::lowPass2Matched (200.0, 0.7071, reference.sampleRate);
+    for (int i = 0; i < reference.audio.getNumSamples(); ++i)
+    {
+        const float l = reference.audio.getSample (0, i), r = reference.audio.getSample (1, i);
+        double low = 0.5 * (l + r);
+        for (auto& b : bass)
+            low = b.process (lowPass, low);
+        reference.audio.setSample (0, i, 0.7f * (l + (float) low)); // side += the mid's bass
+        reference.audio.setSample (1, i, 0.7f * (r - (float) low));
+    }
+    ASSERT_TRUE (writeAudioFile (files.reference, reference.audio, reference.sampleRate, FileFormat::wav, SampleBits::int24, error)) << error;
+
+    const auto matched = temp.folder.getChildFile ("matched.wav"), unmatched = temp.folder.getChildFile ("unmatched.wav");
+    vl::test::PairFigures f;
+    ASSERT_TRUE (vl::test::runPair (files, matched, { "--match" }, f, error)) << error;
+    // Finished the same way: a limiter's gain moving under wide mids spreads a little side down too.
+    const auto report = juce::JSON::parse (matched.withFileExtension ("json"));
+    ASSERT_TRUE (vl::test::runPair (files, unmatched,
+                                    { "--loudness", report["finishing"]["lufs"].toString(), "--ceiling", report["finishing"]["ceilingDb"].toString() },
+                                    f, error))
+        << error;
+
+    ASSERT_TRUE ((bool) report["parameters"]["st_on"]["value"]);
+    const double monoHz = report["parameters"]["st_mono"]["value"];
+    ASSERT_GT (monoHz, 60.0);
+    const auto* side = report["match"]["curve"]["sideDb"].getArray();
+    ASSERT_NE (side, nullptr);
+    for (int j = 0; j < vl::dsp::MatchCurve::kPoints && vl::dsp::MatchCurve::pointHz (j) <= monoHz; ++j)
+        EXPECT_LE ((double) side->getReference (j), 0.0) << vl::dsp::MatchCurve::pointHz (j) << " Hz";
+
+    AudioFile withMatch, without;
+    ASSERT_TRUE (readAudioFile (matched, withMatch, error) && readAudioFile (unmatched, without, error)) << error;
+    EXPECT_LE (sideToMidBelowDb (withMatch, monoHz), sideToMidBelowDb (without, monoHz) + 0.5)
+        << "mono below " << monoHz << " Hz; the reference " << sideToMidBelowDb (reference, monoHz) << " dB";
 }
 
 } // namespace
