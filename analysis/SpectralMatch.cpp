@@ -181,14 +181,13 @@ MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& 
     holdMonoBass (mid, side, monoBelowHz);
     store (mid, side, d.curve);
 
-    // The neutral gain may lift the held side over 0 dB: held again after it.
+    // Broadband, on mid and side alike: it moves no side against the rest.
     d.neutralGainDb = (float) -loudnessChangeDb (d.curve, input);
     for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
     {
         mid[(size_t) j] += d.neutralGainDb;
         side[(size_t) j] += d.neutralGainDb;
     }
-    holdMonoBass (mid, side, monoBelowHz);
     store (mid, side, d.curve);
     d.loudnessChangeDb = (float) loudnessChangeDb (d.curve, input);
     return d;

@@ -122,8 +122,9 @@ const std::vector<CommandRow>& commandTable()
           "With --reference REF --match, the chain's output is matched to REF before any finishing:\n"
           "a smooth correction (a sixth of an octave, within 12 dB, only where both files have\n"
           "signal) of its mid and side spectra toward REF's, over the loudest passages of both,\n"
-          "as a linear-phase filter with its latency compensated; a SELF-MASTER is then finished\n"
-          "to REF's loudness. The report holds the curve and what it moved in each ISO band.",
+          "never raising side below the chain's MONO BELOW, as a linear-phase filter with its\n"
+          "latency compensated; a SELF-MASTER is then finished to REF's loudness. The report\n"
+          "holds the curve and what it moved in each ISO band.",
           std::vector<OptionRow> {
               { "--genre", "NAME", "House (default), Deep House, Techno, Dub Techno, Minimal,\n"
                                    "Electronica, IDM, Ambient or Breaks / Electro" },

@@ -230,10 +230,10 @@ TEST (SpectralMatch, KeepsTheLoudnessAndRepeatsBitForBit)
 }
 
 // Below the chain's mono frequency the match never raises side, neither over
-// 0 dB nor over mid, toward a reference that is wide in the bass (where the
-// input's side is high-passed there as the stereo module leaves it); over the
-// octave above, the hold fades out smoothly, and from there up the curve is
-// the one without it.
+// its broadband gain nor over mid, toward a reference that is wide in the bass
+// (where the input's side is high-passed there as the stereo module leaves
+// it); over the octave above, the hold fades out smoothly, and from there up
+// the curve is the one without it.
 TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
 {
     constexpr double kMonoHz = 120.0;
@@ -255,7 +255,7 @@ TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
         const double hz = MatchCurve::pointHz (j);
         const float side = held.curve.sideDb[(size_t) j], mid = held.curve.midDb[(size_t) j];
         if (hz <= kMonoHz)
-            EXPECT_LE (side, std::min (0.0f, mid)) << hz << " Hz";
+            EXPECT_LE (side, std::min ((float) MatchCurve::quantisedDb (held.neutralGainDb), mid)) << hz << " Hz";
         if (hz >= 2.0 * kMonoHz)
             EXPECT_NEAR (side - held.neutralGainDb, free.curve.sideDb[(size_t) j] - free.neutralGainDb, 0.02) << hz << " Hz";
         if (j > 0)
@@ -263,7 +263,7 @@ TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
     }
     // Between the points too, as the filters take it, and no step steeper than the free curve's.
     for (double hz = 20.0; hz <= kMonoHz; hz *= std::exp2 (1.0 / 96.0))
-        EXPECT_LE (gainAt (held, hz), 0.05) << hz << " Hz";
+        EXPECT_LE (gainAt (held, hz), held.neutralGainDb + 0.05) << hz << " Hz";
     EXPECT_LT (largestStep, 2.0);
     EXPECT_NEAR (held.loudnessChangeDb, 0.0, 0.05);
 }

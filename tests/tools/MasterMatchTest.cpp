@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P (
                        MatchCase { "QuieterReferencePeakingLower", { "demo tilt and bump, quieter", "" } },
                        MatchCase { "ReferenceAt44kForA48kInput", { "demo scooped to bright, ref 44k", "" } },
                        MatchCase { "OtherMusic44k", { "bright mix to loop 44k", "" } },
-                       MatchCase { "LoudnessAndCeilingGiven", { "demo dark to plain, louder", "--loudness -12 --ceiling -2", -12.0, -2.0 } }),
+                       MatchCase { "LoudnessAndCeilingGiven", { "demo low-passed to plain 96k", "--loudness -12 --ceiling -2", -12.0, -2.0 } }),
     vl::test::CaseName());
 
 // A reference with a known tilt (1.5 dB per octave) and a narrow bump (+6 dB,
@@ -162,7 +162,7 @@ double sideToMidBelowDb (const AudioFile& file, double hz)
 
 // Toward a reference as wide in the bass as in the mids (side there as loud
 // as mid), the match keeps the chain's mono bass: its side curve stays at or
-// under 0 dB below the stereo module's mono frequency, and the written file
+// under its broadband gain below the stereo module's mono frequency, and the written file
 // has no more side against mid there than the master finished alike without it.
 TEST (MasterMatch, KeepsTheChainsMonoBass)
 {
@@ -201,7 +201,7 @@ TEST (MasterMatch, KeepsTheChainsMonoBass)
     const auto* side = report["match"]["curve"]["sideDb"].getArray();
     ASSERT_NE (side, nullptr);
     for (int j = 0; j < vl::dsp::MatchCurve::kPoints && vl::dsp::MatchCurve::pointHz (j) <= monoHz; ++j)
-        EXPECT_LE ((double) side->getReference (j), 0.0) << vl::dsp::MatchCurve::pointHz (j) << " Hz";
+        EXPECT_LE ((double) side->getReference (j), (double) report["match"]["neutralGainDb"]) << vl::dsp::MatchCurve::pointHz (j) << " Hz";
 
     AudioFile withMatch, without;
     ASSERT_TRUE (readAudioFile (matched, withMatch, error) && readAudioFile (unmatched, without, error)) << error;
