@@ -119,7 +119,10 @@ TEST (MasterMatch, FollowsAKnownTiltAndBump)
 }
 
 // A reference louder than finishing goes (-5 LUFS: the demo driven 20 dB into
-// a hard clip) is followed as far as finishing goes, and a note says so.
+// a hard clip) is followed as far as finishing goes, and a note says so. The
+// matched chain cannot reach -5 LUFS within the plan's bounds: it stops at
+// the loudest sane render, a note says where and why, and the gentler target
+// it names, at or under that, masters without heavy limiting.
 TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
 {
     Folder temp;
@@ -138,9 +141,26 @@ TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
     const auto output = temp.folder.getChildFile ("out.wav");
     ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
     ASSERT_GT (f.referenceLufs, -5.0);
-    EXPECT_EQ ((double) juce::JSON::parse (output.withFileExtension ("json"))["finishing"]["lufs"], -5.0);
+    const auto finishing = juce::JSON::parse (output.withFileExtension ("json"))["finishing"];
+    EXPECT_EQ ((double) finishing["lufs"], -5.0);
     EXPECT_LE (f.truePeakDb, f.ceilingDb) << f.printed;
     EXPECT_TRUE (f.printed.contains ("LUFS, louder than finishing goes under -1.0 dBTP: finished to -5.0 LUFS.")) << f.printed;
+
+    EXPECT_LE ((double) finishing["gainDb"], vl::kMaxPlanGainDb);
+    EXPECT_LE ((double) finishing["averageReductionDb"], vl::kMaxAverageReductionDb + 0.25);
+    EXPECT_LE ((double) finishing["maxReductionDb"], vl::kMaxPeakReductionDb + 0.25);
+    ASSERT_LT (f.lufs, -5.1);
+    const auto landed = "Finishing could not reach -5.0 LUFS under -1.0 dBTP: it lands at " + juce::String (f.lufs, 1) + " LUFS, ";
+    EXPECT_TRUE (f.printed.contains (landed + "where more gain") || f.printed.contains (landed + "with the most gain")) << f.printed;
+    ASSERT_TRUE ((bool) finishing["heavy"]) << f.printed;
+    const double gentle = finishing["gentleLufs"];
+    EXPECT_LE (gentle, f.lufs);
+    EXPECT_TRUE (f.printed.contains ("A target of " + juce::String (gentle, 1) + " LUFS would not need it.")) << f.printed;
+    vl::test::PairFigures atGentle;
+    const auto gentler = temp.folder.getChildFile ("gentler.wav");
+    ASSERT_TRUE (vl::test::runPair (files, gentler, { "--match", "--loudness", juce::String (gentle, 1) }, atGentle, error)) << error;
+    EXPECT_NEAR (atGentle.lufs, gentle, 0.1) << atGentle.printed;
+    EXPECT_FALSE ((bool) juce::JSON::parse (gentler.withFileExtension ("json"))["finishing"]["heavy"]) << atGentle.printed;
 }
 
 // Side-to-mid power (dB) of a file from 20 Hz to a sixth of an octave under
