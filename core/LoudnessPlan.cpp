@@ -226,9 +226,12 @@ LoudnessPlan planLoudness (ProgrammeSource& source, const LoudnessTarget& target
             break;
         gainDb = next;
     }
-    // The plan is the render that came closest, or out of reach the loudest
-    // sane one; the sink must end with it.
-    if (std::abs (best->lufs - target.lufs) > kToleranceLu)
+    // The plan is the render that came closest, or where none within the
+    // bounds got to the target, the loudest sane one; the sink must end with it.
+    const auto reached = [&target] (const Point& p) {
+        return p.lufs >= target.lufs - kToleranceLu && pastBounds (p.reduction) <= kBoundToleranceDb;
+    };
+    if (std::none_of (points.begin(), points.end(), reached))
         best = loudestWithinBounds (points, *best);
     if (best->gainDb != last->gainDb)
         render (best->gainDb);

@@ -84,8 +84,10 @@ struct LoudnessPlan
 // as over the target by as much, so the plan stops at the bound it meets
 // first. Done within 0.015 LU (0.2 dB of a limiting bound), after eight
 // renders, at the gain's end, or when more gain made it no louder. The plan
-// is the render that came closest (rendered once more if it was not the
-// last), so `lufs` tells how near it landed and `bound` what held it.
+// is the render that came closest, or where none within the bounds got to the
+// target, the loudest within them with the least gain (rendered once more if
+// it was not the last), so `lufs` tells how near it landed and `bound` what
+// held it.
 // Every render goes to `sink`, each from position 0, so after the call the
 // sink has received the planned programme last. Offline;
 // allocates.
