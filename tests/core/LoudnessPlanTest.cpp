@@ -262,8 +262,8 @@ TEST (LoudnessPlan, SilenceAndShortProgrammesAreNotSolved)
 }
 
 // Targets out of reach: dense programmes (a steady chord, pink noise, drums)
-// and sparse plucks asked for -5 LUFS or more, and plucks 30 dB quieter asked
-// for -14 and -5. The plan stops at the loudest render within its bounds (gain
+// and sparse plucks asked for -5 LUFS or more, and plucks 15 dB quieter asked
+// for -5 and 30 dB quieter for -14 and -5. The plan stops at the loudest render within its bounds (gain
 // at most +24 dB, limiting at most 8 dB on average and 18 dB at the peaks),
 // says which held it, and a dB more gain would break it or buy nothing; in a
 // few renders, the sink holding the plan's, under the ceiling. Where that took
@@ -281,8 +281,8 @@ TEST (LoudnessPlan, AnUnreachableTargetStopsAtTheLoudestSanePlan)
     };
     const Case cases[] = { { "tone", 0.0, -5.0, PlanBound::averageReduction }, { "noise", 0.0, -5.0, PlanBound::noLouder },
                            { "drums", 0.0, -5.0, PlanBound::peakReduction },   { "sparse", 0.0, -5.0, PlanBound::peakReduction },
-                           { "sparse", 0.0, -2.0, PlanBound::peakReduction },  { "sparse", -30.0, -14.0, PlanBound::gain },
-                           { "sparse", -30.0, -5.0, PlanBound::gain } };
+                           { "sparse", 0.0, -2.0, PlanBound::peakReduction },  { "sparse", -15.0, -5.0, PlanBound::gain },
+                           { "sparse", -30.0, -14.0, PlanBound::gain },        { "sparse", -30.0, -5.0, PlanBound::gain } };
     constexpr double kCeiling = -1.0, kSlack = 0.25;
     for (const auto& c : cases)
     {
