@@ -7,6 +7,7 @@ target_sources(vorlane_engine PRIVATE
     builder/EstimateLevels.cpp
     builder/EstimateOutput.cpp
     builder/ModuleNotes.cpp
+    builder/ModulePipeline.cpp
     builder/NoteFormat.cpp
     builder/SolveDynamics.cpp
     builder/SolveTone.cpp
