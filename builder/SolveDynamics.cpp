@@ -1,6 +1,7 @@
 #include "builder/ChainSolver.h"
 
 #include "builder/BeatLevels.h"
+#include "builder/Bisection.h"
 
 #include "analysis/AnalyseTrack.h"
 #include "builder/ModuleNotes.h"
@@ -96,17 +97,17 @@ void ChainSolver::busComp ()
     if (withCapture ())
     {
         const auto audio = audioOf (postEq ());
-        lo = -60.0;
-        hi = 0.0;
-        for (int i = 0; i < 11 && !stopped (); ++i)
+        ThresholdSearch search;
+        search.halvings = 11;
+        search.aims[0] = a;
+        search.trial = [&, values = v] (const std::array<double, 3>& thresholds, const StopCheck& check) mutable
         {
-            const double mid = 0.5 * (lo + hi);
-            v.bc_thr = (float)mid;
-            if (a < busReduction (v, audio.left, audio.right, audio.n, fs, bpm, stop))
-                lo = mid;
-            else
-                hi = mid;
-        }
+            auto trial = values;
+            trial.bc_thr = (float)thresholds[0];
+            return std::array<float, 3> { busReduction (trial, audio.left, audio.right, audio.n, fs, bpm, check), 0.0f,
+                0.0f };
+        };
+        lo = hi = searchThresholds (search, stop)[0];
     }
     else
         lo = hi = estimateBusThreshold (a);
@@ -152,27 +153,20 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
     if (!withCapture ())
         return estimateBandThresholds (aims);
     const auto audio = audioOf (postBus ());
-    std::array<double, 3> lo { -60.0, -60.0, -60.0 }, hi { 0.0, 0.0, 0.0 };
-    for (int i = 0; i < 9 && !stopped (); ++i)
+    ThresholdSearch search;
+    search.aims = aims;
+    search.trial = [&] (const std::array<double, 3>& at, const StopCheck& check)
     {
+        auto trial = v;
         for (int n = 0; n < 3; ++n)
             if (aims[(size_t)n] >= 0.0)
-                mbBand (v, n).thr = (float)(0.5 * (lo[(size_t)n] + hi[(size_t)n]));
-        const auto reductions = bandReductions (v, audio.left, audio.right, audio.n, fs, stop);
-        for (size_t n = 0; n < 3; ++n)
-        {
-            if (aims[n] < 0.0)
-                continue;
-            const double mid = 0.5 * (lo[n] + hi[n]);
-            if (aims[n] < reductions[n])
-                lo[n] = mid;
-            else
-                hi[n] = mid;
-        }
-    }
+                mbBand (trial, n).thr = (float)at[(size_t)n];
+        return bandReductions (trial, audio.left, audio.right, audio.n, fs, check);
+    };
+    const auto solved = searchThresholds (search, stop);
     std::array<float, 3> thresholds {};
     for (size_t n = 0; n < 3; ++n) // within the parameters' range, as the trial renders were
-        thresholds[n] = std::max (roundTo (0.5 * (lo[n] + hi[n]), 0.5), -50.0f);
+        thresholds[n] = std::max (roundTo (solved[n], 0.5), -50.0f);
     return thresholds;
 }
 

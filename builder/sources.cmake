@@ -1,6 +1,7 @@
 # Sources of the chain builder.
 target_sources(vorlane_engine PRIVATE
     builder/BeatLevels.cpp
+    builder/Bisection.cpp
     builder/BuildChain.cpp
     builder/ChainRender.cpp
     builder/ChainSolver.cpp
