@@ -113,7 +113,8 @@ void ChainSolver::busComp ()
         lo = hi = estimateBusThreshold (a);
     // Kept in the parameter's range (a capture quieter than it allows for
     // simply gets less reduction; the trial renders saw the same clamp).
-    v.bc_thr = roundTo (0.5 * (lo + hi), 0.1);
+    busThresholdSolved = 0.5 * (lo + hi);
+    v.bc_thr = roundTo (busThresholdSolved, 0.1);
     const double mixShare = v.bc_mix < 99.5f ? v.bc_mix / 100.0 : 1.0;
     v.bc_mk = fit ? cur.bc_mk : roundTo (mixShare * a * 0.6, 0.1);
     v.bc_on = true;
@@ -150,6 +151,7 @@ void ChainSolver::busComp ()
 // one bisection per band, in a third or half of the renders.
 std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 {
+    bandAims = aims;
     if (!withCapture ())
         return estimateBandThresholds (aims);
     const auto audio = audioOf (postBus ());
@@ -166,7 +168,10 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
     const auto solved = searchThresholds (search, stop);
     std::array<float, 3> thresholds {};
     for (size_t n = 0; n < 3; ++n) // within the parameters' range, as the trial renders were
-        thresholds[n] = std::max (roundTo (solved[n], 0.5), -50.0f);
+    {
+        bandThresholdSolved[n] = solved[n];
+        thresholds[n] = std::max (roundTo (bandThresholdSolved[n], 0.5), -50.0f);
+    }
     return thresholds;
 }
 
@@ -352,11 +357,25 @@ void ChainSolver::transient ()
                 + " % softens them.");
 }
 
+double ChainSolver::saturationTone (double top) const
+{
+    double tone = style == kDeep ? -20.0 : 0.0;
+    if (top < -3.0)
+        tone = std::max (tone, 25.0);
+    else if (top > 3.0)
+        tone = std::min (tone, -25.0);
+    if (has (kWarmth))
+        tone = std::min (tone, -20.0);
+    if (has (kTameHarshness))
+        tone = std::min (tone, -25.0);
+    return tone;
+}
+
 // 10. Saturation.
 void ChainSolver::saturation ()
 {
     int type = G.saturationType;
-    double drive = G.saturationDriveDb, cleanBelow = G.saturationCleanBelowHz, tone = 0.0, mix = 100.0;
+    double drive = G.saturationDriveDb, cleanBelow = G.saturationCleanBelowHz, mix = 100.0;
     switch (style)
     {
         case kClean:
@@ -374,7 +393,6 @@ void ChainSolver::saturation ()
             break;
         case kDeep:
             type = dsp::tape;
-            tone = -20.0;
             drive = std::max (drive, 3.0);
             break;
         default:
@@ -392,20 +410,15 @@ void ChainSolver::saturation ()
             ++count;
         });
     top /= std::max (1, count);
-    if (top < -3.0)
-        tone = std::max (tone, 25.0);
-    else if (top > 3.0)
-        tone = std::min (tone, -25.0);
+    saturationTop = top;
+    const double tone = saturationTone (top);
 
     if (has (kWarmth))
     {
         if (type == dsp::transformer)
             type = dsp::tape;
         drive = std::max (3.0, 1.4 * drive);
-        tone = std::min (tone, -20.0);
     }
-    if (has (kTameHarshness))
-        tone = std::min (tone, -25.0);
     if (has (kCleanerLowEnd))
         cleanBelow = std::max (cleanBelow, 100.0);
     if (has (kLoudAndDense))
@@ -438,6 +451,27 @@ void ChainSolver::saturation ()
     note (kSaturation, saturationNote (v, density < 1.0));
 }
 
+void ChainSolver::solveClipperCeiling ()
+{
+    double ceiling;
+    if (withCapture ())
+    {
+        const auto& rendered = postStereo ();
+        ceiling = roundTo (rendered.stats.truePeakDb - clipAmount, 0.1);
+        const auto audio = audioOf (rendered);
+        for (int i = 0; i < 10 && !stopped (); ++i)
+        {
+            v.cl_ceil = (float)ceiling;
+            if (clippedFraction (v, audio.left, audio.right, audio.n, fs, stop) <= 0.003f)
+                break;
+            ceiling += 0.3;
+        }
+    }
+    else // from the estimated peak into the clipper, driven deeper by the estimate's own error
+        ceiling = estimatedPeakDb () - clipAmount - kEstimatedClipMarginDb;
+    v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
+}
+
 // 11. Clipper (SELF-MASTER only).
 void ChainSolver::clipper ()
 {
@@ -458,27 +492,11 @@ void ChainSolver::clipper ()
                 * (has (kLoudAndDense) ? 1.4 : 1.0) * (has (kKeepDynamics) ? 0.5 : 1.0);
     if (amount <= 0.0)
         return;
-
-    double ceiling;
-    if (withCapture ())
-    {
-        const auto& rendered = postStereo ();
-        ceiling = roundTo (rendered.stats.truePeakDb - amount, 0.1);
-        const auto audio = audioOf (rendered);
-        for (int i = 0; i < 10 && !stopped (); ++i)
-        {
-            v.cl_ceil = (float)ceiling;
-            if (clippedFraction (v, audio.left, audio.right, audio.n, fs, stop) <= 0.003f)
-                break;
-            ceiling += 0.3;
-        }
-    }
-    else // from the estimated peak into the clipper, driven deeper by the estimate's own error
-        ceiling = estimatedPeakDb () - amount - kEstimatedClipMarginDb;
-    v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
+    clipAmount = amount;
+    solveClipperCeiling ();
     v.cl_on = true;
     note (kClipper,
-        "SELF-MASTER: the clipper shaves about " + x1 (amount)
+        "SELF-MASTER: the clipper shaves about " + x1 (clipAmount)
             + " dB off the loudest drum peaks before your mastering chain.");
 }
 

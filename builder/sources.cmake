@@ -9,7 +9,9 @@ target_sources(vorlane_engine PRIVATE
     builder/EstimateOutput.cpp
     builder/ModuleNotes.cpp
     builder/ModulePipeline.cpp
+    builder/SaturationTilt.cpp
     builder/NoteFormat.cpp
     builder/SolveDynamics.cpp
     builder/SolveTone.cpp
-    builder/StartingChain.cpp)
+    builder/StartingChain.cpp
+    builder/ToneThroughChain.cpp)

@@ -1,0 +1,99 @@
+#include "builder/ChainSolver.h"
+
+#include "dsp/Saturation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+
+// Building without the capture: how the saturation moves the balance.
+namespace vl::solver
+{
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+constexpr int kQuadrature = 32; // points over one cycle of a sine into the curve
+constexpr int kHarmonics = 8; // the highest harmonic followed
+
+// The fundamental's gain and each harmonic's power, both relative to the input,
+// of a sine of amplitude u through the curve with the drive divided back out.
+struct SineThrough
+{
+    double gain = 1.0;
+    std::array<double, kHarmonics + 1> power {}; // [n]: harmonic n, from 2
+};
+
+SineThrough sineThrough (int type, double u)
+{
+    SineThrough out;
+    if (u < 1.0e-6)
+        return out;
+    std::array<std::complex<double>, kHarmonics + 1> c {};
+    for (int k = 0; k < kQuadrature; ++k)
+    {
+        const double theta = 2.0 * kPi * (k + 0.5) / kQuadrature;
+        const double y = dsp::Saturation::shape (type, u * std::sin (theta));
+        for (int n = 1; n <= kHarmonics; ++n)
+            c[(size_t)n] += y * std::polar (1.0, -n * theta);
+    }
+    const double scale = 2.0 / (kQuadrature * u);
+    out.gain = -(c[1] * scale).imag ();
+    for (int n = 2; n <= kHarmonics; ++n)
+        out.power[(size_t)n] = std::norm (c[(size_t)n] * scale);
+    return out;
+}
+} // namespace
+
+// The loud moments drive the curve as one signal: every band above the
+// clean-below split loses what the curve takes off their sum's peak, the band
+// below it stays clean. The harmonics come from each band as hard as the
+// emphasis drives it against the rest, an octave, a fifth and so on up, and lose
+// the emphasis there again. Mix and trim apply to the driven part; the head bump
+// follows it.
+Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, double sampleRate)
+{
+    const double drive = 0.5 * amplitudeOf (v.sa_drive);
+    const double mix = std::clamp (v.sa_mix / 100.0, 0.0, 1.0);
+    const double trim = amplitudeOf (v.sa_trim);
+    const double cleanBelow = std::max (20.0f, v.sa_x);
+    Bands emphasis {}, low {}, high {};
+    double driven = 0.0, weighted = 0.0;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const double f = centre (b);
+        low[(size_t)b] = std::sqrt (lr4LowPower (f, cleanBelow));
+        high[(size_t)b] = std::sqrt (lr4HighPower (f, cleanBelow));
+        emphasis[(size_t)b] = dsp::Saturation::driveEmphasisDb (v.sa_type, v.sa_tone, f, sampleRate);
+        const double p = powerOf (levelsDb[(size_t)b] + emphasis[(size_t)b]) * high[(size_t)b] * high[(size_t)b];
+        driven += p;
+        weighted += p * emphasis[(size_t)b];
+    }
+    const double peak = drive * std::sqrt (driven), meanEmphasis = driven > 0.0 ? weighted / driven : 0.0;
+
+    Bands before {}, after {};
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const double f = centre (b), p = powerOf (levelsDb[(size_t)b]), lo = low[(size_t)b], hi = high[(size_t)b];
+        const double gain = (mix * sineThrough (v.sa_type, peak * hi).gain + 1.0 - mix) * trim
+            * amplitudeOf (dsp::Saturation::headBumpDb (v.sa_type, f, sampleRate));
+        before[(size_t)b] += p;
+        after[(size_t)b] += p * (lo + hi * gain) * (lo + hi * gain);
+        const auto harmonics = sineThrough (v.sa_type, peak * amplitudeOf (emphasis[(size_t)b] - meanEmphasis) * hi);
+        const double g = mix * trim * hi;
+        for (int n = 2; n <= kHarmonics; ++n)
+        {
+            const int to = b + (int)std::lround (3.0 * std::log2 ((double)n));
+            if (to < kNumBands)
+                after[(size_t)to]
+                    += p * harmonics.power[(size_t)n] * g * g * powerOf (emphasis[(size_t)b] - emphasis[(size_t)to]);
+        }
+    }
+    Bands tilt {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        tilt[b] = 10.0 * std::log10 (std::max (after[b], 1.0e-30) / std::max (before[b], 1.0e-30));
+    return tilt;
+}
+
+} // namespace vl::solver
