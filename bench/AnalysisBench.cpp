@@ -1,4 +1,5 @@
 #include "analysis/AnalyseTrack.h"
+#include "analysis/TempoEstimate.h"
 #include "core/CorrelationMeter.h"
 #include "core/HistoryRing.h"
 #include "core/LoudnessMeter.h"
@@ -76,6 +77,20 @@ void BM_AnalyseTrack20s48kLimited (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * (int64_t) capture.left.size());
 }
 BENCHMARK (BM_AnalyseTrack20s48kLimited)->Unit (benchmark::kMillisecond);
+
+// What `vorlane master` and `render` spend finding a file's tempo: one minute
+// of 48 kHz stereo (the time per iteration is ms per minute of audio).
+void BM_EstimateTempo1min48k (benchmark::State& state)
+{
+    const auto capture = makeCapture (48000.0, 60.0);
+    for (auto _ : state)
+    {
+        auto tempo = vl::estimateTempo (capture.left.data(), capture.right.data(), (int) capture.left.size(), 48000.0);
+        benchmark::DoNotOptimize (tempo);
+    }
+    state.SetItemsProcessed (state.iterations() * (int64_t) capture.left.size());
+}
+BENCHMARK (BM_EstimateTempo1min48k)->Unit (benchmark::kMillisecond);
 
 // Meters on the audio thread: 512-sample blocks at 48 kHz, items = stereo samples.
 template <typename Feed>

@@ -84,6 +84,30 @@ void BM_EditorTickCapturing (benchmark::State& state)
 }
 BENCHMARK (BM_EditorTickCapturing)->Arg (10)->Arg (6)->Unit (benchmark::kMicrosecond);
 
+// The refresh with PRESETS open on a folder of 40 presets. Counter: the slowest
+// tick, the one that rescans the folder when the message thread does the scan.
+void BM_EditorTickPresets (benchmark::State& state)
+{
+    OpenEditor editor (1.0f);
+    const auto folder = juce::File::createTempFile ("vorlane-bench-presets");
+    folder.createDirectory();
+    editor.processor.setPresetFolder (folder);
+    for (int i = 0; i < 40; ++i)
+        editor.processor.savePreset ("Preset " + juce::String (i + 1));
+    editor.panel.setPage (vl::ui::kLibraryPage);
+
+    double slowestUs = 0.0;
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        editor.panel.refresh();
+        slowestUs = std::max (slowestUs, juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start) * 1.0e6);
+    }
+    state.counters["slowestUs"] = slowestUs;
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_EditorTickPresets)->Unit (benchmark::kMicrosecond);
+
 // A paint of the whole face (the window uncovered or first shown).
 void BM_EditorFullPaint (benchmark::State& state)
 {

@@ -30,7 +30,7 @@ void runStage (benchmark::State& state, const vl::ListeningAids& aids, float tri
         std::copy_n (source.begin(), kBlock, left.begin());
         std::copy_n (source.begin() + kBlock, kBlock, right.begin());
         monitoring.processCompare (left.data(), right.data(), dry.data(), dry.data() + kBlock, kBlock, aids.compare,
-                                   -14.0f, -12.0f);
+                                   true, -14.0f, -12.0f);
         monitoring.processMonitoring (left.data(), right.data(), kBlock, aids, -12.0f, trimDb);
         benchmark::DoNotOptimize (left.data());
         benchmark::DoNotOptimize (right.data());

@@ -1,5 +1,6 @@
 #include "builder/ChainSolver.h"
 
+#include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/PeakTargets.h"
@@ -269,6 +270,8 @@ void ChainSolver::stereo ()
                 "Mono raised to " + frequency (v.st_mono)
                     + " for this track's stereo bass; the rest of the image kept.");
         }
+        else if (v.st_on)
+            note (kStereo, keptStereoNote (v));
         return;
     }
 
@@ -383,7 +386,7 @@ void ChainSolver::output ()
     else
     {
         const double peak = estimatedOutputPeakDb ();
-        v.out = roundTo (std::clamp (peakTarget - peak, -18.0, 18.0), 0.1);
+        v.out = roundTo (std::clamp (peakTarget - estimatedPeakMarginDb () - peak, -18.0, 18.0), 0.1);
         expectedPeak = peak + v.out;
         expectedLoudness = A.lufsIntegrated + estimatedLoudnessChangeDb () + v.out;
     }

@@ -254,6 +254,8 @@ private:
     double estimatedOutputPeakDb ();
     // How much louder (LU) the chain makes the track, before the output gain.
     double estimatedLoudnessChangeDb ();
+    // How far below the mode's target the output aims the estimated peak (dB).
+    double estimatedPeakMarginDb () const;
 
     // Renders of the capture at the default positions, made on first use.
     const RenderResult& postEq (); // 0-2

@@ -19,6 +19,17 @@ constexpr double kPi = 3.141592653589793;
 // How far a square wave's peak rises once its harmonics' phases are turned.
 constexpr double kRegrowthDb = 4.0;
 
+// The estimated peak's miss: the record holds band levels, not phases, so how
+// the chain's phase turns (every EQ section and the high-pass, the stereo
+// module's mid all-passes, the crossovers) line the peak's parts up again is
+// not known. The miss is centred, 1.1 dB RMS on synthetic loops, and no
+// smaller with fewer of those stages on (the turns do not add up stage by
+// stage: one crossover alone re-grows a flattened mix more than all of them).
+constexpr double kPeakMissRmsDb = 1.1;
+
+// How far over its promise an estimated output may land.
+constexpr double kPeakOverAllowedDb = 1.0;
+
 // The hit's peak falls within the beat's first 5 ms.
 constexpr size_t kHitSteps = 5;
 
@@ -211,6 +222,17 @@ double ChainSolver::estimatedOutputPeakDb ()
     const double ceiling = amplitudeOf (v.cl_ceil);
     const double knee = (1.0 - std::clamp (v.cl_soft / 100.0, 0.0, 1.0) / 2.0) * ceiling;
     return 20.0 * std::log10 (std::max (dsp::Clipper::clipCurve (amplitudeOf (peak), ceiling, knee), 1.0e-12));
+}
+
+// With a clipper on, it catches what the estimate misses. Without one (HAND-OFF,
+// and SELF-MASTER with none) nothing does and no audio is kept to check: the
+// output aims low so that a miss of three times the RMS still lands within
+// the allowance over the promise. A SELF-MASTER without a clipper promises its
+// peaks as firmly (room for the user's limiter, or for a vinyl cut), so it
+// aims as low as a hand-off.
+double ChainSolver::estimatedPeakMarginDb () const
+{
+    return v.cl_on ? 0.0 : 3.0 * kPeakMissRmsDb - kPeakOverAllowedDb;
 }
 
 double ChainSolver::estimatedLoudnessChangeDb ()

@@ -15,4 +15,9 @@ juce::String styleLowPassNote (const ParamSet& v);
 // mix's density took some drive off.
 juce::String saturationNote (const ParamSet& v, bool lessDrive);
 
+// A fit keeps these modules as the user had them; their notes say so, with the values.
+juce::String keptTransientNote (const ParamSet& v);
+juce::String keptSaturationNote (const ParamSet& v);
+juce::String keptStereoNote (const ParamSet& v);
+
 } // namespace vl::notes

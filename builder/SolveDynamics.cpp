@@ -334,6 +334,8 @@ void ChainSolver::transient ()
         v.tr_ha = cur.tr_ha;
         v.tr_hs = cur.tr_hs;
         v.tr_on = cur.tr_on;
+        if (v.tr_on)
+            note (kTransient, keptTransientNote (v));
         return;
     }
     keepInRange ();
@@ -435,6 +437,8 @@ void ChainSolver::saturation ()
         v.sa_mix = cur.sa_mix;
         v.sa_trim = cur.sa_trim;
         v.sa_on = cur.sa_on;
+        if (v.sa_on)
+            note (kSaturation, keptSaturationNote (v));
         return;
     }
     v.sa_type = type;

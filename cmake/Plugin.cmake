@@ -13,7 +13,7 @@ juce_add_plugin(Vorlane
     COMPANY_NAME "${VORLANE_COMPANY}"
     PLUGIN_MANUFACTURER_CODE Wdmr
     PLUGIN_CODE Vrln
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     DESCRIPTION "Vorlane"
     BUNDLE_ID com.wendmoor.vorlane
     FORMATS ${vorlane_formats}
@@ -33,19 +33,19 @@ target_sources(Vorlane PRIVATE ui/PluginEntry.cpp)
 target_compile_definitions(Vorlane PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0 "JucePlugin_LV2URI=\"${VORLANE_LV2_URI}\"")
 target_link_libraries(Vorlane PUBLIC vorlane_ui)
 
+# The Linux Standalone plays through ALSA or a JACK server (PipeWire's JACK too),
+# as client "Vorlane". JUCE opens libjack when it looks for JACK devices, so
+# nothing links it; only its header (libjack-jackd2-dev) is needed where JUCE's
+# device code is compiled, in the engine.
+if(UNIX AND NOT APPLE)
+    find_path(VORLANE_JACK_INCLUDE_DIR jack/jack.h REQUIRED)
+    target_compile_definitions(vorlane_engine PUBLIC JUCE_JACK=1 "JUCE_JACK_CLIENT_NAME=\"${VORLANE_PRODUCT}\"")
+endif()
+
 # Windows: the module carries a version resource (company, description, product,
 # version), as Windows Explorer and hosts show it.
 if(WIN32)
     enable_language(RC)
     configure_file(cmake/windows/Version.rc.in Version.rc @ONLY)
     target_sources(Vorlane_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Version.rc)
-endif()
-
-# Linux hosts look in ~/.vst3 and ~/.lv2 (of whoever runs the install); the tool
-# goes to the prefix's bin folder.
-if(UNIX AND NOT APPLE)
-    set(vorlane_artefacts "${CMAKE_BINARY_DIR}/Vorlane_artefacts/${CMAKE_BUILD_TYPE}")
-    install(CODE "
-        file(INSTALL \"${vorlane_artefacts}/VST3/Vorlane.vst3\" DESTINATION \"\$ENV{HOME}/.vst3\" USE_SOURCE_PERMISSIONS)
-        file(INSTALL \"${vorlane_artefacts}/LV2/Vorlane.lv2\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)")
 endif()

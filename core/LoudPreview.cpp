@@ -23,6 +23,12 @@ double floatCeiling() noexcept
     return (double) f <= kCeiling ? f : std::nextafter (f, 0.0f);
 }
 const double kCeilingSample = floatCeiling();
+
+double gainUnderCeiling (double x, double y) noexcept
+{
+    const double peak = std::max (std::abs (x), std::abs (y));
+    return peak > kCeiling ? kCeiling / peak : 1.0;
+}
 } // namespace
 
 double LoudPreview::targetGainDb (float outputShortTerm, float trimDb) noexcept
@@ -44,18 +50,47 @@ void LoudPreview::prepare (double sampleRate)
     release = 1.0 - std::exp (-1.0 / (kReleaseSeconds * sampleRate));
     delayLeft.assign ((size_t) lookahead + 1, 0.0);
     delayRight.assign ((size_t) lookahead + 1, 0.0);
+    writePosition = 0;
     neededGain.prepare (lookahead + 1, 1.0);
-    reset();
+    gain = envelope = 1.0;
+    recentLeft.assign ((size_t) lookahead + 1, 0.0f);
+    recentRight.assign ((size_t) lookahead + 1, 0.0f);
+    recentPosition = 0;
 }
 
-void LoudPreview::reset() noexcept
+void LoudPreview::follow (const float* left, const float* right, int n) noexcept
+{
+    const int size = (int) recentLeft.size();
+    for (int from = std::max (0, n - size); from < n;)
+    {
+        const int run = std::min (n - from, size - recentPosition);
+        std::copy (left + from, left + from + run, recentLeft.begin() + recentPosition);
+        std::copy (right + from, right + from + run, recentRight.begin() + recentPosition);
+        from += run;
+        recentPosition = recentPosition + run == size ? 0 : recentPosition + run;
+    }
+}
+
+// The gain starts at 1, so the look-ahead holds the kept samples as they are.
+void LoudPreview::start() noexcept
 {
     gain = 1.0;
     envelope = 1.0;
-    std::fill (delayLeft.begin(), delayLeft.end(), 0.0);
-    std::fill (delayRight.begin(), delayRight.end(), 0.0);
-    writePosition = 0;
     neededGain.reset (1.0);
+    const int size = (int) recentLeft.size();
+    for (int i = 0, p = recentPosition; i < size; ++i, p = p + 1 == size ? 0 : p + 1)
+    {
+        const float x = recentLeft[(size_t) p], y = recentRight[(size_t) p];
+        delayLeft[(size_t) i] = x;
+        delayRight[(size_t) i] = y;
+        envelope = envelopeStep (envelope, neededGain.push (gainUnderCeiling (x, y)));
+    }
+    writePosition = 0;
+}
+
+double LoudPreview::envelopeStep (double env, double smallest) const noexcept
+{
+    return env + (smallest - env) * (smallest < env ? attack : release);
 }
 
 // Peak limiter with look-ahead: each sample asks for the gain that keeps it under
@@ -73,15 +108,15 @@ void LoudPreview::process (float* left, float* right, int n, double targetGainDb
     {
         g = (g - target) * gainCoefficient + target;
         const double x = left[i] * g, y = right[i] * g;
-        const double peak = std::max (std::abs (x), std::abs (y));
-        const double smallest = neededGain.push (peak > kCeiling ? kCeiling / peak : 1.0);
+        const double smallest = neededGain.push (gainUnderCeiling (x, y));
 
         const double delayedLeft = delayLeft[(size_t) w], delayedRight = delayRight[(size_t) w];
         delayLeft[(size_t) w] = x;
         delayRight[(size_t) w] = y;
         w = w + 1 == size ? 0 : w + 1;
 
-        env += (smallest - env) * (smallest < env ? attack : release);
+        env = envelopeStep (env, smallest);
+
         left[i] = (float) std::clamp (delayedLeft * env, -kCeilingSample, kCeilingSample);
         right[i] = (float) std::clamp (delayedRight * env, -kCeilingSample, kCeilingSample);
     }

@@ -1,5 +1,7 @@
 #include "core/Monitoring.h"
 
+#include "core/Crossfade.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,12 +40,14 @@ void Monitoring::prepare (double sampleRate, float trimDb)
     for (auto& state : smallStates)
         state.reset();
     loud.prepare (sampleRate);
+    loudMix = 0.0f;
+    loudStep = 1.0f / (float) fadeLength;
 
     trim.prepare (sampleRate, kTrimGlideSeconds, dbToGain (trimDb));
 }
 
 void Monitoring::processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                                 bool heard, float inputShortTerm, float outputShortTerm) noexcept
+                                 bool asked, bool realtime, float inputShortTerm, float outputShortTerm) noexcept
 {
     if (inputShortTerm > kNoReadingLufs && outputShortTerm > kNoReadingLufs)
     {
@@ -52,8 +56,9 @@ void Monitoring::processCompare (float* left, float* right, const float* dryLeft
         compareMatchDb.store (d, std::memory_order_relaxed);
     }
 
+    const bool heard = asked && realtime;
     const double mixTarget = heard ? 1.0 : 0.0;
-    if (! heard && mix <= kMixAtRest)
+    if (! realtime || (! heard && mix <= kMixAtRest))
     {
         matchGain = matchTarget;
         mix = 0.0;
@@ -88,7 +93,6 @@ Monitoring::Route Monitoring::routeFor (const ListeningAids& aids) noexcept
     r.band = std::clamp (aids.bandSolo, 0, kNumSoloBands - 1);
     r.fold = aids.side ? Fold::side : aids.mono || aids.smallSpeaker ? Fold::mono : Fold::none;
     r.smallSpeaker = aids.smallSpeaker;
-    r.loud = aids.loud;
     r.delta = aids.delta;
     return r;
 }
@@ -99,8 +103,6 @@ void Monitoring::install (const Route& route) noexcept
     if (route.smallSpeaker && ! inUse.smallSpeaker)
         for (auto& state : smallStates)
             state.reset();
-    if (route.loud != inUse.loud)
-        loud.reset();
     inUse = route;
 }
 
@@ -114,7 +116,7 @@ void Monitoring::processMonitoring (float* left, float* right, int n, const List
     {
         if (wanted == inUse)
         {
-            render (left + i, right + i, n - i, outputShortTerm, trimDb);
+            render (left + i, right + i, n - i, aids.loud, outputShortTerm, trimDb);
             fade (left + i, right + i, n - i, +1);
             break;
         }
@@ -126,6 +128,7 @@ void Monitoring::processMonitoring (float* left, float* right, int n, const List
                 // and switch for the next one.
                 std::fill (left + i, left + n, 0.0f);
                 std::fill (right + i, right + n, 0.0f);
+                loud.follow (left + i, right + i, n - i);
                 installAtEnd = true;
                 break;
             }
@@ -133,7 +136,7 @@ void Monitoring::processMonitoring (float* left, float* right, int n, const List
             continue;
         }
         const int run = std::min (n - i, fadePosition);
-        render (left + i, right + i, run, outputShortTerm, trimDb);
+        render (left + i, right + i, run, aids.loud, outputShortTerm, trimDb);
         fade (left + i, right + i, run, -1);
         i += run;
     }
@@ -142,7 +145,8 @@ void Monitoring::processMonitoring (float* left, float* right, int n, const List
         install (wanted);
 }
 
-void Monitoring::render (float* left, float* right, int n, float outputShortTerm, float trimDb) noexcept
+void Monitoring::render (float* left, float* right, int n, bool loudAsked, float outputShortTerm,
+                         float trimDb) noexcept
 {
     bandSolo.process (left, right, n, inUse.band);
 
@@ -163,8 +167,36 @@ void Monitoring::render (float* left, float* right, int n, float outputShortTerm
     trim.target = dbToGain (trimDb);
     trim.apply (left, right, n);
 
-    if (inUse.loud)
-        loud.process (left, right, n, LoudPreview::targetGainDb (outputShortTerm, trimDb));
+    renderLoud (left, right, n, loudAsked, LoudPreview::targetGainDb (outputShortTerm, trimDb));
+}
+
+// The limiter keeps what it would be fed while LOUD is off, so that switching on
+// starts from a full look-ahead: the crossfade meets the same signal, delayed.
+void Monitoring::renderLoud (float* left, float* right, int n, bool asked, double liftDb) noexcept
+{
+    if (asked && loudMix == 0.0f)
+        loud.start();
+    loud.follow (left, right, n);
+    if (loudMix == (asked ? 1.0f : 0.0f))
+    {
+        if (asked)
+            loud.process (left, right, n, liftDb);
+        return;
+    }
+
+    constexpr int kPiece = 64;
+    const float step = asked ? loudStep : -loudStep;
+    for (int done = 0; done < n; done += kPiece)
+    {
+        const int m = std::min (kPiece, n - done);
+        float limitedLeft[kPiece], limitedRight[kPiece];
+        std::copy (left + done, left + done + m, limitedLeft);
+        std::copy (right + done, right + done + m, limitedRight);
+        loud.process (limitedLeft, limitedRight, m, liftDb);
+        loudMix = crossfade (loudMix, step, limitedLeft, limitedRight, left + done, right + done, m);
+        std::copy (limitedLeft, limitedLeft + m, left + done);
+        std::copy (limitedRight, limitedRight + m, right + done);
+    }
 }
 
 // Moves the switch fade by one step per sample in `direction` and applies it.

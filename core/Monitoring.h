@@ -14,8 +14,9 @@ namespace vl
 // The listening aids, after the output meters so that the meters show the real
 // output. The processor runs COMPARE on every chunk and the rest only while the
 // host plays in real time, so no aid reaches an offline render. Every change of
-// what is heard (band solo, MONO, SIDE, SMALL, LOUD, DELTA) fades out over 6 ms,
-// switches and fades back in, so no key clicks.
+// what is heard (band solo, MONO, SIDE, SMALL, DELTA) fades out over 6 ms,
+// switches and fades back in, so no key clicks; LOUD crossfades over 6 ms
+// between the signal and its limited lift, so its level never dips on the way.
 //
 // prepare() allocates; the process calls run on the audio thread and never
 // allocate, lock or touch strings.
@@ -25,12 +26,12 @@ public:
     void prepare (double sampleRate, float trimDb);
 
     // COMPARE: crossfades (12 ms) to the dry input, aligned to the chain's
-    // latency, played at the output's loudness. `heard` = COMPARE asked for while
-    // playing in real time. The match is output minus input short-term loudness
-    // (LUFS) within +-24 dB, gliding over 250 ms; it holds while either reading is
-    // at or below -60.
-    void processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n,
-                         bool heard, float inputShortTerm, float outputShortTerm) noexcept;
+    // latency, played at the output's loudness, while `asked` and playing in real
+    // time; offline it is gone at once, even in a render the host did not prepare
+    // for. The match is output minus input short-term loudness (LUFS) within
+    // +-24 dB, gliding over 250 ms; it holds while either reading is at or below -60.
+    void processCompare (float* left, float* right, const float* dryLeft, const float* dryRight, int n, bool asked,
+                         bool realtime, float inputShortTerm, float outputShortTerm) noexcept;
 
     // Band solo, the stereo fold (SIDE before MONO), SMALL, the snapshot level trim
     // (dB, gliding over 150 ms) and LOUD with its -1 dBFS safety limiter, in that
@@ -49,24 +50,24 @@ public:
 private:
     enum class Fold { none, mono, side };
 
-    // What is heard, apart from COMPARE and the trim.
+    // What is heard, apart from COMPARE, the trim and LOUD.
     struct Route
     {
         int band = 0;
         Fold fold = Fold::none;
-        bool smallSpeaker = false, loud = false, delta = false;
+        bool smallSpeaker = false, delta = false;
 
         bool operator== (const Route& o) const noexcept
         {
-            return band == o.band && fold == o.fold && smallSpeaker == o.smallSpeaker && loud == o.loud
-                   && delta == o.delta;
+            return band == o.band && fold == o.fold && smallSpeaker == o.smallSpeaker && delta == o.delta;
         }
         bool operator!= (const Route& o) const noexcept { return ! (*this == o); }
     };
 
     static Route routeFor (const ListeningAids& aids) noexcept;
     void install (const Route& route) noexcept;
-    void render (float* left, float* right, int n, float outputShortTerm, float trimDb) noexcept;
+    void render (float* left, float* right, int n, bool loudAsked, float outputShortTerm, float trimDb) noexcept;
+    void renderLoud (float* left, float* right, int n, bool asked, double liftDb) noexcept;
     void fade (float* left, float* right, int n, int direction) noexcept;
 
     // COMPARE
@@ -82,6 +83,7 @@ private:
     dsp::Biquad smallSections[3];
     dsp::BiquadState smallStates[3];
     LoudPreview loud;
+    float loudMix = 0.0f, loudStep = 1.0f; // 0 plain ... 1 through the limiter
     GainRamp trim;
 };
 

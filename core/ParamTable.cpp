@@ -11,10 +11,17 @@ juce::NormalisableRange<float> makeRange (const ParamRow& row)
     if (! row.logarithmic)
         return { row.minimum, row.maximum };
 
+    // In double precision, rounded once: a value the parameter holds then maps
+    // back to itself, so a report, state or preset that carries it replays exactly
+    // (the float forms' few ulps of error moved one value in ten).
     return { row.minimum,
              row.maximum,
-             [] (float lo, float hi, float x) { return lo * std::pow (hi / lo, juce::jlimit (0.0f, 1.0f, x)); },
-             [] (float lo, float hi, float v) { return std::log (juce::jlimit (lo, hi, v) / lo) / std::log (hi / lo); },
+             [] (float lo, float hi, float x) {
+                 return (float) ((double) lo * std::pow ((double) hi / lo, (double) juce::jlimit (0.0f, 1.0f, x)));
+             },
+             [] (float lo, float hi, float v) {
+                 return (float) (std::log ((double) juce::jlimit (lo, hi, v) / lo) / std::log ((double) hi / lo));
+             },
              [] (float, float, float v) { return v; } };
 }
 

@@ -47,6 +47,13 @@ juce::File presetFolderUnder (const juce::File& documents)
     return documents.getChildFile ("Wendmoor").getChildFile ("Vorlane").getChildFile ("Presets");
 }
 
+juce::File presetFolderFor (const juce::File& chosen)
+{
+    if (chosen != juce::File())
+        return chosen;
+    return presetFolderUnder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+}
+
 juce::String presetFileName (const juce::String& typedName)
 {
     juce::String kept;
@@ -73,13 +80,35 @@ juce::File presetFileIn (const juce::File& folder, const juce::String& name)
     return file.getParentDirectory() == folder ? file : juce::File();
 }
 
-juce::StringArray listPresetsIn (const juce::File& folder)
+juce::ValueTree readPresetNamed (const juce::File& folder, const juce::String& name)
+{
+    const auto file = presetFileIn (folder, name);
+    return file == juce::File() ? juce::ValueTree() : readPresetFile (file);
+}
+
+juce::StringArray PresetCatalogue::list (const juce::File& folder)
 {
     juce::StringArray names;
-    if (folder == juce::File())
-        return names;
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + kPresetExtension))
-        names.add (file.getFileNameWithoutExtension());
+    std::map<juce::String, Verdict> seen;
+    if (folder != juce::File())
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, juce::String ("*") + kPresetExtension,
+                                                                juce::File::findFiles))
+        {
+            const auto& file = entry.getFile();
+            const auto name = file.getFileNameWithoutExtension();
+            const auto verdict = verdicts.find (file.getFullPathName());
+            Verdict now { entry.getFileSize(), entry.getModificationTime(), false };
+            if (verdict != verdicts.end() && verdict->second.size == now.size && verdict->second.modified == now.modified)
+                now.loads = verdict->second.loads;
+            else // only the very file the loader opens for this name (".vorlane" stands for ".vorlane.vorlane")
+                now.loads = presetFileIn (folder, name) == file && readPresetNamed (folder, name).isValid();
+            // Not remembered while it may still change within the file time's resolution.
+            if (juce::Time::getCurrentTime() - now.modified > juce::RelativeTime::seconds (2.0))
+                seen[file.getFullPathName()] = now;
+            if (now.loads)
+                names.add (name);
+        }
+    verdicts = std::move (seen);
 
     // Stable and total, so names that differ only in case keep one order.
     std::stable_sort (names.begin(), names.end(), [] (const juce::String& a, const juce::String& b) {
@@ -87,6 +116,11 @@ juce::StringArray listPresetsIn (const juce::File& folder)
         return natural != 0 ? natural < 0 : a.compare (b) < 0;
     });
     return names;
+}
+
+juce::StringArray listPresetsIn (const juce::File& folder)
+{
+    return PresetCatalogue().list (folder);
 }
 
 bool writePresetFile (const juce::File& file, const juce::String& name, const juce::ValueTree& chainTree)

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <map>
+
 namespace vl
 {
 
@@ -9,6 +11,8 @@ inline constexpr const char* kPresetExtension = ".vorlane";
 
 // <documents>/Wendmoor/Vorlane/Presets; empty when `documents` is.
 juce::File presetFolderUnder (const juce::File& documents);
+// `chosen` when set, else the folder under the user's documents. Any thread.
+juce::File presetFolderFor (const juce::File& chosen);
 
 // The file name (without extension) for a name the user typed: the characters
 // / \ : * ? " < > | and control characters removed, white space trimmed, then
@@ -24,8 +28,32 @@ inline constexpr int kMaxPresetNameBytes = 120;
 // otherwise File(). Every path a preset operation touches comes from here.
 juce::File presetFileIn (const juce::File& folder, const juce::String& name);
 
-// Names of the "*.vorlane" files directly in `folder`, without extension, in
-// natural order (digit runs by value, letters without regard to case).
+// The SNAP tree loading preset `name` from `folder` applies: invalid when
+// presetFileIn refuses the name or readPresetFile refuses the file. The loader
+// and the preset list both ask this, so the list offers only what loads.
+juce::ValueTree readPresetNamed (const juce::File& folder, const juce::String& name);
+
+// Lists the presets of a folder: the "*.vorlane" files directly in it that are
+// the file of their own name and that readPresetNamed reads, without extension,
+// in natural order (digit runs by value, letters without regard to case). Each
+// file's verdict is kept until its size or time changes, so a rescan reads only
+// new and changed files. One thread at a time; may block on the file system.
+class PresetCatalogue
+{
+public:
+    juce::StringArray list (const juce::File& folder);
+
+private:
+    struct Verdict
+    {
+        juce::int64 size = 0;
+        juce::Time modified;
+        bool loads = false;
+    };
+    std::map<juce::String, Verdict> verdicts; // by full path
+};
+
+// One scan of `folder` with a catalogue of its own.
 juce::StringArray listPresetsIn (const juce::File& folder);
 
 // <VORLANE_PRESET version="1" name="..."> around `chainTree`, in JUCE's

@@ -6,9 +6,7 @@
 
 juce::File VorlaneProcessor::presetFolder() const
 {
-    if (presetFolderOverride != juce::File())
-        return presetFolderOverride;
-    return vl::presetFolderUnder (juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    return vl::presetFolderFor (presetFolderOverride);
 }
 
 void VorlaneProcessor::setPresetFolder (const juce::File& folder)
@@ -19,6 +17,21 @@ void VorlaneProcessor::setPresetFolder (const juce::File& folder)
 juce::StringArray VorlaneProcessor::listPresets() const
 {
     return vl::listPresetsIn (presetFolder());
+}
+
+void VorlaneProcessor::requestPresetScan()
+{
+    presetLister.request (presetFolderOverride);
+}
+
+vl::PresetListing VorlaneProcessor::getScannedPresets() const
+{
+    return presetLister.latest();
+}
+
+bool VorlaneProcessor::waitForPresetScan (int timeoutMs) const
+{
+    return presetLister.waitUntilIdle (timeoutMs);
 }
 
 bool VorlaneProcessor::savePreset (const juce::String& name)
@@ -38,8 +51,7 @@ bool VorlaneProcessor::savePreset (const juce::String& name)
 
 bool VorlaneProcessor::loadPreset (const juce::String& name)
 {
-    const auto file = vl::presetFileIn (presetFolder(), name);
-    return file != juce::File() && loadPresetFile (file, name);
+    return applyPreset (vl::readPresetNamed (presetFolder(), name), name);
 }
 
 bool VorlaneProcessor::deletePreset (const juce::String& name)
@@ -65,7 +77,11 @@ bool VorlaneProcessor::savePresetFile (const juce::File& file, const juce::Strin
 
 bool VorlaneProcessor::loadPresetFile (const juce::File& file, const juce::String& name)
 {
-    const auto tree = vl::readPresetFile (file);
+    return applyPreset (vl::readPresetFile (file), name);
+}
+
+bool VorlaneProcessor::applyPreset (const juce::ValueTree& tree, const juce::String& name)
+{
     if (! tree.isValid())
         return false;
     applyChainTree (tree, "preset '" + name + "'");

@@ -45,8 +45,7 @@ void VorlaneProcessor::storeSnapshot (int slot)
         target.label = label;
         target.matchMeasured = false;
     }
-    activeSnapshot = slot;
-    activationSamples = samplesProcessed.load();
+    startPlayingSnapshot (slot);
 }
 
 void VorlaneProcessor::recallSnapshot (int slot)
@@ -66,8 +65,7 @@ void VorlaneProcessor::recallSnapshot (int slot)
         const juce::ScopedLock lock (stateLock);
         presetName.clear();
     }
-    activeSnapshot = slot;
-    activationSamples = samplesProcessed.load();
+    startPlayingSnapshot (slot);
 }
 
 void VorlaneProcessor::clearSnapshot (int slot)
@@ -119,25 +117,37 @@ void VorlaneProcessor::updateSnapshotMatch()
     const bool audioRan = samples != lastTickSamples;
     lastTickSamples = samples;
 
-    float trim = 0.0f;
+    const juce::ScopedLock lock (stateLock);
+    if (isSlot (active) && snapshots[(size_t) active].used && audioRan
+        && (double) (samples - activationSamples) > kSettleSeconds * currentSampleRate.load() && ! aids.compare.load()
+        && meters.inputLoudness.shortTerm.load() > kQuietLufs && meters.outputLoudness.shortTerm.load() > kQuietLufs)
     {
-        const juce::ScopedLock lock (stateLock);
-        if (isSlot (active) && snapshots[(size_t) active].used && audioRan
-            && (double) (samples - activationSamples) > kSettleSeconds * currentSampleRate.load() && ! aids.compare.load()
-            && meters.inputLoudness.shortTerm.load() > kQuietLufs && meters.outputLoudness.shortTerm.load() > kQuietLufs)
-        {
-            auto& slot = snapshots[(size_t) active];
-            const float d = monitoring.getCompareMatchDb();
-            slot.matchDb = slot.matchMeasured ? slot.matchDb + (d - slot.matchDb) * kMatchSmoothing : d;
-            slot.matchMeasured = true;
-        }
-
-        const auto first = std::find_if (snapshots.begin(), snapshots.end(), [] (const auto& s) { return s.used; });
-        const auto used = std::count_if (snapshots.begin(), snapshots.end(), [] (const auto& s) { return s.used; });
-        if (isSlot (active) && used >= 2 && first->matchMeasured && snapshots[(size_t) active].matchMeasured)
-            trim = juce::jlimit (-kMaxTrimDb, kMaxTrimDb, first->matchDb - snapshots[(size_t) active].matchDb);
+        auto& slot = snapshots[(size_t) active];
+        const float d = monitoring.getCompareMatchDb();
+        slot.matchDb = slot.matchMeasured ? slot.matchDb + (d - slot.matchDb) * kMatchSmoothing : d;
+        slot.matchMeasured = true;
     }
-    trimDb = trim;
+    trimDb = snapshotTrimDb (active);
+}
+
+// Under stateLock.
+float VorlaneProcessor::snapshotTrimDb (int active) const
+{
+    const auto first = std::find_if (snapshots.begin(), snapshots.end(), [] (const auto& s) { return s.used; });
+    const auto used = std::count_if (snapshots.begin(), snapshots.end(), [] (const auto& s) { return s.used; });
+    if (isSlot (active) && used >= 2 && first->matchMeasured && snapshots[(size_t) active].matchMeasured)
+        return juce::jlimit (-kMaxTrimDb, kMaxTrimDb, first->matchDb - snapshots[(size_t) active].matchDb);
+    return 0.0f;
+}
+
+// The meters still hold what played before: the slot's level counts only once
+// they have heard it alone, and the trim is the slots' own at once.
+void VorlaneProcessor::startPlayingSnapshot (int slot)
+{
+    activeSnapshot = slot;
+    activationSamples = samplesProcessed.load();
+    const juce::ScopedLock lock (stateLock);
+    trimDb = snapshotTrimDb (slot);
 }
 
 vl::SnapshotSlot VorlaneProcessor::getSnapshot (int slot) const

@@ -83,11 +83,11 @@ void VorlaneProcessor::installSession (const vl::SessionState& state)
         headline = state.headline;
         notes = state.notes;
         snapshots = state.slots;
-        activeSnapshot = state.activeSnapshot;
         presetName = state.presetName;
         basis = state.basis;
         ++notesVersion;
     }
+    startPlayingSnapshot (state.activeSnapshot);
 }
 
 bool VorlaneProcessor::isReferenceLearned() const

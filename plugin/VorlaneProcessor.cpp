@@ -43,7 +43,10 @@ VorlaneProcessor::VorlaneProcessor()
     bindings.reserve (vl::kParameterTable.size());
     for (int i = 0; i < vl::kNumParameters; ++i)
         if (auto* raw = parameters.getRawParameterValue (vl::kParameterTable[(size_t) i].id))
+        {
+            rowValues[(size_t) i] = raw;
             bindings.push_back ({ raw, live.field (i) });
+        }
 
     notes.push_back ({ -1, "Choose a genre and style, play the main part of the track and press LISTEN. "
                            "Nothing is switched on until then." });
@@ -181,7 +184,7 @@ void VorlaneProcessor::monitor (float* left, float* right, int n, const vl::List
     const float inputShortTerm = meters.inputLoudness.shortTerm.load (std::memory_order_relaxed);
     const float outputShortTerm = meters.outputLoudness.shortTerm.load (std::memory_order_relaxed);
     monitoring.processCompare (left, right, scratch.getReadPointer (kDryLeft), scratch.getReadPointer (kDryRight), n,
-                               heard.compare && realtime, inputShortTerm, outputShortTerm);
+                               heard.compare, realtime, inputShortTerm, outputShortTerm);
     if (realtime)
         monitoring.processMonitoring (left, right, n, heard, outputShortTerm, trimDb.load (std::memory_order_relaxed));
 }
@@ -257,11 +260,18 @@ void VorlaneProcessor::requestChainOrder (const vl::ChainOrder& order) noexcept
 
 vl::ParamSet VorlaneProcessor::getCurrentParamSet() const
 {
+    paramSetReads.fetch_add (1, std::memory_order_relaxed);
     vl::ParamSet result;
     for (int i = 0; i < vl::kNumParameters; ++i)
-        if (auto* raw = parameters.getRawParameterValue (vl::kParameterTable[(size_t) i].id))
+        if (const auto* raw = rowValues[(size_t) i])
             result.set (i, raw->load());
     return result;
+}
+
+int VorlaneProcessor::getMode() const noexcept
+{
+    static const auto row = (size_t) vl::findParameterIndex ("mode");
+    return rowValues[row]->load() > 0.5f ? 1 : 0;
 }
 
 void VorlaneProcessor::applyParamSet (const vl::ParamSet& params)
@@ -327,6 +337,19 @@ std::vector<vl::Note> VorlaneProcessor::getNotes() const
 {
     const juce::ScopedLock lock (stateLock);
     return notes;
+}
+
+vl::EditorView VorlaneProcessor::getEditorView() const
+{
+    vl::EditorView view;
+    view.params = getCurrentParamSet();
+    const juce::ScopedLock lock (stateLock);
+    view.settings = chainSettings;
+    view.snapshots = snapshots;
+    view.basisValid = basis.valid;
+    view.fitLabel = fitLabelFor (view.params);
+    view.presetName = presetName;
+    return view;
 }
 
 void VorlaneProcessor::timerCallback()

@@ -13,6 +13,8 @@
 #include "core/ProcessorMeters.h"
 #include "analysis/TrackAnalysis.h"
 #include "builder/BuildChain.h"
+#include "plugin/EditorView.h"
+#include "plugin/PresetLister.h"
 #include "plugin/SessionState.h"
 #include "dsp/BusComp.h"
 #include "dsp/Clipper.h"
@@ -30,6 +32,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The plug-in's audio processor: parameters, the chain of nine modules between
@@ -86,6 +89,10 @@ public:
 
     // Every parameter's current plain value.
     vl::ParamSet getCurrentParamSet() const;
+    // The mode parameter's index (0 Hand-off, 1 Self-master) alone. Any thread.
+    int getMode() const noexcept;
+    // How many times getCurrentParamSet has run: tests count the editor's reads.
+    juce::uint32 getParamSetReads() const noexcept { return paramSetReads.load (std::memory_order_relaxed); }
     // Sets every parameter through host-notified changes, in table order.
     void applyParamSet (const vl::ParamSet& params);
     // One host-recorded edit (begin, set, end); skipped if the change is below 1e-7 normalised.
@@ -163,6 +170,8 @@ public:
     // What a fitting LISTEN would call the settings it fits: the loaded snapshot's
     // or preset's name while the parameters are still its own, else "the current settings".
     juce::String fitLabel() const;
+    // The editor's refresh: the parameters and the locked state it shows, read once.
+    vl::EditorView getEditorView() const;
     // FIT TO THE LAST LISTEN: keeps the current chain and solves it again for the
     // recording LISTEN already heard; nothing before a listen.
     void fitToLastListen();
@@ -225,7 +234,14 @@ public:
     juce::File presetFolder() const;
     // Tests and the tool keep presets away from the user's documents.
     void setPresetFolder (const juce::File& folder);
+    // The presets loadPreset would load, in natural order.
     juce::StringArray listPresets() const;
+    // The same list scanned on a thread of its own, for the face: asks for a
+    // scan of presetFolder(); the latest finished one; tests wait for the lister
+    // to be idle (false after timeoutMs).
+    void requestPresetScan();
+    vl::PresetListing getScannedPresets() const;
+    bool waitForPresetScan (int timeoutMs = 5000) const;
     bool savePreset (const juce::String& name);
     bool loadPreset (const juce::String& name);
     bool deletePreset (const juce::String& name);
@@ -251,16 +267,21 @@ private:
     void refreshLiveParams() noexcept;
     std::array<bool, vl::kNumModules> enabledModules() const noexcept;
     void prepareFit();
-    int currentMode() const; // the MODE parameter, 0 or 1; any thread
     void takeModeForBuild();
     // Applies `change` to the chain settings under stateLock; false when it left
     // genre, style, intensity, recipes and useRef as they were, else drops a pending fit.
     bool changeChoices (const std::function<void (vl::ChainSettings&)>& change);
     bool basisMatches (const vl::ParamSet& current) const;
+    juce::String fitLabelFor (const vl::ParamSet& current) const;
     vl::ChainAmounts measureAmounts() const;
     void applyBuildResult (const vl::BuildResult& result);
+    // A preset's SNAP tree read by its file; false (nothing changes) when it is invalid.
+    bool applyPreset (const juce::ValueTree& tree, const juce::String& name);
     vl::SessionState captureSession() const;
     void installSession (const vl::SessionState& state);
+    // Makes `slot` (or -1) the one playing: its level is learned afresh from now on.
+    void startPlayingSnapshot (int slot);
+    float snapshotTrimDb (int active) const;
     void handOverCapture();
     void requestBuild();
     void runListenJob();
@@ -277,6 +298,8 @@ private:
 
     vl::ParamSet live;
     std::vector<ParamBinding> bindings;
+    std::array<std::atomic<float>*, vl::kNumParameters> rowValues {}; // by table row
+    mutable std::atomic<juce::uint32> paramSetReads { 0 }; // never counted on the audio thread
 
     vl::dsp::Eq eq;
     vl::dsp::DynEq dynEq;
@@ -324,7 +347,9 @@ private:
     juce::String headline { "Vorlane" };
     std::vector<vl::Note> notes;
     std::atomic<int> notesVersion { 0 };
-    vl::ListenRequest request, keptAudio;
+    vl::ListenRequest request;
+    // Shared and never changed once kept, so a build takes it by pointer under the lock.
+    std::shared_ptr<const vl::ListenRequest> keptAudio;
     vl::TrackAnalysis analysis;
     vl::ChainSettings chainSettings, fitRequest;
     bool refLearned = false;
@@ -334,6 +359,7 @@ private:
     std::array<vl::SnapshotSlot, vl::kNumSnapshots> snapshots;
     juce::String presetName;
     juce::File presetFolderOverride;
+    vl::PresetLister presetLister;
 
     // Message thread.
     std::atomic<int> activeSnapshot { -1 };

@@ -51,17 +51,11 @@ void VorlaneProcessor::finishCapture()
         captureState = kIdle;
 }
 
-int VorlaneProcessor::currentMode() const
-{
-    const auto* mode = parameters.getRawParameterValue ("mode");
-    return mode != nullptr && mode->load() > 0.5f ? 1 : 0;
-}
-
 // Builds for MODE as it stands when the build is asked for: the parameter also
 // changes without a rebuild (MODE before any LISTEN, a restored session).
 void VorlaneProcessor::takeModeForBuild()
 {
-    const int mode = currentMode();
+    const int mode = getMode();
     const juce::ScopedLock lock (stateLock);
     chainSettings.mode = mode;
 }
@@ -168,7 +162,7 @@ void VorlaneProcessor::setUseRef (bool useReference)
 void VorlaneProcessor::setMode (int mode)
 {
     const int target = juce::jlimit (0, 1, mode);
-    if (target == currentMode())
+    if (target == getMode())
         return;
     setParameterPlain ("mode", (float) target);
     fitPending = false;
@@ -201,11 +195,17 @@ bool VorlaneProcessor::basisMatches (const vl::ParamSet& current) const
     return basis.valid && vl::fingerprint (current) == basis.fingerprint;
 }
 
+// Under stateLock.
+juce::String VorlaneProcessor::fitLabelFor (const vl::ParamSet& current) const
+{
+    return basisMatches (current) ? basis.name : kCurrentSettings;
+}
+
 juce::String VorlaneProcessor::fitLabel() const
 {
     const auto current = getCurrentParamSet();
     const juce::ScopedLock lock (stateLock);
-    return basisMatches (current) ? basis.name : kCurrentSettings;
+    return fitLabelFor (current);
 }
 
 void VorlaneProcessor::fitToLastListen()
@@ -379,6 +379,8 @@ void VorlaneProcessor::runListenJob()
     const bool reference = learnRef.load();
     const auto record = vl::analyseTrack (local, reference);
     const bool valid = record.valid != 0;
+    // Made and let go outside the lock: the recording is megabytes.
+    auto kept = valid && ! reference ? std::make_shared<const vl::ListenRequest> (std::move (local)) : nullptr;
     {
         const juce::ScopedLock lock (stateLock);
         if (sessionGeneration.load() != session)
@@ -402,7 +404,7 @@ void VorlaneProcessor::runListenJob()
         else if (valid)
         {
             analysis = record;
-            keptAudio = std::move (local);
+            std::swap (keptAudio, kept);
             analysisValid = true;
             audioKept = true;
         }
@@ -437,8 +439,7 @@ void VorlaneProcessor::runBuildJob()
         return;
     vl::TrackAnalysis record;
     vl::ChainSettings settings;
-    vl::ListenRequest audio;
-    bool haveAudio = false;
+    std::shared_ptr<const vl::ListenRequest> audio;
     {
         const juce::ScopedLock lock (stateLock);
         record = analysis;
@@ -450,12 +451,11 @@ void VorlaneProcessor::runBuildJob()
             settings.fitAmounts = fitRequest.fitAmounts;
             settings.fitName = fitRequest.fitName;
         }
-        haveAudio = audioKept.load();
-        if (haveAudio)
+        if (audioKept.load())
             audio = keptAudio;
     }
 
-    auto result = vl::buildChain (record, haveAudio ? &audio : nullptr, settings,
+    auto result = vl::buildChain (record, audio.get(), settings,
                                   [this, generation] { return threadShouldExit() || buildGeneration.load() != generation; });
     if (! result)
         return;

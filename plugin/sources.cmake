@@ -1,5 +1,5 @@
 # Sources of the plug-in layer: the processor, its LISTEN half, the saved
-# session, snapshots and preset files.
+# session, snapshots, preset files and their lister.
 target_sources(vorlane_engine PRIVATE
     plugin/VorlaneProcessor.cpp
     plugin/VorlaneProcessorListen.cpp
@@ -8,4 +8,5 @@ target_sources(vorlane_engine PRIVATE
     plugin/ProcessorPresets.cpp
     plugin/ChainTree.cpp
     plugin/SessionState.cpp
-    plugin/PresetFiles.cpp)
+    plugin/PresetFiles.cpp
+    plugin/PresetLister.cpp)

@@ -116,9 +116,8 @@ double parseSeconds (const juce::String& option, const juce::String& text, doubl
 }
 } // namespace
 
-void analyseCommand (const juce::ArgumentList& args)
+void analyseCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--from", "--seconds" }, { "--json" });
     if (cl.positional.size() != 1)
         failWith ("analyse needs one audio file (try vorlane analyse --help)");
 

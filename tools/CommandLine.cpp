@@ -24,40 +24,115 @@ juce::String CommandLine::last (const juce::String& option, const juce::String& 
     return found.isEmpty() ? fallback : found[found.size() - 1];
 }
 
-CommandLine parseCommandLine (const juce::ArgumentList& args, const juce::StringArray& valued,
-                              const juce::StringArray& flagNames)
+void CommandLine::allowOperands (int count) const
+{
+    if (positional.size() > count)
+        failWith ("unexpected argument '" + positional[count] + "' (try vorlane " + command + " --help)");
+}
+
+namespace
+{
+const OptionRow kHelpOption { "--help|-h", nullptr, nullptr };
+
+juce::StringArray namesOf (const OptionRow& option) { return juce::StringArray::fromTokens (option.name, "|", ""); }
+
+const OptionRow* findOption (const CommandRow& row, const juce::String& name)
+{
+    if (namesOf (kHelpOption).contains (name))
+        return &kHelpOption;
+    for (const auto& option : row.options)
+        if (namesOf (option).contains (name))
+            return &option;
+    return nullptr;
+}
+
+// "-14" or "-0.5" where no option was asked for: a stray argument, not an option.
+bool isNumber (const juce::String& text)
+{
+    const auto digits = text.substring (1);
+    return digits.isNotEmpty() && digits.containsOnly ("0123456789.") && digits.containsAnyOf ("0123456789");
+}
+} // namespace
+
+CommandLine parseCommandLine (const juce::ArgumentList& args, const CommandRow& row)
 {
     CommandLine result;
-    // The first argument is the subcommand itself.
+    result.command = row.name;
+    const juce::String tryHelp = " (try vorlane " + result.command + " --help)";
+    // The first argument is the command itself.
     for (int i = 1; i < args.size(); ++i)
     {
         const auto text = args[i].text;
-        if (! text.startsWith ("-") || text == "-" || text.containsOnly ("-0123456789.,"))
+        if (! text.startsWith ("-") || text == "-")
         {
             result.positional.add (text);
             continue;
         }
 
         const auto name = text.upToFirstOccurrenceOf ("=", false, false);
-        if (valued.contains (name))
+        const auto* option = findOption (row, name);
+        if (option == nullptr)
+            failWith ((isNumber (text) ? "unexpected argument '" + text + "'" : "unknown option " + name) + tryHelp);
+
+        const auto key = namesOf (*option)[0];
+        const bool valueAttached = text.containsChar ('=');
+        if (option->value == nullptr)
         {
-            if (text.containsChar ('='))
-                result.values.emplace (name, text.fromFirstOccurrenceOf ("=", false, false));
-            else if (i + 1 < args.size())
-                result.values.emplace (name, args[++i].text);
-            else
-                failWith (name + " needs a value");
+            if (valueAttached)
+                failWith (name + " takes no value" + tryHelp);
+            result.flags.addIfNotAlreadyThere (key);
         }
-        else if (flagNames.contains (text))
-        {
-            result.flags.add (text);
-        }
+        else if (valueAttached)
+            result.values.emplace (key, text.fromFirstOccurrenceOf ("=", false, false));
+        else if (i + 1 < args.size())
+            result.values.emplace (key, args[++i].text);
         else
-        {
-            failWith ("unknown option " + text + " (try --help)");
-        }
+            failWith (name + " needs a value (" + option->value + ")" + tryHelp);
     }
+    if (row.maxOperands >= 0)
+        result.allowOperands (row.maxOperands);
     return result;
+}
+
+juce::String helpText (const CommandRow& row)
+{
+    juce::String text;
+    for (int i = 0; i < row.forms.size(); ++i)
+        text << (i == 0 ? "Usage: vorlane " : "       vorlane ") << row.forms[i] << "\n";
+    text << "\n" << row.description << "\n";
+
+    std::vector<std::pair<juce::String, const char*>> listed;
+    int width = 0;
+    for (const auto& option : row.options)
+        if (option.help != nullptr)
+        {
+            auto label = namesOf (option).joinIntoString (", ");
+            if (option.value != nullptr)
+                label << " " << option.value;
+            width = std::max (width, label.length());
+            listed.emplace_back (label, option.help);
+        }
+    for (const auto& [label, help] : listed)
+    {
+        const auto lines = juce::StringArray::fromLines (help);
+        for (int i = 0; i < lines.size(); ++i)
+            text << "  " << (i == 0 ? label : juce::String()).paddedRight (' ', width + 2) << lines[i] << "\n";
+    }
+    if (row.epilogue != nullptr)
+        text << row.epilogue << "\n";
+    return text;
+}
+
+void runCommand (const CommandRow& row, const juce::ArgumentList& args)
+{
+    const auto cl = parseCommandLine (args, row);
+    if (cl.has ("--help"))
+    {
+        std::cout << helpText (row);
+        std::cout.flush();
+        return;
+    }
+    row.run (cl);
 }
 
 int parseIntOption (const juce::String& option, const juce::String& text, int lo, int hi)

@@ -7,14 +7,43 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace vl::cli
 {
 
-// A subcommand's words split into positional arguments, valued options
-// ("--block 256" or "--block=256", repeatable) and flags ("--float").
+struct CommandLine;
+
+// One option of a command: its name (aliases after a "|", read under the first
+// name), the placeholder of its value (nullptr: a switch) and its help, one or
+// more lines (nullptr: an internal option, left out of the help).
+struct OptionRow
+{
+    const char* name;
+    const char* value;
+    const char* help;
+};
+
+// One command: the only place that knows its options, so its help, its parser
+// and the refusal of anything else cannot drift apart.
+struct CommandRow
+{
+    const char* name;
+    juce::StringArray forms;  // usage lines after "vorlane "; the first one is listed
+    const char* summary;
+    const char* description;  // before the options
+    std::vector<OptionRow> options;
+    const char* epilogue;     // after them, or nullptr
+    int maxOperands;          // -1: any number
+    void (*run) (const CommandLine&);
+};
+
+// A command's words split into operands, valued options ("--block 256" or
+// "--block=256", repeatable) and switches ("--float"). The value after an
+// option is taken whatever it looks like ("--set out=-6", "--bpm -1").
 struct CommandLine
 {
+    juce::String command;
     juce::StringArray positional;
     std::multimap<juce::String, juce::String> values;
     juce::StringArray flags;
@@ -22,12 +51,20 @@ struct CommandLine
     bool has (const juce::String& flag) const { return flags.contains (flag); }
     juce::StringArray all (const juce::String& option) const;
     juce::String last (const juce::String& option, const juce::String& fallback = {}) const;
+    // Fails naming the first operand past `count`.
+    void allowOperands (int count) const;
 };
 
-// Fails (non-zero exit) on an option that is not in `valued` or `flagNames`,
-// or a valued option without its value.
-CommandLine parseCommandLine (const juce::ArgumentList& args, const juce::StringArray& valued,
-                              const juce::StringArray& flagNames);
+// Fails (non-zero exit, one line naming it) on an option the row does not
+// know, a switch given a value, a valued option without one, and operands past
+// the row's maximum. "--help" and "-h" are every command's.
+CommandLine parseCommandLine (const juce::ArgumentList& args, const CommandRow& row);
+
+// "Usage: vorlane ...", the description, the options in aligned columns and the epilogue.
+juce::String helpText (const CommandRow& row);
+
+// The command's help for --help or -h, otherwise the command.
+void runCommand (const CommandRow& row, const juce::ArgumentList& args);
 
 // Parses a whole number within [lo, hi] or fails naming the option.
 int parseIntOption (const juce::String& option, const juce::String& text, int lo, int hi);

@@ -1,16 +1,18 @@
 #include "tools/Commands.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
 #include "tools/Delivery.h"
-#include "tools/Measurement.h"
+#include "tools/Finishing.h"
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
 #include "tools/SessionFiles.h"
+#include "tools/Tempo.h"
 
 #include <iostream>
 
@@ -35,7 +37,8 @@ juce::String rangeText (const ParamRow& row)
 }
 
 // The parameter file's settings first, then --set and --order on top.
-RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery)
+RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery,
+                                 std::optional<FinishingRecord>& reportFinishing)
 {
     RenderOptions options;
     if (const auto path = cl.last ("--params"); path.isNotEmpty())
@@ -48,6 +51,7 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
             warn (warning);
         options = file.settings;
         reportDelivery = file.delivery;
+        reportFinishing = file.finishing;
     }
     for (const auto& text : cl.all ("--set"))
     {
@@ -72,15 +76,16 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
 }
 } // namespace
 
-void renderCommand (const juce::ArgumentList& args)
+void renderCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--set", "--order", "--block", "--state", "--preset", "--params", "--format", "--bits", "--rate" },
-                                      { "--float", "--overwrite" });
     if (cl.positional.size() != 2)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
     std::optional<Delivery> reportDelivery;
-    const auto options = renderOptionsFrom (cl, reportDelivery);
+    std::optional<FinishingRecord> reportFinishing;
+    const auto options = renderOptionsFrom (cl, reportDelivery, reportFinishing);
+    // A report's finishing replays its plan; a target given here plans again.
+    const FinishingRequest finishing { finishingTargetOrFail (cl), reportFinishing };
     // A report's delivery replays the master it describes; options given here change it.
     Delivery delivery = reportDelivery.value_or (Delivery {});
     juce::String error;
@@ -98,28 +103,45 @@ void renderCommand (const juce::ArgumentList& args)
     if (const auto preset = cl.last ("--preset"); preset.isNotEmpty())
         loadPresetOrFail (processor, preset);
     applyRenderOptions (processor, options);
+    if (finishing.target && processor.getCurrentParamSet().mode == 0)
+        failHandOffFinishing (cl, "add --set mode=self-master");
 
+    const auto given = bpmOption (cl);
     const auto input = readAudioOrFail (cl.positional[0]);
+    const auto tempo = tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report);
+    const ScopedTempo hostTempo (processor, tempo.bpm);
     ProgressBar bar;
     const auto progress = bar.callback();
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
                                          progress ? [&progress] (double f) { progress ("rendering", f); } : std::function<void (double)>());
-    juce::AudioBuffer<float> output;
-    if (! deliver (rendered, input.sampleRate, delivery, output, error))
+    DeliveredProgramme delivered;
+    if (! deliverProgramme (rendered, input.sampleRate, delivery, finishing, delivered, error))
         failWith (error);
-    const double rate = delivery.rateFor (input.sampleRate);
+    const auto& output = delivered.output;
+    const double rate = delivered.outputRate;
     writeAudioOrFail (outFile, output, rate, delivery);
     bar.clear();
 
-    const auto m = measureAudio (output, rate);
+    const auto& m = delivered.measured;
+    std::cout << tempo.note() << "\n";
+    if (const auto& f = delivered.finishing)
+    {
+        std::cout << finishingLine (*f, ! finishing.target) << "\n";
+        if (const auto note = finishingNote (*f, m))
+            std::cout << "- " << *note << "\n";
+    }
     std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
               << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
               << std::endl;
 }
 
-void paramsCommand (const juce::ArgumentList& args)
+void versionCommand (const CommandLine&)
 {
-    parseCommandLine (args, {}, {});
+    std::cout << "vorlane " << productVersion() << std::endl;
+}
+
+void paramsCommand (const CommandLine&)
+{
     std::vector<juce::StringArray> rows { { "ID", "NAME", "RANGE", "DEFAULT", "TEXT" } };
     for (const auto& row : kParameterTable)
     {

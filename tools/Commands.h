@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/CommandLine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -9,13 +11,17 @@
 namespace vl::cli
 {
 
-void renderCommand (const juce::ArgumentList& args);
-void paramsCommand (const juce::ArgumentList& args);
-void demoCommand (const juce::ArgumentList& args);
-void analyseCommand (const juce::ArgumentList& args);
-void masterCommand (const juce::ArgumentList& args);
-void meterCommand (const juce::ArgumentList& args);
-void screenshotCommand (const juce::ArgumentList& args);
+void renderCommand (const CommandLine& cl);
+void versionCommand (const CommandLine& cl);
+void paramsCommand (const CommandLine& cl);
+void demoCommand (const CommandLine& cl);
+void analyseCommand (const CommandLine& cl);
+void masterCommand (const CommandLine& cl);
+void meterCommand (const CommandLine& cl);
+void screenshotCommand (const CommandLine& cl);
+
+// Every command with its options: its help, its parser and what it refuses.
+const std::vector<CommandRow>& commandTable();
 
 // Rows of cells as aligned columns, each as wide as its longest cell plus two spaces.
 juce::String formatColumns (const std::vector<juce::StringArray>& rows);

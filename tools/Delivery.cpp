@@ -110,9 +110,14 @@ bool deliver (const juce::AudioBuffer<float>& audio, double sampleRate, const De
         result.makeCopyOf (audio);
     }
 
-    if (delivery.bits != SampleBits::float32)
-        quantise (result, (int) delivery.bits, delivery.bits == SampleBits::int16);
+    toSampleGrid (result, delivery);
     return true;
+}
+
+void toSampleGrid (juce::AudioBuffer<float>& audio, const Delivery& delivery)
+{
+    if (delivery.bits != SampleBits::float32)
+        quantise (audio, (int) delivery.bits, delivery.bits == SampleBits::int16);
 }
 
 } // namespace vl::cli

@@ -29,10 +29,13 @@ struct Delivery
 bool parseDelivery (const CommandLine& cl, const juce::String& output, Delivery& result, juce::String& error);
 
 // The samples the file will hold: resampled to the delivery rate (libsoxr),
-// then, for integer formats, rounded to their grid, with TPDF dither of one
-// step when going down to 16 bits. The dither is seeded, so the same audio is
-// always delivered as the same file. False with a reason.
+// then toSampleGrid(). False with a reason.
 bool deliver (const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery,
               juce::AudioBuffer<float>& result, juce::String& error);
+
+// For integer formats, rounds to their grid, with TPDF dither of one step when
+// going down to 16 bits; float deliveries stay as they are. The dither is
+// seeded, so the same audio is always delivered as the same file.
+void toSampleGrid (juce::AudioBuffer<float>& audio, const Delivery& delivery);
 
 } // namespace vl::cli

@@ -2,10 +2,12 @@
 #include "analysis/GenreTables.h"
 #include "plugin/ListenNotes.h"
 #include "plugin/VorlaneProcessor.h"
+#include "tools/Album.h"
 #include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
+#include "tools/LoudnessTargets.h"
 #include "tools/MasterBatch.h"
 #include "tools/Mastering.h"
 #include "tools/Measurement.h"
@@ -64,6 +66,10 @@ MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
         o.listenFromSeconds = from.getDoubleValue();
     }
     o.asPlugin = cl.has ("--as-plugin");
+    o.bpm = bpmOption (cl);
+    o.finishing = finishingTargetOrFail (cl, cl.has ("--album"));
+    if (o.finishing && o.mode == 0)
+        failHandOffFinishing (cl, "add --mode self-master");
     juce::String error;
     if (! parseDelivery (cl, output, o.delivery, error))
         failWith (error);
@@ -81,8 +87,11 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
     std::cout << outcome.headline << "\n\n";
     for (const auto& note : outcome.notes)
         std::cout << "- " << note.text << "\n";
+    std::cout << "\n";
+    if (outcome.finishing)
+        std::cout << finishingLine (*outcome.finishing, false) << "\n";
     const auto& m = outcome.measured;
-    std::cout << "\noutput: " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
+    std::cout << "output: " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
               << " dBTP true peak, " << juce::String (m.loudnessRange, 1) << " LU loudness range ("
               << deliveryText (delivery, outcome.outputRate) << ")\n"
               << normaliserText (m) << "\n";
@@ -141,6 +150,7 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
 
 void masterOneFile (const CommandLine& cl)
 {
+    cl.allowOperands (2);
     if (cl.positional.size() != 2)
         failWith ("master needs an input and an output file, or inputs and --out-dir DIR (try vorlane master --help)");
 
@@ -171,27 +181,26 @@ void masterOneFile (const CommandLine& cl)
 }
 } // namespace
 
-void masterCommand (const juce::ArgumentList& args)
+void masterCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args,
-                                      { "--genre", "--style", "--intensity", "--mode", "--recipe", "--listen-from", "--reference",
-                                        "--report", "--state-out", "--save-preset", "--picture", "--format", "--bits", "--rate",
-                                        "--out-dir", "-j", "--jobs" },
-                                      { "--as-plugin", "--overwrite", "--reports", kProgressLinesFlag });
     if (cl.last ("--out-dir").isEmpty())
     {
+        if (cl.has ("--album"))
+            failWith ("--album needs --out-dir: it masters several files into one folder");
         masterOneFile (cl);
         return;
     }
 
     // Checks every option here, so a bad one fails once, not once per file.
     optionsFrom (cl, {});
-    masterBatch (cl);
+    if (cl.has ("--album"))
+        masterAlbum (cl);
+    else
+        masterBatch (cl);
 }
 
-void demoCommand (const juce::ArgumentList& args)
+void demoCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--out" }, {});
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (cl.last ("--out", "vorlane-demo"));
     if (! folder.createDirectory())
         failWith ("cannot create the folder " + folder.getFullPathName());

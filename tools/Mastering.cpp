@@ -4,7 +4,6 @@
 #include "core/LoudnessMeter.h"
 #include "core/PeakTargets.h"
 #include "plugin/VorlaneProcessor.h"
-#include "tools/Measurement.h"
 #include "tools/OfflineRender.h"
 
 #include <thread>
@@ -71,10 +70,15 @@ bool renderAndDeliver (VorlaneProcessor& processor, const AudioFile& input, cons
             hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
     };
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
-    if (! deliver (rendered, input.sampleRate, options.delivery, outcome.output, outcome.error))
+    if (options.finishing && hooks.progress)
+        hooks.progress ("finishing", 1.0);
+    DeliveredProgramme delivered;
+    if (! deliverProgramme (rendered, input.sampleRate, options.delivery, { options.finishing, {} }, delivered, outcome.error))
         return false;
-    outcome.outputRate = options.delivery.rateFor (input.sampleRate);
-    outcome.measured = measureAudio (outcome.output, outcome.outputRate);
+    outcome.output = std::move (delivered.output);
+    outcome.outputRate = delivered.outputRate;
+    outcome.measured = delivered.measured;
+    outcome.finishing = delivered.finishing;
     return true;
 }
 
@@ -173,6 +177,9 @@ MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options)
 MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, const MasterOptions& options,
                            const MasterHooks& hooks)
 {
+    MasterOutcome outcome;
+    outcome.tempo = tempoFor (input, options.bpm);
+    const ScopedTempo tempo (processor, outcome.tempo.bpm);
     processor.setMode (options.mode);
     for (int r = 0; r < kNumRecipes; ++r)
         if ((options.recipes >> r) & 1)
@@ -190,7 +197,6 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
                         hooks.progress, "learning the reference");
     }
 
-    MasterOutcome outcome;
     outcome.listenFromSeconds = options.listenFromSeconds.value_or (loudestStretchStart (input, CaptureBuffer::kMaxSeconds));
     listenTo (processor, input, outcome.listenFromSeconds, hooks.progress);
 
@@ -201,13 +207,19 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
     outcome.order = processor.getChainOrder();
     if (! outcome.built)
         return outcome;
+    // After "Heard ... at N BPM", which it explains.
+    outcome.notes.insert (outcome.notes.begin() + std::min<std::ptrdiff_t> (1, (std::ptrdiff_t) outcome.notes.size()),
+                          { -1, outcome.tempo.note() });
 
     if (! renderAndDeliver (processor, input, options, hooks, "rendering", outcome)
-        || (! options.asPlugin && ! holdPeakTarget (processor, input, options, hooks, outcome)))
+        || (! options.asPlugin && ! options.finishing && ! holdPeakTarget (processor, input, options, hooks, outcome)))
     {
         outcome.built = false;
         return outcome;
     }
+    if (outcome.finishing)
+        if (const auto note = finishingNote (*outcome.finishing, outcome.measured))
+            outcome.notes.push_back ({ -1, *note });
 
     outcome.parameters = processor.getCurrentParamSet();
     processor.getStateInformation (outcome.state);

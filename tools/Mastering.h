@@ -6,7 +6,9 @@
 #include "core/ProgrammeMeter.h"
 #include "tools/AudioFiles.h"
 #include "tools/Delivery.h"
+#include "tools/Finishing.h"
 #include "tools/Progress.h"
+#include "tools/Tempo.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -28,6 +30,10 @@ struct MasterOptions
     // mode's target (the plug-in only hears 20 s).
     bool asPlugin = false;
     Delivery delivery;
+    std::optional<double> bpm; // the song's tempo; default: estimated from the file
+    // The delivery's finishing limiter to this target (SELF-MASTER only);
+    // it holds the ceiling, so OUTPUT is then kept as the plug-in set it.
+    std::optional<FinishingTarget> finishing;
 };
 
 struct MasterOutcome
@@ -35,6 +41,7 @@ struct MasterOutcome
     bool built = false;     // false: too little signal (`notes` say why) or `error`
     juce::String error;
     double listenFromSeconds = 0.0;
+    Tempo tempo;            // the host's tempo throughout, and where it came from
     juce::String headline;
     std::vector<Note> notes;
     ParamSet parameters;    // as applied, OUTPUT after any whole-file correction
@@ -43,6 +50,7 @@ struct MasterOutcome
     double outputRate = 0.0;
     ProgrammeMeasurement measured;   // of `output`
     float outputLoweredDb = 0.0f;    // the whole-file correction of OUTPUT
+    std::optional<FinishingRecord> finishing;
     juce::MemoryBlock state;   // the plug-in's state after mastering, as a host would save it
     juce::ValueTree chainTree; // the built chain as a preset holds it
 };
@@ -56,12 +64,14 @@ struct MasterHooks
 };
 
 // What the plug-in does for a user, offline: plays the file through a real
-// processor, presses LISTEN at the chosen point, lets the worker build and
+// processor at the file's tempo (as a host's play head gives it; a note after
+// the first says how it was found), presses LISTEN at the chosen point, lets the worker build and
 // applies the result as the plug-in's timer does, then renders the whole file
 // with the latency compensated and delivers and measures the result. Unless
-// `asPlugin`, a delivered file whose true peak lies above the mode's target
+// `asPlugin` or finishing, a delivered file whose true peak lies above the mode's target
 // (louder passages than LISTEN heard, or the delivery) has OUTPUT lowered by
-// the excess and is rendered again, with a note saying so.
+// the excess and is rendered again, with a note saying so. Finishing notes
+// heavy limiting or a target out of reach.
 MasterOutcome masterTrack (const AudioFile& input, const MasterOptions& options);
 // The same with the caller's fresh processor, which afterwards holds the
 // mastered chain, its notes and the final render's meters.

@@ -9,12 +9,11 @@
 namespace vl::cli
 {
 
-void meterCommand (const juce::ArgumentList& args)
+void meterCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "-j", "--jobs" }, { "--json" });
     if (cl.positional.isEmpty())
         failWith ("meter needs one or more audio files (try vorlane meter --help)");
-    const int parallel = parallelJobs (cl.last ("-j", cl.last ("--jobs")));
+    const int parallel = parallelJobs (cl.last ("-j"));
     const bool json = cl.has ("--json");
 
     std::vector<BatchJob> jobs;

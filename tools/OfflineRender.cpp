@@ -1,6 +1,7 @@
 #include "tools/OfflineRender.h"
 
 #include "plugin/VorlaneProcessor.h"
+#include "tools/Tempo.h"
 
 namespace vl::cli
 {
@@ -18,6 +19,7 @@ juce::AudioBuffer<float> renderOffline (const juce::AudioBuffer<float>& input, d
 {
     VorlaneProcessor processor;
     applyRenderOptions (processor, options);
+    const ScopedTempo tempo (processor, options.bpm.value_or (kFallbackBpm));
     return renderOffline (processor, input, sampleRate, options.blockSize, options.progress);
 }
 

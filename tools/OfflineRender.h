@@ -19,6 +19,7 @@ struct RenderOptions
     std::vector<std::pair<juce::String, float>> settings; // parameter ID, plain value
     std::optional<ChainOrder> order;
     int blockSize = 512;
+    std::optional<double> bpm; // the host's tempo, as a report gives it
     std::function<void (double fraction)> progress;
 };
 

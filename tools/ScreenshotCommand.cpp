@@ -48,9 +48,8 @@ float parseScale (const juce::String& text)
 }
 } // namespace
 
-void screenshotCommand (const juce::ArgumentList& args)
+void screenshotCommand (const CommandLine& cl)
 {
-    const auto cl = parseCommandLine (args, { "--page", "--scale" }, {});
     if (cl.positional.size() != 1)
         failWith ("screenshot needs one output file (try vorlane screenshot --help)");
     const int page = pageNamed (cl.last ("--page", "overview"));

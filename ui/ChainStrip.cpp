@@ -48,7 +48,7 @@ void ChainStrip::paint (juce::Graphics& g)
 
     g.setColour (palette::grey);
     g.setFont (monoFont (9.6f));
-    g.drawText (juce::String (position + 1), juce::Rectangle<float> (8.0f, 0.0f, 14.0f, h), juce::Justification::centredLeft, false);
+    drawLegible (g, juce::String (position + 1), { 8.0f, 0.0f, 14.0f, h }, juce::Justification::centredLeft);
 
     const auto nameColour = shown.selected ? palette::amber : (shown.on ? palette::pale : palette::grey);
     g.setColour (nameColour);
@@ -57,8 +57,8 @@ void ChainStrip::paint (juce::Graphics& g)
 
     g.setColour (shown.on ? nameColour : palette::grey);
     g.setFont (monoFont (10.4f));
-    g.drawText (shown.on ? shown.text : juce::String ("off"), juce::Rectangle<float> (0.0f, 0.0f, juce::jmax (w - 8.0f, 0.0f), h),
-                juce::Justification::centredRight, true);
+    drawLegible (g, shown.on ? shown.text : juce::String ("off"), { 0.0f, 0.0f, juce::jmax (w - 8.0f, 0.0f), h },
+                 juce::Justification::centredRight, true);
 
     g.setColour (palette::amber);
     if (markAbove)

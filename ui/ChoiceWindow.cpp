@@ -31,7 +31,7 @@ juce::Rectangle<float> ChoiceWindow::textArea() const
     return { 7.0f, 0.0f, juce::jmax (juce::jmax ((float) getWidth() - 7.0f, 0.0f) - 16.0f, 0.0f), (float) getHeight() };
 }
 
-juce::String ChoiceWindow::shownText() const
+juce::String ChoiceWindow::shownText (float pixelsPerUnit) const
 {
     const auto choice = currentText();
     if (prefix.isEmpty())
@@ -39,7 +39,9 @@ juce::String ChoiceWindow::shownText() const
     // A long "Prefix: value" ("Release mode: Auto" in a page window) squeezes a
     // little, then gives way to the value alone rather than losing the value.
     const auto full = prefix + ": " + choice;
-    return uiFont (kTextHeight).getStringWidthFloat (full) * kMinimumSqueeze > textArea().getWidth() ? choice : full;
+    return legibleFont (uiFont (kTextHeight), pixelsPerUnit).getStringWidthFloat (full) * kMinimumSqueeze > textArea().getWidth()
+               ? choice
+               : full;
 }
 
 juce::StringArray ChoiceWindow::choices() const
@@ -53,8 +55,8 @@ void ChoiceWindow::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     g.setColour (palette::pale);
-    g.setFont (uiFont (kTextHeight));
-    g.drawFittedText (shownText(), textArea().toNearestInt(), juce::Justification::centredLeft, 1, kMinimumSqueeze);
+    g.setFont (legibleFont (uiFont (kTextHeight), pixelsPerUnit (g)));
+    g.drawFittedText (shownText (pixelsPerUnit (g)), textArea().toNearestInt(), juce::Justification::centredLeft, 1, kMinimumSqueeze);
 
     juce::Path arrow;
     arrow.addTriangle (w - 12.7f, h / 2 - 1.3f, w - 6.3f, h / 2 - 1.3f, w - 9.5f, h / 2 + 2.9f);

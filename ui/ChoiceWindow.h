@@ -14,9 +14,9 @@ public:
 
     void setPrefix (const juce::String& newPrefix);
     const juce::String& getPrefix() const noexcept { return prefix; }
-    // The text drawn: the current choice, after the prefix when there is one and
-    // the two fit.
-    juce::String shownText() const;
+    // The text drawn at `pixelsPerUnit`: the current choice, after the prefix
+    // when there is one and the two fit.
+    juce::String shownText (float pixelsPerUnit = 1.0f) const;
     // The choices the menu offers: the parameter's value strings, or the own items.
     juce::StringArray choices() const;
 

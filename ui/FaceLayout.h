@@ -75,6 +75,25 @@ constexpr FaceRect controlBounds (const ControlRow& c)
     return { c.centre.x - side * 0.5f, c.centre.y - side * 0.5f, side, side };
 }
 
+// A knob's printed scale: eleven ticks from 4 units outside its edge, the major
+// ones (ends and centre) reaching this far out.
+constexpr float kKnobTickReach = 9.5f;
+
+// A knob's label sits centred under its scale; "-24" and "+24" sit outside the end ticks.
+constexpr FaceRect knobLabelBox (const ControlRow& c)
+{
+    return { c.centre.x - 80.0f, c.centre.y + knobSize (c.kind) * 0.5f + 16.0f, 160.0f, 13.0f };
+}
+constexpr float kKnobLegendRadius = 17.0f; // past the knob's edge
+
+// Choice legends beside a toggle's lever, top to bottom.
+constexpr FaceRect toggleLegendBox (const ControlRow& c, int index, int count)
+{
+    const float y = count == 3 ? c.centre.y - 20.0f + 14.0f * static_cast<float> (index)
+                               : c.centre.y - 16.0f + 20.0f * static_cast<float> (index);
+    return { c.centre.x + 17.0f, y, 90.0f, 12.0f };
+}
+
 // The face's turned well under a knob reaches a little past the knob's edge,
 // inside the scale ticks (which start 4 units out).
 constexpr float knobWellRadius (ControlKind k) { return knobSize (k) * 0.5f + 1.8f; }
@@ -185,7 +204,7 @@ struct LampRow
 constexpr LampRow kLamps[] = {
     { "POWER", { 1244.0f, 34.0f } },
     { "HEARD", { 276.0f, 622.0f } },
-    { "MATCH", { 1088.0f, 712.0f } },
+    { "MATCH", { 1218.0f, 720.0f } }, // beside its caption, over the match text
 };
 
 // A lamp is a square of side (image height / 2 + 1): 36 units for the 70-pixel images.
@@ -217,32 +236,49 @@ constexpr FaceRect kProductName { 30.0f, 12.0f, 300.0f, 32.0f };     // "VORLANE
 constexpr FaceRect kProductLine { 31.0f, 46.0f, 160.0f, 11.0f };     // "MIXDOWN PROCESSOR"
 constexpr FaceRect kModelName { 196.0f, 46.0f, 100.0f, 11.0f };      // "MODEL 7T", orange
 constexpr FaceRect kTopRule { 20.0f, 63.0f, 1240.0f, 1.5f };         // orange
-constexpr FaceRect kPowerCaption { 1164.0f, 46.0f, 160.0f, 13.0f };  // "POWER"
+constexpr FaceRect kPowerCaption { 1164.0f, 49.0f, 160.0f, 13.0f };  // "POWER", clear of the lamp's rim
 constexpr FaceRect kControlsHairline { 356.0f, 726.0f, 632.0f, 1.0f };
+
+enum class CaptionAlign
+{
+    left,    // a 200 x 12 box from x
+    centred, // a 160 x 13 box centred on x
+    right    // a 200 x 12 box ending at x
+};
 
 struct CaptionRow
 {
     const char* text;
     FacePoint at;
-    bool centred; // centred: a 160 x 13 box at x - 80; left: a 200 x 12 box at x
+    CaptionAlign align;
 };
 
+// Captions keep clear of the controls around them at every window scale, where
+// small text is drawn taller (Fonts.h): MODE sits between STORE and the lever,
+// INTENSITY over its lever, HEARD beside its lamp, TRIM TO TARGET under its key.
 constexpr CaptionRow kCaptions[] = {
-    { "MODE", { 1074.0f, 28.0f }, true },
-    { "GENRE", { 35.0f, 626.0f }, false },
-    { "STYLE", { 35.0f, 682.0f }, false },
-    { "TARGET", { 35.0f, 738.0f }, false },
-    { "HEARD", { 227.0f, 682.0f }, false },
-    { "MATCH", { 1161.0f, 724.0f }, false },
-    { "MONITOR", { 985.0f, 497.0f }, false },
-    { "SNAPSHOTS", { 881.0f, 15.0f }, false },
-    { "BAND SOLO", { 985.0f, 557.0f }, false },
-    { "TRIM TO TARGET", { 1156.0f, 666.0f }, false },
-    { "BAND", { 363.0f, 729.0f }, false },
+    { "MODE", { 1068.0f, 28.0f }, CaptionAlign::centred },
+    { "INTENSITY", { 150.0f, 669.0f }, CaptionAlign::centred },
+    { "GENRE", { 35.0f, 626.0f }, CaptionAlign::left },
+    { "STYLE", { 35.0f, 682.0f }, CaptionAlign::left },
+    { "TARGET", { 35.0f, 738.0f }, CaptionAlign::left },
+    { "HEARD", { 257.0f, 616.0f }, CaptionAlign::right },
+    { "MATCH", { 1161.0f, 724.0f }, CaptionAlign::left },
+    { "MONITOR", { 985.0f, 497.0f }, CaptionAlign::left },
+    { "SNAPSHOTS", { 881.0f, 15.0f }, CaptionAlign::left },
+    { "BAND SOLO", { 985.0f, 557.0f }, CaptionAlign::left },
+    { "TRIM TO TARGET", { 1210.0f, 666.0f }, CaptionAlign::centred },
+    { "BAND", { 363.0f, 729.0f }, CaptionAlign::left },
 };
 
 constexpr FaceRect captionBox (const CaptionRow& c)
 {
-    return c.centred ? FaceRect { c.at.x - 80.0f, c.at.y, 160.0f, 13.0f } : FaceRect { c.at.x, c.at.y, 200.0f, 12.0f };
+    switch (c.align)
+    {
+        case CaptionAlign::centred: return { c.at.x - 80.0f, c.at.y, 160.0f, 13.0f };
+        case CaptionAlign::right: return { c.at.x - 200.0f, c.at.y, 200.0f, 12.0f };
+        case CaptionAlign::left: break;
+    }
+    return { c.at.x, c.at.y, 200.0f, 12.0f };
 }
 } // namespace vl::ui

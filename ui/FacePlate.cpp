@@ -13,50 +13,92 @@ const juce::Colour lettering = palette::cream.withAlpha (0.92f);
 
 juce::Rectangle<float> toRect (const FaceRect& r) { return { r.x, r.y, r.w, r.h }; }
 
-void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, const juce::Font& font,
-               juce::Justification justification, float tracking, juce::Colour colour = lettering)
-{
-    g.setColour (colour);
-    g.setFont (font);
-    drawTracked (g, text, area, justification, tracking);
-}
-
-void drawBrand (juce::Graphics& g)
-{
-    drawText (g, "VORLANE", toRect (kProductName), brandFont (30.0f), juce::Justification::centredLeft, 0.16f);
-    drawText (g, "MIXDOWN PROCESSOR", toRect (kProductLine), uiFont (9.2f), juce::Justification::centredLeft, 0.22f);
-    drawText (g, "MODEL 7T", toRect (kModelName), uiFont (9.2f), juce::Justification::centredLeft, 0.22f, palette::orange);
-    g.setColour (palette::orange);
-    g.fillRect (toRect (kTopRule));
-    drawText (g, "POWER", toRect (kPowerCaption), uiFont (9.2f), juce::Justification::centred, 0.1f);
-}
-
-// A rounded frame whose line is cut where its title tab (and, for CONTROLS, the
-// page-name plate) sits.
-void drawSection (juce::Graphics& g, const SectionRow& s)
-{
-    const auto font = uiBoldFont (10.6f).withExtraKerningFactor (0.2f);
-    const auto frame = toRect (s.frame);
-    const juce::Rectangle<float> tab (frame.getX() + 12.0f, frame.getY() - 7.0f, font.getStringWidthFloat (s.title) + 12.0f, 14.0f);
-
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (tab.getSmallestIntegerContainer());
-        if (juce::String (s.title) == "CONTROLS")
-            g.excludeClipRegion (toRect (kPageNamePlateClearance).getSmallestIntegerContainer());
-        g.setColour (lettering);
-        g.drawRoundedRectangle (frame.reduced (0.5f), 5.0f, 1.0f);
-    }
-    drawText (g, s.title, tab, uiBoldFont (10.6f), juce::Justification::centred, 0.2f);
-}
-
 juce::Point<float> polar (FacePoint centre, float radius, float degrees)
 {
     const float a = juce::degreesToRadians (degrees);
     return { centre.x + radius * std::sin (a), centre.y - radius * std::cos (a) };
 }
 
-void drawKnobScale (juce::Graphics& g, const ControlRow& c)
+// Collects the face's texts with their fonts made legible for one display scale.
+class Letters
+{
+public:
+    explicit Letters (float pixels) : pixelsPerUnit (pixels) {}
+
+    void add (const juce::String& text, juce::Rectangle<float> area, const juce::Font& font, juce::Justification justification,
+              float tracking, juce::Colour colour = lettering)
+    {
+        const auto tracked = font.withExtraKerningFactor (tracking);
+        list.push_back ({ text, legibleFont (tracked, pixelsPerUnit, text, area.getWidth()), area, justification, colour });
+    }
+
+    juce::Font legible (const juce::Font& font, const juce::String& text) const { return legibleFont (font, pixelsPerUnit, text); }
+
+    std::vector<Lettering> list;
+
+private:
+    float pixelsPerUnit;
+};
+
+void addBrand (Letters& letters)
+{
+    letters.add ("VORLANE", toRect (kProductName), brandFont (30.0f), juce::Justification::centredLeft, 0.16f);
+    letters.add ("MIXDOWN PROCESSOR", toRect (kProductLine), uiFont (9.2f), juce::Justification::centredLeft, 0.22f);
+    letters.add ("MODEL 7T", toRect (kModelName), uiFont (9.2f), juce::Justification::centredLeft, 0.22f, palette::orange);
+    letters.add ("POWER", toRect (kPowerCaption), uiFont (9.2f), juce::Justification::centred, 0.1f);
+}
+
+// A section's title sits in a tab cut out of its frame's top line.
+juce::Rectangle<float> sectionTab (const Letters& letters, const SectionRow& s)
+{
+    const auto font = letters.legible (uiBoldFont (10.6f).withExtraKerningFactor (0.2f), s.title);
+    return { s.frame.x + 12.0f, s.frame.y - 7.0f, font.getStringWidthFloat (s.title) + 12.0f, 14.0f };
+}
+
+void addKnobScale (Letters& letters, const ControlRow& c)
+{
+    const float r = knobSize (c.kind) * 0.5f;
+    if (*c.label != '\0')
+        letters.add (c.label, toRect (knobLabelBox (c)), uiFont (10.6f), juce::Justification::centred, 0.1f);
+    if (c.plusMinus24)
+        for (const auto& [text, degrees] : { std::pair { "-24", -kKnobSweepDegrees }, std::pair { "+24", kKnobSweepDegrees } })
+        {
+            const auto at = polar (c.centre, r + kKnobLegendRadius, degrees);
+            letters.add (text, { at.x - 14.0f, at.y - 6.0f, 28.0f, 12.0f }, uiFont (8.4f), juce::Justification::centred, 0.0f);
+        }
+}
+
+// A toggle's row label is one of the captions, placed clear of its neighbours.
+void addToggleLegend (Letters& letters, const ControlRow& c)
+{
+    const auto labels = juce::StringArray::fromTokens (c.choiceLabels, "|", "");
+    for (int i = 0; i < labels.size(); ++i)
+        letters.add (labels[i], toRect (toggleLegendBox (c, i, labels.size())), uiFont (9.2f), juce::Justification::centredLeft, 0.08f);
+}
+
+juce::GlyphArrangement arrange (const Lettering& l)
+{
+    // As Graphics::drawText sets one line.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (l.font, l.text, 0.0f, 0.0f, l.area.getWidth(), false);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), l.area.getX(), l.area.getY(), l.area.getWidth(), l.area.getHeight(),
+                          l.justification);
+    return glyphs;
+}
+
+// A rounded frame whose line is cut where its title tab (and, for CONTROLS, the
+// page-name plate) sits.
+void drawFrame (juce::Graphics& g, const SectionRow& s, juce::Rectangle<float> tab)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.excludeClipRegion (tab.getSmallestIntegerContainer());
+    if (juce::String (s.title) == "CONTROLS")
+        g.excludeClipRegion (toRect (kPageNamePlateClearance).getSmallestIntegerContainer());
+    g.setColour (lettering);
+    g.drawRoundedRectangle (toRect (s.frame).reduced (0.5f), 5.0f, 1.0f);
+}
+
+void drawKnobTicks (juce::Graphics& g, const ControlRow& c)
 {
     const float r = knobSize (c.kind) * 0.5f;
     g.setColour (lettering);
@@ -64,75 +106,68 @@ void drawKnobScale (juce::Graphics& g, const ControlRow& c)
     {
         const float degrees = -kKnobSweepDegrees + 30.0f * (float) i;
         const bool major = i == 0 || i == 5 || i == 10;
-        g.drawLine ({ polar (c.centre, r + 4.0f, degrees), polar (c.centre, major ? r + 9.5f : r + 7.0f, degrees) },
+        g.drawLine ({ polar (c.centre, r + 4.0f, degrees), polar (c.centre, major ? r + kKnobTickReach : r + 7.0f, degrees) },
                     major ? 1.3f : 0.9f);
     }
-    if (*c.label != '\0')
-        drawText (g, c.label, { c.centre.x - 80.0f, c.centre.y + r + 14.0f, 160.0f, 13.0f }, uiFont (10.6f),
-                  juce::Justification::centred, 0.1f);
-    if (c.plusMinus24)
-        for (const auto& [text, degrees] : { std::pair { "-24", -kKnobSweepDegrees }, std::pair { "+24", kKnobSweepDegrees } })
-        {
-            const auto at = polar (c.centre, r + 17.0f, degrees);
-            drawText (g, text, { at.x - 14.0f, at.y - 6.0f, 28.0f, 12.0f }, uiFont (8.4f), juce::Justification::centred, 0.0f);
-        }
-}
-
-// MODE has its own caption beside the lever (its row label would sit above the face's top edge).
-bool isCaption (const char* text)
-{
-    for (const auto& c : kCaptions)
-        if (juce::String (c.text) == text)
-            return true;
-    return false;
-}
-
-void drawToggleLegend (juce::Graphics& g, const ControlRow& c)
-{
-    const auto labels = juce::StringArray::fromTokens (c.choiceLabels, "|", "");
-    for (int i = 0; i < labels.size(); ++i)
-    {
-        const float y = labels.size() == 3 ? c.centre.y - 20.0f + 14.0f * (float) i : c.centre.y - 16.0f + 20.0f * (float) i;
-        drawText (g, labels[i], { c.centre.x + 17.0f, y, 90.0f, 12.0f }, uiFont (9.2f), juce::Justification::centredLeft, 0.08f);
-    }
-    if (*c.label != '\0' && ! isCaption (c.label))
-        drawText (g, c.label, { c.centre.x + 17.0f, c.centre.y - 38.0f, 90.0f, 12.0f }, uiFont (9.2f),
-                  juce::Justification::centredLeft, 0.12f);
-}
-
-void drawCaptions (juce::Graphics& g)
-{
-    for (const auto& c : kCaptions)
-        drawText (g, c.text, toRect (captionBox (c)), uiFont (9.2f),
-                  c.centred ? juce::Justification::centred : juce::Justification::centredLeft, c.centred ? 0.1f : 0.12f);
-    g.setColour (palette::cream.withAlpha (107.0f / 255.0f));
-    g.fillRect (toRect (kControlsHairline));
 }
 } // namespace
 
-juce::Image renderLabelOverlay()
+std::vector<Lettering> faceLettering (float pixelsPerUnit)
+{
+    Letters letters (pixelsPerUnit);
+    addBrand (letters);
+    for (const auto& s : kSections)
+        letters.add (s.title, sectionTab (letters, s), uiBoldFont (10.6f), juce::Justification::centred, 0.2f);
+    for (const auto& c : kControls)
+    {
+        if (isKnob (c.kind))
+            addKnobScale (letters, c);
+        else
+            addToggleLegend (letters, c);
+    }
+    for (const auto& c : kCaptions)
+    {
+        const auto justification = c.align == CaptionAlign::centred ? juce::Justification::centred
+                                 : c.align == CaptionAlign::right   ? juce::Justification::centredRight
+                                                                    : juce::Justification::centredLeft;
+        letters.add (c.text, toRect (captionBox (c)), uiFont (9.2f), justification, c.align == CaptionAlign::centred ? 0.1f : 0.12f);
+    }
+    return std::move (letters.list);
+}
+
+juce::Rectangle<float> textBox (const Lettering& lettering)
+{
+    return arrange (lettering).getBoundingBox (0, -1, false);
+}
+
+juce::Image renderLabelOverlay (float pixelsPerUnit)
 {
     juce::Image image (juce::Image::ARGB, (int) kFaceWidth * kArtScale, (int) kFaceHeight * kArtScale, true);
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale ((float) kArtScale));
 
-    drawBrand (g);
+    g.setColour (palette::orange);
+    g.fillRect (toRect (kTopRule));
+    const Letters letters (pixelsPerUnit);
     for (const auto& s : kSections)
-        drawSection (g, s);
+        drawFrame (g, s, sectionTab (letters, s));
     for (const auto& c : kControls)
-    {
         if (isKnob (c.kind))
-            drawKnobScale (g, c);
-        else
-            drawToggleLegend (g, c);
+            drawKnobTicks (g, c);
+    g.setColour (palette::cream.withAlpha (107.0f / 255.0f));
+    g.fillRect (toRect (kControlsHairline));
+
+    for (const auto& l : faceLettering (pixelsPerUnit))
+    {
+        g.setColour (l.colour);
+        arrange (l).draw (g);
     }
-    drawCaptions (g);
     return image;
 }
 
 juce::Image composeFacePlate (const juce::Image& face, float pixelsPerUnit)
 {
-    auto plate = renderLabelOverlay();
+    auto plate = renderLabelOverlay (pixelsPerUnit);
     {
         juce::Image composed (juce::Image::RGB, plate.getWidth(), plate.getHeight(), true);
         juce::Graphics g (composed);

@@ -34,8 +34,7 @@ void LcdText::paint (juce::Graphics& g)
 {
     g.setColour (colour);
     g.setFont (monospaced ? monoFont (height) : uiFont (height));
-    g.drawText (text, juce::Rectangle<float> (7.0f, 0.0f, juce::jmax ((float) getWidth() - 14.0f, 0.0f), (float) getHeight()),
-                justification, true);
+    drawLegible (g, text, { 7.0f, 0.0f, juce::jmax ((float) getWidth() - 14.0f, 0.0f), (float) getHeight() }, justification, true);
 }
 
 HelpWindow::HelpWindow()
@@ -66,13 +65,11 @@ void HelpWindow::paint (juce::Graphics& g)
 
     g.setColour (palette::amber);
     g.setFont (monoFont (10.6f));
-    g.drawText (subtitle, juce::Rectangle<float> (10.0f, t + 4.0f, c, juce::jmin (inner - t, 16.0f)),
-                juce::Justification::centredLeft, true);
+    drawLegible (g, subtitle, { 10.0f, t + 4.0f, c, juce::jmin (inner - t, 16.0f) }, juce::Justification::centredLeft, true);
 
     g.setColour (palette::pale.withAlpha (219.0f / 255.0f));
     g.setFont (uiFont (11.0f));
-    g.drawFittedText (text, juce::Rectangle<float> (std::round (c + 10.0f), 4.0f, (w - 20.0f) - c, inner).toNearestInt(),
-                      juce::Justification::centredLeft, 3, 1.0f);
+    drawLegibleLines (g, text, { std::round (c + 10.0f), 4.0f, (w - 20.0f) - c, inner }, juce::Justification::centredLeft, 3);
 }
 
 Scribble::Scribble()
@@ -98,8 +95,7 @@ void Scribble::paint (juce::Graphics& g)
 
     g.setColour (palette::pale);
     g.setFont (monoFont (10.4f));
-    g.drawText (line2, juce::Rectangle<float> (3.0f, 16.0f, w, juce::jmax ((float) getHeight() - 18.0f, 0.0f)),
-                juce::Justification::centred, true);
+    drawLegible (g, line2, { 3.0f, 16.0f, w, juce::jmax ((float) getHeight() - 18.0f, 0.0f) }, juce::Justification::centred, true);
 }
 
 } // namespace vl::ui

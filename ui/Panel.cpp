@@ -245,7 +245,7 @@ void Panel::buildControls()
     }
 
     modeToggle->setItems ({ "HAND-OFF", "SELF-MASTER" });
-    modeToggle->runOn (2, [this] { return processor.getCurrentParamSet().mode; }, [this] (int i) { setMode (i); });
+    modeToggle->runOn (2, [this] { return processor.getMode(); }, [this] (int i) { setMode (i); });
     intensityToggle->setItems ({ intensityName (0), intensityName (1), intensityName (2) });
     intensityToggle->runOn (kNumIntensities, [this] { return processor.getChainSettings().intensity; },
                             [this] (int i) { processor.setIntensity (i); });
@@ -267,7 +267,7 @@ void Panel::paint (juce::Graphics& g)
     g.fillRect (plate);
     g.setColour (palette::ink);
     g.setFont (uiBoldFont (9.6f));
-    g.drawText (pageName (page), plate, juce::Justification::centred, false);
+    drawLegible (g, pageName (page), plate, juce::Justification::centred);
 }
 
 //==============================================================================
@@ -339,7 +339,7 @@ void Panel::showHelp (const juce::String& title, const juce::String& subtitle, c
 
 void Panel::showIdleHelp()
 {
-    help.set (kIdleHelpTitle, kIdleHelpSubtitle, kIdleHelpText);
+    help.set (kIdleHelpTitle, kIdleHelpSubtitle, idleHelpText());
 }
 
 void Panel::showKeyHelp (const juce::String& title, const juce::String& helpId)

@@ -86,10 +86,10 @@ private:
     // Refresh steps (PanelRefresh.cpp).
     void refreshStrips (const ParamSet& params, const ChainOrder& order);
     void refreshListen (bool blinkOn);
-    void refreshMonitoring (bool blinkOn);
+    void refreshMonitoring (bool blinkOn, const std::array<SnapshotSlot, kNumSnapshots>& snapshots);
     void refreshBandKeys();
     void refreshScribbles();
-    void refreshChoices();
+    void refreshChoices (const EditorView& view);
 
     VorlaneProcessor& processor;
     juce::Image face;

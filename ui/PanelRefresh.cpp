@@ -27,15 +27,17 @@ juce::String shortLabel (const juce::RangedAudioParameter& parameter)
 
 void Panel::refresh()
 {
-    screen.tick();
+    // One read of the parameters and of the locked state serves the whole tick.
+    const auto view = processor.getEditorView();
+    screen.tick (view);
 
-    refreshStrips (processor.getCurrentParamSet(), processor.getChainOrder());
+    refreshStrips (view.params, processor.getChainOrder());
     const bool blinkOn = (juce::Time::getMillisecondCounter() / kBlinkMs) % 2 == 0;
     refreshListen (blinkOn);
-    refreshMonitoring (blinkOn);
+    refreshMonitoring (blinkOn, view.snapshots);
     refreshBandKeys();
     refreshScribbles();
-    refreshChoices();
+    refreshChoices (view);
 }
 
 void Panel::refreshStrips (const ParamSet& params, const ChainOrder& order)
@@ -81,7 +83,7 @@ void Panel::refreshListen (bool blinkOn)
     }
 }
 
-void Panel::refreshMonitoring (bool blinkOn)
+void Panel::refreshMonitoring (bool blinkOn, const std::array<SnapshotSlot, kNumSnapshots>& snapshots)
 {
     const bool comparing = processor.isCompareOn();
     keys[compareKey].setLit (comparing);
@@ -107,7 +109,7 @@ void Panel::refreshMonitoring (bool blinkOn)
     {
         auto& key = snapshotKeys[(size_t) i];
         key.setLit (active == i);
-        key.setCaptionColour (processor.getSnapshot (i).used ? palette::ink : palette::ink.withAlpha (89.0f / 255.0f));
+        key.setCaptionColour (snapshots[(size_t) i].used ? palette::ink : palette::ink.withAlpha (89.0f / 255.0f));
     }
     keys[storeKey].setLit (storeArmed && blinkOn);
 }
@@ -136,16 +138,16 @@ void Panel::refreshScribbles()
     }
 }
 
-void Panel::refreshChoices()
+void Panel::refreshChoices (const EditorView& view)
 {
-    const int mode = modeToggle->currentIndex();
+    const int mode = view.params.mode;
     if (mode != lastShown.mode)
     {
         lastShown.mode = mode;
         modeToggle->repaint();
     }
 
-    const auto settings = processor.getChainSettings();
+    const auto& settings = view.settings;
     if (settings.intensity != lastShown.intensity)
     {
         lastShown.intensity = settings.intensity;

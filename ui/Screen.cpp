@@ -101,7 +101,12 @@ bool Screen::isOnDisplay() const
 
 void Screen::tick()
 {
-    params = processor.getCurrentParamSet();
+    tick (processor.getEditorView());
+}
+
+void Screen::tick (const EditorView& view)
+{
+    params = view.params;
     if (const int version = processor.getNotesVersion(); version != seenNotesVersion)
     {
         seenNotesVersion = version;
@@ -113,14 +118,14 @@ void Screen::tick()
     if (isOnDisplay())
     {
         if (page == kLibrary)
-            library.refresh();
+            library.refresh (view);
         else
-            analyse();
+            analyse (view.settings);
         repaint();
     }
 }
 
-void Screen::analyse()
+void Screen::analyse (const ChainSettings& settings)
 {
     sampleRate = processor.getSampleRateInUse();
     const auto& m = processor.getMeters();
@@ -133,7 +138,6 @@ void Screen::analyse()
         analyser.analyse (m.inputHistory, sampleRate, inSpectra, { false, true, balanceStarted, balanceStep });
         balanceStarted = true;
 
-        const auto settings = processor.getChainSettings();
         for (int b = 0; b < kNumBands; ++b)
             target[(size_t) b] = tonalTarget (settings, b);
         targetName = settings.useRef ? juce::String ("the learned reference") : genreName (settings.genre);

@@ -2,6 +2,7 @@
 
 #include "core/Note.h"
 #include "core/ParamSet.h"
+#include "plugin/EditorView.h"
 #include "ui/ScreenAnalyser.h"
 #include "ui/ScreenLayout.h"
 #include "ui/ScreenLibrary.h"
@@ -44,7 +45,9 @@ public:
     void setBand (int band);
 
     // The panel's timer: copies the parameters and notes, runs the analyser while
-    // showing, rebuilds the nodes and repaints.
+    // showing, rebuilds the nodes and repaints. `view` is the tick's one read of
+    // the processor; without it the screen reads its own.
+    void tick (const EditorView& view);
     void tick();
 
     // For a picture of a whole render (vorlane master --picture): from now on the
@@ -65,7 +68,7 @@ public:
 private:
     // Seen by someone: a window that is showing, or an image rendered with no window at all.
     bool isOnDisplay() const;
-    void analyse();
+    void analyse (const ChainSettings& settings);
     void drawGlass (juce::Graphics& g);
     void showHelp (const juce::String& title, const juce::String& text);
     void endDrag();

@@ -203,7 +203,8 @@ void paintClipperPage (const ScreenPainter& p, const PageData& d)
     {
         g.setColour (palette::screenBlack.withAlpha ((juce::uint8) 0xd1));
         g.fillRect (r);
-        const auto message = r.withTrimmedBottom (40.0f);
+        // Under the dimmed history and its caption, not over them.
+        const auto message = r.withTop (box.getBottom()).withTrimmedBottom (30.0f);
         p.text ("Off in HAND-OFF mode", message, uiBoldFont (14.0f), palette::pale, juce::Justification::centred);
         p.text ("Mastering engineers want the peaks left alone. Switch MODE to SELF-MASTER to use it.",
                 message.translated (0.0f, 30.0f), uiFont (11.0f), palette::grey, juce::Justification::centred);

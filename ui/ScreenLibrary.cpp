@@ -53,24 +53,30 @@ LibraryPage::~LibraryPage() = default;
 
 void LibraryPage::refresh()
 {
-    recipes = processor.getChainSettings().recipes;
+    refresh (processor.getEditorView());
+}
+
+void LibraryPage::refresh (const EditorView& view)
+{
+    recipes = view.settings.recipes;
     analysisValid = processor.hasAnalysis();
-    basisValid = processor.getBasis().valid;
-    fitLabel = processor.fitLabel();
-    presetName = processor.getPresetName();
-    for (int i = 0; i < (int) snapshots.size(); ++i)
-    {
-        const auto slot = processor.getSnapshot (i);
-        snapshots[(size_t) i] = { slot.used, slot.matchMeasured, slot.label, slot.matchDb };
-    }
+    basisValid = view.basisValid;
+    fitLabel = view.fitLabel;
+    presetName = view.presetName;
+    snapshots = view.snapshots;
     activeSnapshot = processor.getActiveSnapshot();
     trimDb = processor.getSnapshotTrimDb();
 
     const auto now = juce::Time::getMillisecondCounter();
-    if (presetsScannedAt == 0 || now - presetsScannedAt > kRescanMs)
+    if (scanAskedAt == 0 || now - scanAskedAt > kRescanMs)
     {
-        presets = processor.listPresets();
-        presetsScannedAt = std::max<juce::uint32> (now, 1);
+        processor.requestPresetScan();
+        scanAskedAt = std::max<juce::uint32> (now, 1);
+    }
+    if (auto listing = processor.getScannedPresets(); listing.scans != scansTaken)
+    {
+        scansTaken = listing.scans;
+        presets = std::move (listing.names);
         scrollTo (presetScroll);
     }
 }
@@ -86,8 +92,9 @@ void LibraryPage::button (const ScreenPainter& p, const juce::String& label, juc
     const bool lit = enabled && hovered.kind == kind;
     p.g.setColour (lit ? palette::amber.withAlpha ((juce::uint8) 36) : palette::gridMinor);
     p.g.fillRoundedRectangle (area, 3.0f);
-    const auto colour = lit ? palette::amber : enabled ? palette::pale.withAlpha ((juce::uint8) 178) : palette::gridMajor;
-    p.g.setColour (colour);
+    // A disabled button keeps a readable label (4:1 on its fill) under a dim outline.
+    const auto colour = lit ? palette::amber : enabled ? palette::pale.withAlpha ((juce::uint8) 178) : palette::grey;
+    p.g.setColour (enabled ? colour : palette::gridMajor);
     p.g.drawRoundedRectangle (area, 3.0f, 1.0f);
     p.tracked (label, area, uiBoldFont (9.6f), colour, 0.1f, juce::Justification::centred);
     if (enabled)
@@ -157,8 +164,7 @@ void LibraryPage::paint (const ScreenPainter& p)
         {
             g.setFont (small);
             g.setColour (palette::pale.withAlpha (0.85f));
-            g.drawText (slot.label, juce::Rectangle<float> (700.0f, row.getY() + 2.0f, 188.0f, 14.0f),
-                        juce::Justification::centredLeft, true);
+            drawLegible (g, slot.label, { 700.0f, row.getY() + 2.0f, 188.0f, 14.0f }, juce::Justification::centredLeft, true);
             p.text (slot.matchMeasured ? "chain " + signedOneDecimal (slot.matchDb) + " dB" : "level measured once it plays",
                     { 700.0f, row.getY() + 16.0f, 188.0f, 13.0f }, small, palette::grey);
         }
@@ -192,8 +198,7 @@ void LibraryPage::paint (const ScreenPainter& p)
         }
         g.setFont (uiFont (10.4f));
         g.setColour (loaded ? palette::amber : palette::pale.withAlpha ((juce::uint8) 217));
-        g.drawText (presets[position], juce::Rectangle<float> (682.0f, row.getY(), 208.0f, 20.0f),
-                    juce::Justification::centredLeft, true);
+        drawLegible (g, presets[position], { 682.0f, row.getY(), 208.0f, 20.0f }, juce::Justification::centredLeft, true);
         items.push_back ({ row, presetItem, position });
     }
     if (presets.size() > kVisiblePresets)
@@ -297,7 +302,7 @@ void LibraryPage::applyMenuResult (const Item& item, const juce::String& preset,
         processor.deletePreset (preset);
     else
         return;
-    presetsScannedAt = 0;
+    scanAskedAt = 0;
     refresh();
     owner.repaint();
 }
@@ -325,7 +330,7 @@ void LibraryPage::mouseDown (juce::Point<float> position, bool rightButton)
     {
         act (item);
     }
-    presetsScannedAt = 0;
+    scanAskedAt = 0;
     refresh();
     owner.repaint();
 }

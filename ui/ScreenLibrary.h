@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/EditorView.h"
 #include "ui/ScreenPainter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,8 +47,10 @@ public:
     std::function<void (const juce::String& title, const juce::String& text)> onHelp;
     std::function<void()> onSavePreset;
 
-    // Copies what the page shows; rescans the preset folder when the list is
-    // stale or a second old.
+    // Copies what the page shows from `view` (or a view of its own); asks for a
+    // rescan of the preset folder when the list is stale or a second old, and
+    // takes the lister's list once a scan has finished.
+    void refresh (const EditorView& view);
     void refresh();
     void paint (const ScreenPainter& painter);
 
@@ -66,13 +69,6 @@ public:
     int getPresetScroll() const noexcept { return presetScroll; }
 
 private:
-    struct SnapshotView
-    {
-        bool used = false, matchMeasured = false;
-        juce::String label;
-        float matchDb = 0.0f;
-    };
-
     int itemAt (juce::Point<float> position, bool last) const;
     void act (const Item& item);
     void scrollTo (int first);
@@ -86,13 +82,14 @@ private:
     int recipes = 0;
     bool analysisValid = false, basisValid = false;
     juce::String fitLabel, presetName;
-    std::array<SnapshotView, 4> snapshots;
+    std::array<SnapshotSlot, kNumSnapshots> snapshots;
     int activeSnapshot = -1;
     float trimDb = 0.0f;
 
     juce::StringArray presets;
     int presetScroll = 0;
-    juce::uint32 presetsScannedAt = 0; // 0: stale
+    juce::uint32 scanAskedAt = 0; // 0: stale
+    juce::uint32 scansTaken = 0;  // the lister's scan count last taken
 
     std::vector<Item> items; // of the last paint, in drawing order
     Item hovered;            // kind 0: none

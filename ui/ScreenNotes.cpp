@@ -59,10 +59,10 @@ juce::String firstNoteOf (const std::vector<Note>& notes, int module)
 }
 } // namespace
 
-const juce::TextLayout& NotesColumn::layoutOf (const juce::String& text, juce::Colour colour, float width)
+const juce::TextLayout& NotesColumn::layoutOf (const juce::String& text, juce::Colour colour, float width, const juce::Font& font)
 {
     constexpr size_t kMostKept = 64; // a column's worth of paragraphs, several times over
-    const auto key = colour.toString() + juce::String (width) + text;
+    const auto key = colour.toString() + juce::String (width) + juce::String (font.getHeight()) + text;
     if (const auto found = layouts.find (key); found != layouts.end())
         return found->second;
     if (layouts.size() >= kMostKept)
@@ -70,7 +70,7 @@ const juce::TextLayout& NotesColumn::layoutOf (const juce::String& text, juce::C
 
     juce::AttributedString s;
     s.setText (text);
-    s.setFont (uiFont (10.6f));
+    s.setFont (font);
     s.setColour (colour);
     s.setWordWrap (juce::AttributedString::byWord);
     auto& layout = layouts[key];
@@ -83,6 +83,7 @@ std::vector<ReportLine> NotesColumn::draw (juce::Graphics& g, juce::Rectangle<fl
 {
     std::vector<ReportLine> lines;
     Column column (g, area);
+    const auto font = legibleFont (uiFont (10.6f), pixelsPerUnit (g));
     bool full = false;
     for (const auto& note : notes)
     {
@@ -93,7 +94,7 @@ std::vector<ReportLine> NotesColumn::draw (juce::Graphics& g, juce::Rectangle<fl
             colour = palette::pale.withAlpha ((juce::uint8) 204);
         else
             continue;
-        if (! column.paragraph (layoutOf (note.text, colour, column.width()), -1, lines))
+        if (! column.paragraph (layoutOf (note.text, colour, column.width(), font), -1, lines))
         {
             full = true;
             break;
@@ -109,7 +110,7 @@ std::vector<ReportLine> NotesColumn::draw (juce::Graphics& g, juce::Rectangle<fl
         if (! isModuleOn (params, m) || (m == kClipper && params.mode == 0))
             continue;
         const auto line = moduleScreenName (m) + ": " + firstNoteOf (notes, m);
-        if (! column.paragraph (layoutOf (line, palette::pale.withAlpha ((juce::uint8) 217), column.width()), m, lines))
+        if (! column.paragraph (layoutOf (line, palette::pale.withAlpha ((juce::uint8) 217), column.width(), font), m, lines))
             break;
     }
     return lines;

@@ -30,9 +30,9 @@ public:
                                   int module, bool withGeneral, const ParamSet& params);
 
 private:
-    // Wrapping a paragraph costs more than drawing it: each text, colour and
-    // width is laid out once (the notes change only with a new LISTEN).
-    const juce::TextLayout& layoutOf (const juce::String& text, juce::Colour colour, float width);
+    // Wrapping a paragraph costs more than drawing it: each text, colour, width
+    // and font is laid out once (the notes change only with a new LISTEN).
+    const juce::TextLayout& layoutOf (const juce::String& text, juce::Colour colour, float width, const juce::Font& font);
 
     std::map<juce::String, juce::TextLayout> layouts;
 };

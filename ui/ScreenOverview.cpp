@@ -98,12 +98,24 @@ void paintLegend (const ScreenPainter& p, const juce::String& targetName)
         p.g.setColour (entry.colour);
         p.g.fillRect (x, area.getCentreY() - 1.0f, 14.0f, 2.0f);
         // Squeezed, never spilling, when a long target name does not fit.
-        p.g.setFont (font);
+        p.g.setFont (legibleFont (font, pixelsPerUnit (p.g)));
         p.g.setColour (palette::pale.withAlpha ((juce::uint8) 217));
         p.g.drawFittedText (entry.label, juce::Rectangle<float> (x + 18.0f, area.getY(), entry.width - 18.0f, area.getHeight()).toNearestInt(),
                             juce::Justification::centredLeft, 1, 0.7f);
         x += entry.width;
     }
+}
+
+// Mid-graph, where the target band runs: set on a dark plate of its own.
+void paintNoSignalNote (const ScreenPainter& p)
+{
+    const juce::String note ("Play the track to see its balance.");
+    const auto& graph = p.layout.graph;
+    const auto font = legibleFont (uiFont (13.0f), pixelsPerUnit (p.g), note, graph.getWidth());
+    const auto plate = juce::Rectangle<float> (font.getStringWidthFloat (note) + 24.0f, font.getHeight() + 10.0f).withCentre (graph.getCentre());
+    p.g.setColour (palette::screenBlack.withAlpha (0.92f));
+    p.g.fillRoundedRectangle (plate, 4.0f);
+    p.text (note, graph, font, palette::grey, juce::Justification::centred);
 }
 
 void paintMeters (const ScreenPainter& p, const MeterReadings& m)
@@ -204,7 +216,7 @@ void paintOverview (const ScreenPainter& p, const OverviewData& d)
     p.text (d.wholeRun ? "dB against 1 kHz, whole file" : "dB against 1 kHz, 3 s average", { graph.getRight() - 200.0f, graph.getBottom() - 16.0f, 194.0f, 12.0f },
             uiFont (9.6f), palette::grey, juce::Justification::centredRight);
     if (! playing)
-        p.text ("Play the track to see its balance.", graph, uiFont (13.0f), palette::grey, juce::Justification::centred);
+        paintNoSignalNote (p);
     paintMeters (p, d.meters);
 }
 

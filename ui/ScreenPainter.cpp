@@ -136,7 +136,7 @@ void ScreenPainter::text (const juce::String& s, juce::Rectangle<float> area, co
 {
     g.setFont (font);
     g.setColour (colour);
-    g.drawText (s, area, justification, false);
+    drawLegible (g, s, area, justification);
 }
 
 void ScreenPainter::paragraph (const juce::String& s, juce::Rectangle<float> area, const juce::Font& font,
@@ -144,7 +144,7 @@ void ScreenPainter::paragraph (const juce::String& s, juce::Rectangle<float> are
 {
     g.setFont (font);
     g.setColour (colour);
-    g.drawFittedText (s, area.toNearestInt(), juce::Justification::topLeft, maxLines, 1.0f);
+    drawLegibleLines (g, s, area, juce::Justification::topLeft, maxLines);
 }
 
 void ScreenPainter::tracked (const juce::String& s, juce::Rectangle<float> area, const juce::Font& font,

@@ -163,8 +163,7 @@ void drawLettering (juce::Graphics& g)
                             c.centre.y - r1 * std::cos (a), major ? 1.3f : 0.9f);
             }
             if (juce::String (c.label).isNotEmpty())
-                text (g, label, { c.centre.x - 80.0f, c.centre.y + r + 14.0f, 160.0f, 13.0f }, sans (10.6f, false), 0.1f,
-                      juce::Justification::centred);
+                text (g, label, rect (ui::knobLabelBox (c)), sans (10.6f, false), 0.1f, juce::Justification::centred);
             if (c.plusMinus24)
                 for (float sign : { -1.0f, 1.0f })
                 {
@@ -178,13 +177,17 @@ void drawLettering (juce::Graphics& g)
         const auto choices = juce::StringArray::fromTokens (c.choiceLabels, "|", "");
         for (int i = 0; i < choices.size(); ++i)
         {
-            const float y = choices.size() == 3 ? c.centre.y - 20.0f + 14.0f * static_cast<float> (i) : c.centre.y - 16.0f + 20.0f * static_cast<float> (i);
-            text (g, choices[i], { c.centre.x + 17.0f, y, 90.0f, 12.0f }, sans (9.2f, false), 0.08f, juce::Justification::centredLeft);
+            text (g, choices[i], rect (ui::toggleLegendBox (c, i, choices.size())), sans (9.2f, false), 0.08f,
+                  juce::Justification::centredLeft);
         }
     }
     for (const auto& caption : ui::kCaptions)
-        text (g, caption.text, rect (ui::captionBox (caption)), sans (9.2f, false), caption.centred ? 0.1f : 0.12f,
-              caption.centred ? juce::Justification::centred : juce::Justification::centredLeft);
+    {
+        const bool centred = caption.align == ui::CaptionAlign::centred;
+        text (g, caption.text, rect (ui::captionBox (caption)), sans (9.2f, false), centred ? 0.1f : 0.12f,
+              centred ? juce::Justification::centred
+                      : caption.align == ui::CaptionAlign::right ? juce::Justification::centredRight : juce::Justification::centredLeft);
+    }
     g.setColour (kCream.withAlpha (107.0f / 255.0f));
     g.fillRect (rect (ui::kControlsHairline));
 }

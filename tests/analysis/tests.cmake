@@ -3,4 +3,9 @@ target_sources(vorlane_tests PRIVATE
     analysis/TrackAnalysisTest.cpp
     analysis/AnalyseTrackTest.cpp
     analysis/GenreTablesTest.cpp
-    analysis/NarrowPeakStatsTest.cpp)
+    analysis/NarrowPeakStatsTest.cpp
+    analysis/TempoEstimateTest.cpp
+    analysis/MatchSupport.cpp
+    analysis/MatchAnalysisTest.cpp
+    analysis/SpectralMatchTest.cpp
+    analysis/MatchPairsTest.cpp)

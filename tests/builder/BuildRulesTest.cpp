@@ -1,6 +1,7 @@
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
 #include "builder/NoteFormat.h"
+#include "builder/NoteLookup.h"
 #include "core/ParamTable.h"
 
 #include <gtest/gtest.h>
@@ -80,9 +81,11 @@ TEST (BuildRules, OnTargetTrackGetsNoEqGainsAndExactHeaderAndOutputNotes)
     ASSERT_GE (r.notes.size (), 2u);
     // Without the capture the chain's effect is estimated: the bus and the
     // saturation take 0.5 dB off the -3 dBTP peak and 2.7 LU off the loudness.
+    // No clipper catches a miss of that estimate, so the output aims 2.3 dB
+    // under the -6 dBTP promise.
     EXPECT_EQ (r.notes[r.notes.size () - 2].text,
-        "HAND-OFF: output -2.5 dB so peaks sit at -6.0 dBTP (-19.2 LUFS). No limiting: leave that to mastering.");
-    EXPECT_FLOAT_EQ (r.values.out, -2.5f);
+        "HAND-OFF: output -4.8 dB so peaks sit at -8.3 dBTP (-21.5 LUFS). No limiting: leave that to mastering.");
+    EXPECT_FLOAT_EQ (r.values.out, -4.8f);
     EXPECT_FALSE (r.values.de_on);
     EXPECT_FALSE (r.values.rs_on);
 }
@@ -94,10 +97,15 @@ TEST (BuildRules, SelfMasterClipperAndOutputNotes)
     const auto r = buildChain (onTarget (cs), nullptr, cs);
     ASSERT_TRUE (r.values.cl_on);
     // House shaves 1.5 dB off the peak the chain brings to the clipper: the peak
-    // the same chain without it was estimated to reach (-6 dBTP less its output);
-    // without the capture the ceiling sits 0.5 dB lower still, for the estimate's error.
+    // the same chain without it was estimated to reach (the peak its output note
+    // states, less its output); without the capture the ceiling sits 0.5 dB lower
+    // still, for the estimate's error.
     ChainSettings handOff;
-    const float peakIntoClipper = -6.0f - buildChain (onTarget (handOff), nullptr, handOff).values.out;
+    const auto withoutClipper = buildChain (onTarget (handOff), nullptr, handOff);
+    const auto* handOffOutput = findNote (withoutClipper, "output ");
+    ASSERT_NE (handOffOutput, nullptr);
+    const float peakIntoClipper
+        = (float)numberAfter (handOffOutput->text, "peaks sit at ") - withoutClipper.values.out;
     EXPECT_NEAR (r.values.cl_ceil, peakIntoClipper - 1.5f - 0.5f, 0.06f);
     EXPECT_FLOAT_EQ (r.values.cl_soft, 40.0f);
     const auto clipper = notesOf (r, 8);

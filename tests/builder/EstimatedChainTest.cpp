@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 // A chain rebuilt from the saved analysis alone (no capture: the genre, style,
@@ -25,10 +27,13 @@ namespace
 {
 constexpr TrackKind kKinds[] = { TrackKind::balanced, TrackKind::bright, TrackKind::boomy, TrackKind::dynamic,
     TrackKind::dense, TrackKind::sparse, TrackKind::bassHeavy, TrackKind::peaky };
+// Tracks kept out of the landings below, to check what was chosen on them.
+constexpr TrackKind kNewKinds[] = { TrackKind::wide, TrackKind::clipped, TrackKind::broken };
 
 const char* kindName (TrackKind k)
 {
-    const char* names[] = { "balanced", "bright", "boomy", "dynamic", "dense", "sparse", "bass-heavy", "peaky" };
+    const char* names[] = { "balanced", "bright", "boomy", "dynamic", "dense", "sparse", "bass-heavy", "peaky", "wide",
+        "clipped", "broken" };
     return names[(int)k];
 }
 
@@ -38,14 +43,14 @@ struct Track
     TrackAnalysis analysis;
 };
 
-const Track& track (TrackKind kind)
+const Track& track (TrackKind kind, double sampleRate = 48000.0)
 {
-    static std::map<TrackKind, std::unique_ptr<Track>> tracks;
-    auto& slot = tracks[kind];
+    static std::map<std::pair<TrackKind, double>, std::unique_ptr<Track>> tracks;
+    auto& slot = tracks[{ kind, sampleRate }];
     if (slot == nullptr)
     {
         slot = std::make_unique<Track> ();
-        slot->audio = makeTrack (kind);
+        slot->audio = makeTrack (kind, sampleRate);
         slot->analysis = analyseTrack (slot->audio, false);
     }
     return *slot;
@@ -84,21 +89,23 @@ struct Landing
 {
     juce::String what;
     bool clipper = false;
-    double peakError = 0.0; // rendered true peak - the mode's target, dB
+    double peakError = 0.0; // rendered true peak - the mode's promise, dB
+    double peakMiss = 0.0; // rendered true peak - the peak the output note states, dB
     double busAim = -1.0, bus = 0.0; // average reduction, dB (aim -1: bus off)
     double lowAim = -1.0, low = 0.0; // multiband low band, likewise
     double noteLoudness = 0.0, loudness = 0.0; // LUFS
 };
 
-Landing land (TrackKind kind, const ChainSettings& cs)
+Landing land (TrackKind kind, const ChainSettings& cs, double sampleRate = 48000.0)
 {
-    const auto& t = track (kind);
+    const auto& t = track (kind, sampleRate);
     const auto r = buildChain (t.analysis, nullptr, cs);
     const auto run = runChain (r.values, t.audio);
     Landing l;
     l.what = juce::String (kindName (kind)) + ", " + genreName (cs.genre) + " / " + styleName (cs.style) + " / "
         + intensityName (cs.intensity) + ", recipes 0x" + juce::String::toHexString (cs.recipes)
-        + (cs.mode == 1 ? ", SELF-MASTER" : ", HAND-OFF");
+        + (cs.mode == 1 ? ", SELF-MASTER" : ", HAND-OFF")
+        + (sampleRate != 48000.0 ? ", " + juce::String (sampleRate / 1000.0, 1) + " kHz" : juce::String ());
     l.clipper = r.values.cl_on;
     l.peakError = run.truePeakDb - (cs.mode == 1 ? -3.0 : -6.0);
     // The Glue note states the reduction of the whole mix: the compressed share
@@ -114,7 +121,10 @@ Landing land (TrackKind kind, const ChainSettings& cs)
         l.low = run.bandAverageDb[0];
     }
     if (const auto* out = findNote (r, "output "))
+    {
+        l.peakMiss = run.truePeakDb - numberAfter (out->text, "peaks sit at ");
         l.noteLoudness = numberAfter (out->text, "dBTP (");
+    }
     l.loudness = run.loudness;
     return l;
 }
@@ -138,6 +148,44 @@ const std::vector<Landing>& landings ()
     return all;
 }
 
+// Landings kept out of the set above: the new tracks at 48 kHz under every
+// setting of the spread; the first tracks at 44.1 kHz under the settings the
+// set above gives them in SELF-MASTER, and at 96 kHz under the three it gives
+// them in neither mode. HAND-OFF, and SELF-MASTER under the two settings that
+// switch no clipper on.
+enum class HeldOut
+{
+    newTracks,
+    at44k,
+    at96k
+};
+
+std::vector<Landing> heldOutLandings (HeldOut which)
+{
+    std::vector<Landing> out;
+    const auto landAll = [&] (TrackKind kind, double rate, const std::vector<size_t>& handOff)
+    {
+        for (int mode : { 0, 1 })
+            for (size_t j : mode == 0 ? handOff : std::vector<size_t> { 7, 8 })
+            {
+                auto cs = spread ()[j];
+                cs.mode = mode;
+                out.push_back (land (kind, cs, rate));
+            }
+    };
+    if (which == HeldOut::newTracks)
+        for (auto kind : kNewKinds)
+            landAll (kind, 48000.0, { 0, 1, 2, 3, 4, 5, 6, 7, 8 });
+    else
+        for (size_t i = 0; i < std::size (kKinds); ++i)
+        {
+            const size_t first = which == HeldOut::at44k ? 1 : 2;
+            landAll (kKinds[i], which == HeldOut::at44k ? 44100.0 : 96000.0,
+                { (i + first) % 9, (i + first + 3) % 9, (i + first + 6) % 9 });
+        }
+    return out;
+}
+
 // A compressor's measured average reduction against its aim: the model of the
 // track's levels is good to about a quarter of the aim (its beat is one hit
 // decaying to the quietest level; the track's own hits are shaped otherwise).
@@ -147,29 +195,81 @@ bool nearAim (double measured, double aim)
 }
 } // namespace
 
-// The rendered true peak against the mode's target (-6 dBTP HAND-OFF, -3 dBTP
-// SELF-MASTER). The estimate carries the analysis' true peak through each stage
-// (EQ, dynamic gains at the hit, saturation curve, clipper); what it cannot know
-// is how the crossovers' and all-passes' phase turns re-add the peak's
-// components: up to 2-3 dB either way on these single-hit loops. With the
+// The rendered true peak against the peak the output note states: the mode's
+// promise (-6 dBTP HAND-OFF, -3 dBTP SELF-MASTER), lower where no clipper
+// catches the peak. The estimate carries the analysis' true peak through each
+// stage (EQ, dynamic gains at the hit, saturation curve, clipper); what it
+// cannot know is how the crossovers' and all-passes' phase turns re-add the
+// peak's components: up to 2-3 dB either way on these single-hit loops. With the
 // clipper catching the peak (its ceiling set below the estimate by a margin for
-// the estimate's error), SELF-MASTER stays within 1 dB.
-TEST (EstimatedChain, PeaksLandNearTheTarget)
+// the estimate's error), SELF-MASTER stays within 1 dB of its promise.
+TEST (EstimatedChain, PeaksLandWhereTheOutputNoteSays)
 {
     double sumSquares = 0.0;
     int within1 = 0;
     for (const auto& l : landings ())
     {
-        std::printf ("%-75s peak %+5.2f dB\n", l.what.toRawUTF8 (), l.peakError);
-        EXPECT_LE (std::abs (l.peakError), l.clipper ? 1.0 : 3.2) << l.what;
-        sumSquares += l.peakError * l.peakError;
-        within1 += std::abs (l.peakError) <= 1.0 ? 1 : 0;
+        std::printf ("%-75s peak %+5.2f dB from the note's, %+5.2f dB from the promise\n", l.what.toRawUTF8 (),
+            l.peakMiss, l.peakError);
+        EXPECT_LE (std::abs (l.peakMiss), l.clipper ? 1.0 : 3.2) << l.what;
+        if (l.clipper)
+            EXPECT_LE (std::abs (l.peakError), 1.0) << l.what;
+        sumSquares += l.peakMiss * l.peakMiss;
+        within1 += std::abs (l.peakMiss) <= 1.0 ? 1 : 0;
     }
     const auto n = (double)landings ().size ();
     std::printf ("RMS %.2f dB, %d of %d within 1 dB\n", std::sqrt (sumSquares / n), within1, (int)n);
     EXPECT_LE (std::sqrt (sumSquares / n), 0.92);
     EXPECT_GE (within1, 0.77 * n);
 }
+
+// Where no clipper catches the peak (HAND-OFF, and SELF-MASTER without one), a
+// miss of the estimate upwards lands the output over the promise: it never
+// lands more than 1 dB over, on the landings above or on those kept out of
+// them. Under the promise is harmless: the notes say the settings are estimated
+// and LISTEN gives the exact ones.
+void expectUncaughtPeaksAtMostOneDbOver (const std::vector<Landing>& set)
+{
+    std::vector<double> errors;
+    for (const auto& l : set)
+    {
+        if (l.clipper)
+            continue;
+        std::printf ("%-90s peak %+5.2f dB over the promise\n", l.what.toRawUTF8 (), l.peakError);
+        EXPECT_LE (l.peakError, 1.0) << l.what;
+        errors.push_back (l.peakError);
+    }
+    ASSERT_GE (errors.size (), 20u); // the checks ran
+    std::sort (errors.begin (), errors.end ());
+    double sumSquares = 0.0;
+    for (double e : errors)
+        sumSquares += e * e;
+    std::printf ("%d landings: min %+.2f, median %+.2f, max %+.2f, RMS %.2f dB\n", (int)errors.size (),
+        errors.front (), errors[errors.size () / 2], errors.back (), std::sqrt (sumSquares / (double)errors.size ()));
+}
+
+TEST (EstimatedChain, UncaughtPeaksLandAtMostOneDbOverThePromise)
+{
+    expectUncaughtPeaksAtMostOneDbOver (landings ());
+}
+
+class EstimatedChainHeldOut : public ::testing::TestWithParam<HeldOut>
+{
+};
+
+TEST_P (EstimatedChainHeldOut, UncaughtPeaksLandAtMostOneDbOverThePromise)
+{
+    expectUncaughtPeaksAtMostOneDbOver (heldOutLandings (GetParam ()));
+}
+
+std::string heldOutName (const ::testing::TestParamInfo<HeldOut>& info)
+{
+    const char* names[] = { "NewTracks", "At44k", "At96k" };
+    return names[(int)info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P (Landings, EstimatedChainHeldOut,
+    ::testing::Values (HeldOut::newTracks, HeldOut::at44k, HeldOut::at96k), heldOutName);
 
 TEST (EstimatedChain, CompressorsReduceAsTheirNotesSay)
 {
@@ -203,9 +303,16 @@ TEST (EstimatedChain, OutputNoteStatesTheLoudness)
 }
 
 // Against the chain built with the capture, for the default settings: as loud
-// within the peak estimate's own error (both chains aim at the same peak).
+// within the peak estimate's own error once the two are compared at the same
+// aim (the estimate aims lower where no clipper catches the peak; each output
+// note states its aim).
 TEST (EstimatedChain, AsLoudAsTheChainBuiltWithTheCapture)
 {
+    const auto statedPeak = [] (const BuildResult& r)
+    {
+        const auto* out = findNote (r, "output ");
+        return out != nullptr ? numberAfter (out->text, "peaks sit at ") : 0.0;
+    };
     for (auto kind : kKinds)
         for (int mode : { 0, 1 })
         {
@@ -214,11 +321,15 @@ TEST (EstimatedChain, AsLoudAsTheChainBuiltWithTheCapture)
             ChainSettings cs; // House / Warm / Normal
             cs.mode = mode;
             const auto& t = track (kind);
-            const auto exact = runChain (buildChain (t.analysis, &t.audio, cs).values, t.audio);
-            const auto estimated = runChain (buildChain (t.analysis, nullptr, cs).values, t.audio);
-            std::printf ("%-10s %s: estimated %.2f LUFS, with the capture %.2f LUFS\n", kindName (kind),
-                mode == 1 ? "SELF-MASTER" : "HAND-OFF", estimated.loudness, exact.loudness);
-            EXPECT_NEAR (estimated.loudness, exact.loudness, 1.5) << kindName (kind) << " mode " << mode;
+            const auto exactBuild = buildChain (t.analysis, &t.audio, cs);
+            const auto estimatedBuild = buildChain (t.analysis, nullptr, cs);
+            const auto exact = runChain (exactBuild.values, t.audio);
+            const auto estimated = runChain (estimatedBuild.values, t.audio);
+            const double aimedLower = statedPeak (exactBuild) - statedPeak (estimatedBuild);
+            std::printf ("%-10s %s: estimated %.2f LUFS aiming %.1f dB lower, with the capture %.2f LUFS\n",
+                kindName (kind), mode == 1 ? "SELF-MASTER" : "HAND-OFF", estimated.loudness, aimedLower,
+                exact.loudness);
+            EXPECT_NEAR (estimated.loudness + aimedLower, exact.loudness, 1.5) << kindName (kind) << " mode " << mode;
         }
 }
 

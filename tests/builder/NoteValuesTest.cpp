@@ -81,14 +81,22 @@ const std::vector<Rule>& rules ()
         { 4, "Low band kept at ", { { "kept at {}:1", { "mb_lo_rat" } } } },
         { 4, "Mid band kept at ", { { "kept at {}:1", { "mb_mi_rat" } } } },
         { 4, "High band kept at ", { { "kept at {}:1", { "mb_hi_rat" } } } },
+        { 5, "Kept as it was: low attack ",
+            { { "low attack {} %, low sustain {} %, high attack {} %, high sustain {} %.",
+                { "tr_la", "tr_ls", "tr_ha", "tr_hs" } } } },
         { 5, "low attack ", { { "low attack {} %", { "tr_la" } } } },
         { 5, "Low attack ", { { "Low attack {} %", { "tr_la" } } } },
         { 5, "Low sustain ", { { "Low sustain {} %", { "tr_ls" } } } },
         { 5, "High sustain ", { { "High sustain {} %", { "tr_hs" } } } },
         { 5, "high attack ", { { "high attack {} %", { "tr_ha" } } } },
+        { 6, "Kept as it was: ",
+            { { "Kept as it was: {} at {} dB drive", { "sa_type", "sa_drive" } },
+                { " ({} % parallel)", { "sa_mix" }, true } } },
         { 6, " dB drive",
             { { "{} at {} dB drive", { "sa_type", "sa_drive" } }, { " ({} % parallel)", { "sa_mix" }, true },
                 { "clean below {} so", { "sa_x" }, true } } },
+        { 7, "Kept as it was: mono below ",
+            { { "mono below {}, width {} % lows, {} % mids, {} % highs.", { "st_mono", "st_wl", "st_wm", "st_wh" } } } },
         { 7, "Side content in the low end", { { "mono below {}.", { "st_mono" } } } },
         { 7, "Mono below ", { { "Mono below {}", { "st_mono" } } } },
         { 7, "Mono raised to ", { { "Mono raised to {} for", { "st_mono" } } } },
@@ -467,8 +475,19 @@ TEST (NoteValues, FitNotesStateTheKeptValues)
             cs.fitParams.rs_on = true;
             cs.fitParams.mb_on = true;
             cs.fitParams.mb_mi_rat = 3.0f;
+            cs.fitParams.tr_on = true;
+            cs.fitParams.tr_la = 15.0f + 5.0f * (float)style;
+            cs.fitParams.tr_hs = -8.0f;
+            cs.fitParams.sa_on = genre % 3 != 0;
+            cs.fitParams.sa_mix = 60.0f + 10.0f * (float)style;
             cs.hasFit = true;
-            log.check (buildChain (analysis, nullptr, cs), describe (cs));
+            const auto r = buildChain (analysis, nullptr, cs);
+            log.check (r, describe (cs));
+            // The overview reads "Set by hand." for a module with no note: a kept one says it was kept.
+            for (int m = 0; m < kNumModules; ++m)
+                if (isModuleOn (r.values, m))
+                    EXPECT_TRUE (std::any_of (r.notes.begin (), r.notes.end (), [m] (const Note& n) { return n.module == m; }))
+                        << "module " << m << " is on without a note: " << describe (cs);
         }
 }
 

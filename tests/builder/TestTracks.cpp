@@ -79,9 +79,12 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         const double beatPos = t / beat;
         const double inBeat = (beatPos - std::floor (beatPos)) * beat;
 
-        const double kickPhase = 48.0 * inBeat + 14.0 * (1.0 - std::exp (-inBeat * 30.0));
+        // Broken: the kick falls on one and on the and of three of each bar.
+        const double inBar = std::fmod (beatPos, 4.0);
+        const double inKick = kind == TrackKind::broken ? (inBar >= 2.5 ? inBar - 2.5 : inBar) * beat : inBeat;
+        const double kickPhase = 48.0 * inKick + 14.0 * (1.0 - std::exp (-inKick * 30.0));
         const double kickDecay = kind == TrackKind::dynamic ? 14.0 : 9.0;
-        const double kick = std::sin (kTwoPi * kickPhase) * std::exp (-inBeat * kickDecay) * kickLevel;
+        const double kick = std::sin (kTwoPi * kickPhase) * std::exp (-inKick * kickDecay) * kickLevel;
 
         const int beatIndex = (int)beatPos;
         const double offBeat = inBeat - beat * 0.5;
@@ -110,6 +113,7 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         hatState = n;
         const double hat = hp * std::exp (-inSixteenth * 60.0) * hatLevel;
         const bool hatLeft = ((int)(t / sixteenth)) % 2 == 0;
+        const double hatFar = kind == TrackKind::wide ? 0.0 : 0.4;
 
         // Bright: an extra layer of steady first-difference noise (+6 dB/oct).
         double air = 0.0;
@@ -128,7 +132,21 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
             padL += softSaw (f * 0.997 * t, 4);
             padR += softSaw (f * 1.003 * t + 0.25, 4);
         }
-        const double padLevel = 0.05 * (0.8 + 0.2 * std::sin (kTwoPi * 0.25 * t));
+        double padLevel = 0.05 * (0.8 + 0.2 * std::sin (kTwoPi * 0.25 * t));
+        double antiPhase = 0.0;
+        if (kind == TrackKind::wide)
+        {
+            // The pad three times as loud, its right side a fifth above, and an
+            // octave layer in opposite polarity on the two sides.
+            padLevel *= 3.0;
+            padR = 0.0;
+            for (int v = 0; v < 3; ++v)
+            {
+                const double f = midiToHz (chords[chord][v] + 7);
+                padR += softSaw (f * 1.004 * t + 0.6, 4);
+                antiPhase += softSaw (2.0 * f * t, 3) * 0.03;
+            }
+        }
 
         // Sparse: a plucked chord tone every second beat. Peaky: a noise crack on two and four.
         double extra = 0.0;
@@ -140,14 +158,25 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         }
         if (kind == TrackKind::peaky && beatIndex % 2 == 1)
             extra = noise.next () * std::exp (-inBeat * 120.0) * 1.6;
+        if (kind == TrackKind::broken && beatIndex % 2 == 1)
+            extra = (std::sin (kTwoPi * 185.0 * inBeat) * std::exp (-inBeat * 18.0)
+                        + noise.next () * std::exp (-inBeat * 30.0) * 0.5)
+                * 0.8;
 
-        double left = extra + kick + bedLevel * (bass + hat * (hatLeft ? 1.0 : 0.4) + padL * padLevel) + air;
-        double right = extra + kick + bedLevel * (bass + hat * (hatLeft ? 0.4 : 1.0) + padR * padLevel) + air;
+        double left
+            = extra + kick + bedLevel * (bass + hat * (hatLeft ? 1.0 : hatFar) + padL * padLevel) + air + antiPhase;
+        double right
+            = extra + kick + bedLevel * (bass + hat * (hatLeft ? hatFar : 1.0) + padR * padLevel) + air - antiPhase;
         if (kind == TrackKind::dense)
         {
             // Driven hard into a soft clipper: the crest factor collapses.
             left = std::tanh (4.0 * left);
             right = std::tanh (4.0 * right);
+        }
+        if (kind == TrackKind::clipped)
+        {
+            left = std::clamp (2.8 * left, -1.0, 1.0);
+            right = std::clamp (2.8 * right, -1.0, 1.0);
         }
         r.left[(size_t)i] = (float)left;
         r.right[(size_t)i] = (float)right;

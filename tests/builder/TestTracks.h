@@ -16,7 +16,10 @@ enum class TrackKind
     dense, // driven into a soft clipper: low peak-to-loudness ratio
     sparse, // no kick or bass: plucks and hats over a quiet pad, peaks above 100 Hz
     bassHeavy, // a long sub bass under the kick: the low end makes the peaks
-    peaky // sharp snare cracks on two and four far above the loop
+    peaky, // sharp snare cracks on two and four far above the loop
+    wide, // a loud pad spread far apart and an anti-phase layer: most of the mids and highs are side
+    clipped, // the plain loop driven 9 dB into a hard clip: flat-topped peaks
+    broken // a broken beat: kicks on one and the and of three, a snare with a 185 Hz body on two and four
 };
 
 // seconds of the loop at sampleRate, peaks at -3 dBFS, tempo 124 BPM.

@@ -42,7 +42,7 @@ struct Stage
         {
             const int n = std::min (kChunk, (int) wet.left.size() - pos);
             monitoring.processCompare (wet.left.data() + pos, wet.right.data() + pos, dry.left.data() + pos,
-                                       dry.right.data() + pos, n, heard, inputShortTerm, outputShortTerm);
+                                       dry.right.data() + pos, n, heard, true, inputShortTerm, outputShortTerm);
         }
         return wet;
     }
@@ -349,6 +349,65 @@ TEST (MonitoringLoud, NeverPassesMinus1dBFSAndDoesNotClip)
         EXPECT_GT (fundamental, 0.97 * ceiling) << rate;
         EXPECT_LT (tailAmplitude (s.left, 3000.0, rate, 0.5), 1.0e-3 * fundamental) << "no clipping at " << rate;
     }
+}
+
+// LOUD switched on and off again mid-stream on a steady stereo 1 kHz tone, one
+// case quiet (lifted 11 dB) and one past the ceiling (turned down at once). Each
+// switch crossfades over 6 ms between the plain tone A and the limited one B,
+// which leaves the limiter D samples after it entered (look-ahead + 1), so a
+// phase of phi = 2 pi f D / fs behind. Such a crossfade keeps the tone's envelope at or
+// above min(A, B) * |cos(phi / 2)| (the nearest the chord between A and B e^-i phi
+// comes to zero), and its steps within w * max(A, B) + (A + B) / fade length.
+// The limited level B is at least A * min(1, ceiling / the louder channel's
+// amplitude) (the limiter is linked and the tone steady), less what the lift
+// rises within the look-ahead while it glides up (800 ms towards +11 dB). The
+// envelope is read as the sample peak over each period, at least cos(w / 2) of it.
+TEST (MonitoringLoud, SwitchesByCrossfadingWithTheLimitedSignal)
+{
+    constexpr double kFreq = 1000.0, kLiftDb = 11.0; // -20 LUFS short-term
+    const double ceiling = std::pow (10.0, -1.0 / 20.0);
+    struct Case
+    {
+        const char* name;
+        double left, right; // amplitudes
+    };
+    for (double rate : kRates)
+        for (const auto& c : { Case { "quiet", 0.1, 0.08 }, Case { "hot", 0.95, 0.8 } })
+        {
+            Stage stage (rate);
+            const int n = stage.samples (2.0), on = kChunk * (stage.samples (0.5) / kChunk + 1),
+                      off = kChunk * (stage.samples (1.3) / kChunk);
+            StereoSignal y { sine (kFreq, rate, n, c.left), sine (kFreq, rate, n, c.right, 1.0) };
+            ListeningAids loud;
+            loud.loud = true;
+            for (int pos = 0; pos < n; pos += kChunk)
+                stage.monitoring.processMonitoring (y.left.data() + pos, y.right.data() + pos, std::min (kChunk, n - pos),
+                                                    pos >= on && pos < off ? loud : ListeningAids {}, -20.0f, 0.0f);
+
+            const int lookahead = (int) std::lround (0.002 * rate), fade = stage.samples (0.006);
+            const int period = (int) std::ceil (rate / kFreq);
+            const double w = 2.0 * kPi * kFreq / rate, phi = w * (lookahead + 1);
+            const double louder = std::max (c.left, c.right);
+            const double rise = 1.0 + (fromDb (kLiftDb) - 1.0) * (1.0 - std::exp (-lookahead / (0.8 * rate)));
+            for (const auto& [x, a] : { std::pair { &y.left, c.left }, std::pair { &y.right, c.right } })
+            {
+                const double lowest = a * std::min (1.0, ceiling / (louder * rise));
+                const double highest = std::min (a * fromDb (kLiftDb), a * ceiling / louder);
+                const double floor = std::min (a, lowest) * std::abs (std::cos (phi / 2.0)) * std::cos (w / 2.0);
+                const double top = std::max (a, highest);
+                for (int i = on - period; i < n - period; ++i)
+                {
+                    const double envelope = vl::test::peak (x->data() + i, period);
+                    ASSERT_GE (envelope, 0.999 * floor) << c.name << " at " << rate << ", " << (i < off ? i - on : i - off)
+                                                        << " samples after LOUD went " << (i < off ? "on" : "off");
+                    ASSERT_LE (envelope, 1.001 * top) << c.name << " at " << rate << ", sample " << i;
+                }
+                const double stepBound = w * top + (a + top) / fade;
+                for (int at : { on, off })
+                    EXPECT_LE (vl::test::largestStep (x->data() + at - period, fade + 2 * period), 1.001 * stepBound)
+                        << c.name << " at " << rate << ", switching at " << at;
+            }
+        }
 }
 
 //==============================================================================

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -106,6 +108,31 @@ TEST (ParameterTable, LogRowsMapGeometrically)
     EXPECT_FLOAT_EQ (range.convertFrom0to1 (0.0f), 10.0f);
     EXPECT_FLOAT_EQ (range.convertFrom0to1 (1.0f), 400.0f);
     EXPECT_FLOAT_EQ (range.convertTo0to1 (1000.0f), 1.0f);
+}
+
+// A parameter set to a plain value holds what its normalised value maps back
+// to; a report, a state or a preset carries that value, and setting it again
+// must land on it, or a replay is a few steps off (a bell at 500 Hz once came
+// back as 499.99976).
+TEST (ParameterTable, EveryValueAParameterHoldsIsSetAgainExactly)
+{
+    juce::Random random (21);
+    for (const auto& r : kParameterTable)
+    {
+        if (r.type != vl::ParamType::Float)
+            continue;
+        const auto range = vl::makeRange (r);
+        auto set = [&range] (float v) { return range.convertFrom0to1 (range.convertTo0to1 (range.snapToLegalValue (v))); };
+        std::vector<float> plain { 500.0f, 92.0f, 8.0f, 1.0f, r.defaultValue, r.minimum, r.maximum };
+        for (int i = 0; i < 20000; ++i)
+            plain.push_back (range.convertFrom0to1 (i < 100 ? random.nextFloat() * 1.0e-4f : random.nextFloat()));
+        int wrong = 0;
+        float firstWrong = 0.0f;
+        for (const float v : plain)
+            if (const float held = set (v); set (held) != held && wrong++ == 0)
+                firstWrong = held;
+        EXPECT_EQ (wrong, 0) << r.id << ": " << juce::String (firstWrong, 7) << " came back as " << juce::String (set (firstWrong), 7);
+    }
 }
 
 TEST (ParamSet, DefaultsAreTheTableDefaults)

@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P (
                             { "mb_hi_rat", 1.0f }, { "tr_on", 1.0f }, { "sa_on", 1.0f }, { "sa_mix", 0.0f }, { "sa_type", 2.0f },
                             { "st_on", 1.0f }, { "st_mono", 20.0f }, { "cl_on", 1.0f }, { "cl_ceil", 0.0f } },
                           true, 0.03 }),
-    [] (const auto& info) {
-        auto name = std::string (info.param.name);
+    [] (const auto& testCase) {
+        auto name = std::string (testCase.param.name);
         std::replace (name.begin(), name.end(), ' ', '_');
         return name;
     });

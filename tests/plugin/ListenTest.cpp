@@ -1,9 +1,11 @@
 #include "plugin/VorlaneProcessor.h"
+#include "support/AllocationCounter.h"
 #include "tools/DemoTrack.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -362,7 +364,9 @@ TEST_F (ListenTest, ARestoredSessionIsNotOverwrittenByWorkInFlight)
             processor.runTimerTick();
         EXPECT_EQ (processor.getHeadline(), "Vorlane") << "during build: " << duringBuild;
         if (! duringBuild) // a finished analysis stays: the saved session held none to replace it
+        {
             EXPECT_FALSE (processor.hasAnalysis());
+        }
         EXPECT_FLOAT_EQ (processor.getCurrentParamSet().out, -4.0f) << "during build: " << duringBuild;
     }
 }
@@ -406,6 +410,34 @@ TEST_F (ListenTest, DestroyingDuringABuildIsSafe)
     auto other = processorListeningTo (track, kRate);
     EXPECT_NE (other->getCaptureState(), VorlaneProcessor::kCapturing);
     other.reset();
+}
+
+// The worker takes its copies under the lock the face reads through every 33 ms:
+// stopped at its first large allocation of a rebuild (the size of one channel of
+// the kept recording), it must not be holding that lock.
+TEST_F (ListenTest, ARebuildCopiesNoRecordingUnderTheLock)
+{
+    processor.startListen (false);
+    play (6.5);
+    processor.finishCapture();
+    ASSERT_TRUE (waitUntilIdle());
+    ASSERT_TRUE (processor.hasKeptAudio());
+
+    vl::test::LargeAllocationGate gate ((size_t) (6.5 * kRate) * sizeof (float));
+    processor.setGenre (2); // the worker rebuilds with the kept recording
+    ASSERT_TRUE (gate.waitUntilHolding (20000)) << "the rebuild made no allocation as large as the recording";
+
+    std::atomic<bool> read { false };
+    std::thread face ([&] {
+        (void) processor.getChainSettings();
+        read = true;
+    });
+    for (int waited = 0; waited < 5000 && ! read; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    EXPECT_TRUE (read) << "the face waited on the lock while the worker allocated a recording's worth";
+    gate.release();
+    face.join();
+    ASSERT_TRUE (waitUntilIdle());
 }
 
 // A long build (20 s at 96 kHz) stops when the processor goes: the host must

@@ -149,6 +149,42 @@ TEST_F (ListeningAidsTest, AnOfflineRenderPlaysNoAid)
     EXPECT_GT (difference.largest, 0.1) << "the aids are heard in real time";
 }
 
+// A host may switch to offline without preparing again: the very first offline
+// block is already the plain render, whatever was heard a moment before. DELTA
+// is left out: it plays through the modules after the suppressor, which hold the
+// removed signal for their latency until a prepare.
+TEST_F (ListeningAidsTest, GoingOfflineWithoutAPrepareDropsTheAidsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        void (*switchOn) (VorlaneProcessor&);
+    };
+    const Case cases[] = {
+        { "COMPARE", [] (VorlaneProcessor& p) { p.setCompare (true); } },
+        { "every aid but DELTA", [] (VorlaneProcessor& p) { switchOnEveryAid (p); p.setDelta (false); } },
+    };
+    for (const auto& c : cases)
+    {
+        VorlaneProcessor heard, plain;
+        for (auto* p : { &heard, &plain })
+        {
+            configure (*p);
+            prepare (*p, false);
+        }
+        c.switchOn (heard);
+        const auto x = music (2.0);
+        ASSERT_GT (vl::test::largestDifference (play (heard, x), play (plain, x)).largest, 0.1) << c.name << " is heard";
+
+        heard.setNonRealtime (true);
+        plain.setNonRealtime (true);
+        const auto block = music (512.0 / kRate, 5);
+        const auto rendered = play (heard, block), expected = play (plain, block);
+        const auto difference = vl::test::largestDifference (rendered, expected);
+        EXPECT_EQ (difference.largest, 0.0) << c.name << ", at sample " << difference.at;
+    }
+}
+
 // The snapshot trim is heard in real time, on top of the processed output.
 TEST_F (ListeningAidsTest, TheSnapshotTrimIsHeard)
 {

@@ -157,6 +157,60 @@ TEST_F (PresetsTest, DamagedFilesChangeNothing)
     EXPECT_FALSE (processor.getHeadline().contains ("TOPSECRET"));
 }
 
+// The list shows exactly what loads: a file whose name the loader refuses or
+// whose content does not read as a preset is not offered.
+TEST_F (PresetsTest, ListsOnlyWhatLoads)
+{
+    for (const char* name : { "Mix 10", "Mix 2" })
+        ASSERT_TRUE (processor.savePreset (name));
+    const auto good = presets().getChildFile ("Mix 2.vorlane").loadFileAsString().toStdString();
+
+    const std::pair<std::string, std::string> files[] = {
+        { "a.b", good }, // a dot inside the name is fine
+        // Made outside the plug-in, under names the loader refuses.
+        { "bad:name", good }, { "back\\slash", good }, { "CON", good }, { "", good }, { "ctrl\x01", good },
+        { std::string (vl::kMaxPresetNameBytes + 1, 'x'), good },
+        // Files that do not read as a preset.
+        { "noSnap", "<VORLANE_PRESET version=\"1\" name=\"x\"/>" }, { "otherRoot", "<OTHER><SNAP/></OTHER>" },
+        { "truncated", good.substr (0, good.size() / 2) }, { "empty", "" },
+    };
+    for (const auto& [name, content] : files)
+    {
+        const auto file = presets().getChildFile (juce::String::fromUTF8 (name.c_str()) + ".vorlane");
+        (void) (content.empty() ? file.create() : file.replaceWithData (content.data(), content.size()));
+    }
+
+    const auto listed = processor.listPresets();
+    EXPECT_EQ (listed.joinIntoString ("|"), "a.b|Mix 2|Mix 10");
+    // Whatever the system let the test create: listed if and only if it loads.
+    for (const auto& file : presets().findChildFiles (juce::File::findFiles, false, "*.vorlane"))
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_EQ (listed.contains (name), processor.loadPreset (name)) << name;
+    }
+}
+
+// A catalogue keeps each file's verdict, yet follows files that change: one put
+// right is listed at the next scan, one damaged is dropped.
+TEST_F (PresetsTest, ACatalogueFollowsFilesThatChange)
+{
+    ASSERT_TRUE (processor.savePreset ("A"));
+    const auto a = presets().getChildFile ("A.vorlane"), b = presets().getChildFile ("B.vorlane");
+    const auto good = a.loadFileAsString();
+    ASSERT_TRUE (b.replaceWithText ("<VORLANE_PRESET/>"));
+    const auto anHourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1.0);
+    for (const auto& file : { a, b })
+        file.setLastModificationTime (anHourAgo);
+
+    vl::PresetCatalogue catalogue;
+    EXPECT_EQ (catalogue.list (presets()), juce::StringArray ("A"));
+    ASSERT_TRUE (b.replaceWithText (good));
+    b.setLastModificationTime (anHourAgo + juce::RelativeTime::minutes (1.0));
+    EXPECT_EQ (catalogue.list (presets()).joinIntoString ("|"), "A|B");
+    ASSERT_TRUE (a.replaceWithText ("<VORLANE_PRESET/>"));
+    EXPECT_EQ (catalogue.list (presets()), juce::StringArray ("B"));
+}
+
 #if JUCE_LINUX
 // Deleting goes to the trash only; where no trash folder exists the file stays.
 TEST_F (PresetsTest, DeleteMovesToTheTrashOrLeavesTheFile)

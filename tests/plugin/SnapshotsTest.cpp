@@ -10,29 +10,33 @@ namespace
 constexpr double kRate = 48000.0;
 const vl::ChainOrder kReversed { 8, 7, 6, 5, 4, 3, 2, 1, 0 };
 
+void prepare (VorlaneProcessor& p)
+{
+    p.setPlayConfigDetails (2, 2, kRate, 512);
+    p.prepareToPlay (kRate, 512);
+}
+
+// Noise of peak `gain` for `seconds`, then one timer tick.
+void playAndTick (VorlaneProcessor& p, double seconds, float gain = 0.3f)
+{
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < (int) (seconds * kRate); done += 512)
+    {
+        const auto x = vl::test::whiteNoise (512, gain, (unsigned) done);
+        block.copyFrom (0, 0, x.data(), 512);
+        block.copyFrom (1, 0, x.data(), 512);
+        p.processBlock (block, midi);
+    }
+    p.updateSnapshotMatch();
+}
+
 class SnapshotsTest : public ::testing::Test
 {
 protected:
-    SnapshotsTest()
-    {
-        processor.setPlayConfigDetails (2, 2, kRate, 512);
-        processor.prepareToPlay (kRate, 512);
-    }
+    SnapshotsTest() { prepare (processor); }
 
-    // Noise at `levelDb` RMS-ish for `seconds`, then one timer tick.
-    void playAndTick (double seconds, float gain = 0.3f)
-    {
-        juce::AudioBuffer<float> block (2, 512);
-        juce::MidiBuffer midi;
-        for (int done = 0; done < (int) (seconds * kRate); done += 512)
-        {
-            const auto x = vl::test::whiteNoise (512, gain, (unsigned) done);
-            block.copyFrom (0, 0, x.data(), 512);
-            block.copyFrom (1, 0, x.data(), 512);
-            processor.processBlock (block, midi);
-        }
-        processor.updateSnapshotMatch();
-    }
+    void playAndTick (double seconds, float gain = 0.3f) { ::playAndTick (processor, seconds, gain); }
 
     VorlaneProcessor processor;
 };
@@ -158,6 +162,60 @@ TEST_F (SnapshotsTest, LoudnessMatchFollowsItsGates)
     for (int i = 0; i < 200; ++i)
         playAndTick (0.1);
     EXPECT_EQ (processor.getSnapshotTrimDb(), -18.0f) << "clamped";
+}
+
+// A session restored into an instance that has played for a while at OUTPUT
+// +12 dB: its slots learn their levels from the restored chain only, 3.5 s after
+// the restore as after a recall, and the trim is the restored slots' own from
+// the first block on. Sessions keep no levels, so they are learned afresh.
+TEST_F (SnapshotsTest, ARestoredSessionLearnsItsLevelsFromItsOwnChain)
+{
+    constexpr float kLevelTolerance = 0.05f; // dB
+    VorlaneProcessor source;
+    prepare (source);
+    source.setParameterPlain ("out", -6.0f);
+    source.storeSnapshot (0);
+    source.setParameterPlain ("out", 0.0f);
+    source.storeSnapshot (1);
+    juce::MemoryBlock session;
+    source.getStateInformation (session);
+
+    processor.storeSnapshot (0);
+    playAndTick (4.0);
+    processor.setParameterPlain ("out", 12.0f);
+    processor.storeSnapshot (1);
+    playAndTick (4.0);
+    ASSERT_NEAR (processor.getSnapshotTrimDb(), -12.0f, kLevelTolerance) << "this instance's own trim";
+
+    processor.setStateInformation (session.getData(), (int) session.getSize());
+    ASSERT_EQ (processor.getActiveSnapshot(), 1);
+    EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "no restored slot has a level yet";
+
+    auto b = [this] { return processor.getSnapshot (1); };
+    const auto restoredAt = processor.getSamplesProcessed();
+    auto played = [&] { return (double) (processor.getSamplesProcessed() - restoredAt) / kRate; };
+    while (played() < 3.4)
+    {
+        playAndTick (0.1);
+        ASSERT_FALSE (b().matchMeasured) << "learnt " << b().matchDb << " dB " << played() << " s after the restore";
+        ASSERT_EQ (processor.getSnapshotTrimDb(), 0.0f);
+    }
+    playAndTick (0.6);
+    ASSERT_TRUE (b().matchMeasured);
+    EXPECT_NEAR (b().matchDb, 0.0f, kLevelTolerance) << "slot B plays at OUTPUT 0 dB";
+
+    processor.recallSnapshot (0);
+    playAndTick (4.0);
+    EXPECT_NEAR (processor.getSnapshot (0).matchDb, -6.0f, kLevelTolerance);
+    EXPECT_EQ (processor.getSnapshotTrimDb(), 0.0f) << "the first slot against itself";
+
+    processor.recallSnapshot (1);
+    EXPECT_NEAR (processor.getSnapshotTrimDb(), -6.0f, kLevelTolerance) << "at once on recall";
+    for (int tick = 0; tick < 60; ++tick)
+    {
+        playAndTick (0.1);
+        ASSERT_NEAR (processor.getSnapshotTrimDb(), -6.0f, kLevelTolerance) << "after " << tick + 1 << " ticks on B";
+    }
 }
 
 } // namespace

@@ -23,4 +23,21 @@ private:
     bool wasCounting;
 };
 
+// While alive, holds the first allocation of at least `bytes` that any other
+// thread makes until release() (or the gate's end), so a test can stop a thread
+// at its next large allocation and see what it keeps locked meanwhile.
+class LargeAllocationGate
+{
+public:
+    explicit LargeAllocationGate (size_t bytes);
+    ~LargeAllocationGate();
+
+    LargeAllocationGate (const LargeAllocationGate&) = delete;
+    LargeAllocationGate& operator= (const LargeAllocationGate&) = delete;
+
+    // True once a thread is held, false after `timeoutMs` without one.
+    bool waitUntilHolding (int timeoutMs);
+    void release();
+};
+
 } // namespace vl::test

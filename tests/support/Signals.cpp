@@ -65,6 +65,62 @@ std::vector<float> pinkNoise (int numSamples, double sampleRate, double powerPer
     return out;
 }
 
+std::vector<float> beatLoop (double bpm, double sampleRate, double seconds, const BeatPattern& pattern)
+{
+    const int length = (int) (seconds * sampleRate);
+    std::vector<float> out ((size_t) length, 0.0f);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<double> noise (-1.0, 1.0);
+    auto inBreakdown = [&pattern] (double t) { return t >= pattern.halfTimeFrom && t < pattern.halfTimeTo; };
+
+    const double sixteenth = 60.0 / bpm / 4.0;
+    for (int n = 0;; ++n)
+    {
+        const double onset = (n + (n % 2 == 1 ? pattern.swing : 0.0)) * sixteenth;
+        const int start = (int) std::lround (onset * sampleRate);
+        if (start >= length)
+            break;
+        const unsigned bit = 1u << (n % 16);
+        const bool breakdown = inBreakdown (onset);
+        const bool kick = (breakdown ? 0x0101u : pattern.kicks) & bit;
+        const bool hat = ! breakdown && (pattern.hats & bit);
+        const bool snare = ! breakdown && (pattern.snares & bit);
+        // Kick: 150 Hz falling to 50 Hz within about 30 ms, 0.3 s long.
+        for (int i = 0; kick && i < (int) (0.3 * sampleRate) && start + i < length; ++i)
+        {
+            const double t = i / sampleRate;
+            const double phase = 50.0 * t + (100.0 / 30.0) * (1.0 - std::exp (-30.0 * t));
+            out[(size_t) (start + i)] += (float) (0.7 * std::sin (kTwoPi * phase) * std::exp (-8.0 * t));
+        }
+        // Snare: a 180 Hz body and low-passed noise, 150 ms.
+        double body = 0.0;
+        for (int i = 0; snare && i < (int) (0.15 * sampleRate) && start + i < length; ++i)
+        {
+            const double t = i / sampleRate;
+            body += (noise (rng) - body) * 0.3;
+            out[(size_t) (start + i)] += (float) ((0.3 * std::sin (kTwoPi * 180.0 * t) + 0.6 * body) * std::exp (-25.0 * t));
+        }
+        // Hat: differenced noise, 40 ms.
+        double last = 0.0;
+        for (int i = 0; hat && i < (int) (0.04 * sampleRate) && start + i < length; ++i)
+        {
+            const double x = noise (rng);
+            out[(size_t) (start + i)] += (float) (0.2 * (x - last) * std::exp (-90.0 * i / sampleRate));
+            last = x;
+        }
+    }
+    // The breakdown's pad: a slowly swelling chord, nothing on the beat.
+    for (int i = 0; i < length; ++i)
+        if (const double t = i / sampleRate; inBreakdown (t))
+            out[(size_t) i] += (float) (0.05 * (1.0 - std::cos (kTwoPi * 0.25 * t))
+                                        * (std::sin (kTwoPi * 220.0 * t) + std::sin (kTwoPi * 277.2 * t) + std::sin (kTwoPi * 329.6 * t)));
+
+    const float top = std::max (1.0e-9f, (float) peak (out.data(), length));
+    for (auto& x : out)
+        x *= 0.5f / top;
+    return out;
+}
+
 double rms (const float* x, int n)
 {
     double sum = 0.0;

@@ -3,6 +3,7 @@
 #include "tools/AudioFiles.h"
 #include "tools/DemoTrack.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace
@@ -39,7 +40,12 @@ int main (int argc, char* argv[])
            && folder.getChildFile ("empty.wav").replaceWithText ({});
 
     // 30 s whose last 10 s are 6 dB louder: LISTEN from 0 s never hears them.
+    // A boxy 560 Hz tone asks for a bell at 500 Hz, a value that once came back
+    // from a replay a few steps off.
     auto louderAtTheEnd = vl::cli::makeDemoTrack (48000.0, 30.0);
+    for (int i = 0; i < louderAtTheEnd.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            louderAtTheEnd.addSample (ch, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 560.0 * i / 48000.0));
     louderAtTheEnd.applyGain (0, 48000 * 20, 0.5f);
     ok = ok && write (folder.getChildFile ("louder-at-the-end.wav"), louderAtTheEnd);
 

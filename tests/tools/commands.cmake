@@ -131,6 +131,14 @@ add_test(NAME cli.master_batch
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
 set_tests_properties(cli.meter_batch cli.master_batch PROPERTIES LABELS cli FIXTURES_REQUIRED "demo;testfiles")
+# A batch started by its bare name, as from an installed package: its children
+# are the same executable, not a "vorlane" in the working folder.
+add_test(NAME cli.master_batch_from_path
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:vorlane>:$ENV{PATH}"
+            vorlane master demo/demo-input.wav --out-dir batch-from-path
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.master_batch_from_path PROPERTIES LABELS cli FIXTURES_REQUIRED demo
+    PASS_REGULAR_EXPRESSION "demo-input.wav" FAIL_REGULAR_EXPRESSION "failed|error")
 # Progress bars are for terminals: nothing of them in a pipe.
 set_tests_properties(cli.meter cli.meter_json cli.master cli.master_batch cli.meter_batch PROPERTIES
     FAIL_REGULAR_EXPRESSION "\\[#|@progress")
@@ -154,6 +162,36 @@ add_test(NAME cli.report_reproduces_master
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
 set_tests_properties(cli.report_reproduces_master PROPERTIES LABELS cli DEPENDS cli.render_report FIXTURES_REQUIRED "demo;masterreport")
 
+# The same in 24 bits without dither, where a step of difference shows, by
+# each file a master writes: the report, the state and the preset.
+vorlane_cli_test(master_replayed ARGS master files/louder-at-the-end.wav replayed-master.wav --listen-from 0
+    --report replayed.json --state-out replayed.state --save-preset replayed.vorlane MATCHES "The whole file peaks at")
+set_tests_properties(cli.master_replayed PROPERTIES FIXTURES_SETUP masterreplayed FIXTURES_REQUIRED testfiles)
+foreach(replay IN ITEMS "params;json" "state;state" "preset;vorlane")
+    list(GET replay 0 way)
+    list(GET replay 1 extension)
+    vorlane_cli_test(replay_by_${way} ARGS render files/louder-at-the-end.wav replayed-by-${way}.wav --${way} replayed.${extension})
+    set_tests_properties(cli.replay_by_${way} PROPERTIES DEPENDS cli.master_replayed FIXTURES_REQUIRED "testfiles;masterreplayed")
+    add_test(NAME cli.replay_by_${way}_is_master
+        COMMAND ${CMAKE_COMMAND} -E compare_files replayed-master.wav replayed-by-${way}.wav
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.replay_by_${way}_is_master PROPERTIES LABELS cli DEPENDS cli.replay_by_${way}
+        FIXTURES_REQUIRED "testfiles;masterreplayed")
+endforeach()
+
+# The tempo a master was given (or found) is in its report and replayed: with a
+# quarter-note release it is heard.
+vorlane_cli_test(master_tempo ARGS master demo/demo-input.wav tempo-master.wav --genre "dub techno" --bpm 131 --report tempo.json
+    DEPENDS cli.demo MATCHES "Heard 20.0 s at 131 BPM.*Tempo 131.0 BPM, as given.*release 1/4 note \\(458 ms at 131 BPM\\)")
+set_tests_properties(cli.master_tempo PROPERTIES FIXTURES_SETUP mastertempo)
+vorlane_cli_test(render_tempo ARGS render demo/demo-input.wav tempo-render.wav --params tempo.json MATCHES "Tempo 131.0 BPM, as the report gives it")
+set_tests_properties(cli.render_tempo PROPERTIES DEPENDS cli.master_tempo FIXTURES_REQUIRED "demo;mastertempo")
+add_test(NAME cli.tempo_replayed
+    COMMAND ${CMAKE_COMMAND} -E compare_files tempo-master.wav tempo-render.wav
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.tempo_replayed PROPERTIES LABELS cli DEPENDS cli.render_tempo FIXTURES_REQUIRED "demo;mastertempo")
+vorlane_cli_failure(bad_bpm "--bpm needs a tempo from 40 to 250 BPM, got '-3'" master demo/demo-input.wav never-written.wav --bpm -3)
+
 # params keeps its columns apart however long a range text is.
 vorlane_cli_test(params_columns ARGS params MATCHES "bc_relmode +Comp Release Mode +0 Time, 1 Auto, 2 1/32, [^\n]*6 1/2  +1 +Auto")
 
@@ -174,3 +212,25 @@ if(VORLANE_SCRIPT)
         FAIL_REGULAR_EXPRESSION "@progress")
     set_tests_properties(cli.meter_terminal cli.master_batch_terminal PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
 endif()
+
+# A finished master replays bit for bit from its report: the plan's gain and
+# ceiling are read back exactly, in 24 bits without dither (where a step of
+# difference shows) and resampled to 16 bits with dither.
+foreach(finished IN ITEMS "24;wav;48000" "16;flac;44100")
+    list(GET finished 0 bits)
+    list(GET finished 1 extension)
+    list(GET finished 2 rate)
+    vorlane_cli_test(master_finished_${bits} ARGS master files/louder-at-the-end.wav finished-master-${bits}.${extension}
+        --listen-from 0 --mode self-master --target loud --rate ${rate} --bits ${bits} --report finished-${bits}.json
+        MATCHES "finishing: -9.0 LUFS \\(loud\\) under -1.0 dBTP: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
+    set_tests_properties(cli.master_finished_${bits} PROPERTIES FIXTURES_SETUP masterfinished${bits} FIXTURES_REQUIRED testfiles)
+    vorlane_cli_test(render_finished_${bits} ARGS render files/louder-at-the-end.wav finished-render-${bits}.${extension}
+        --params finished-${bits}.json MATCHES "finishing: as the report gives it: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
+    set_tests_properties(cli.render_finished_${bits} PROPERTIES DEPENDS cli.master_finished_${bits}
+        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
+    add_test(NAME cli.finished_${bits}_replayed
+        COMMAND ${CMAKE_COMMAND} -E compare_files finished-master-${bits}.${extension} finished-render-${bits}.${extension}
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.finished_${bits}_replayed PROPERTIES LABELS cli DEPENDS cli.render_finished_${bits}
+        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
+endforeach()

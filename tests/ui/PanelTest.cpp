@@ -119,7 +119,7 @@ TEST_F (PanelTest, EveryControlSitsAtItsPlaceOnTheFace)
     EXPECT_EQ (child ("mode").getBounds(), juce::Rectangle<int> (1076, 6, 56, 56));
     EXPECT_EQ (child ("lampPOWER").getBounds(), juce::Rectangle<int> (1226, 16, 36, 36));
     EXPECT_EQ (child ("lampHEARD").getBounds(), juce::Rectangle<int> (258, 604, 36, 36));
-    EXPECT_EQ (child ("lampMATCH").getBounds(), juce::Rectangle<int> (1070, 694, 36, 36));
+    EXPECT_EQ (child ("lampMATCH").getBounds(), juce::Rectangle<int> (1200, 702, 36, 36));
     EXPECT_EQ (child ("help").getBounds(), juce::Rectangle<int> (350, 12, 516, 44));
     EXPECT_EQ (child ("status").getBounds(), juce::Rectangle<int> (226, 696, 100, 22));
     EXPECT_EQ (child ("match").getBounds(), juce::Rectangle<int> (1160, 738, 86, 22));
@@ -191,6 +191,13 @@ TEST_F (PanelTest, PagesAssignKnobsWindowsAndBandKeysAndKeepEachPagesBand)
     EXPECT_EQ (panel->getSelectedBand (0), 3);
 }
 
+// Where a user finds which version they run: the idle help's last line.
+TEST_F (PanelTest, IdleHelpEndsWithTheVersion)
+{
+    EXPECT_EQ (help().getTitle(), kIdleHelpTitle);
+    EXPECT_TRUE (help().getText().endsWith ("\nVersion " VORLANE_TEST_VERSION)) << help().getText();
+}
+
 TEST_F (PanelTest, HoverHelpNamesParameterValueAndText)
 {
     panel->setPage (3);
@@ -201,7 +208,7 @@ TEST_F (PanelTest, HoverHelpNamesParameterValueAndText)
     EXPECT_EQ (help().getText(), helpText ("bc_thr"));
     knob.exit();
     EXPECT_EQ (help().getTitle(), kIdleHelpTitle);
-    EXPECT_EQ (help().getText(), kIdleHelpText);
+    EXPECT_EQ (help().getText(), idleHelpText());
 
     knob.press (knob.downAt);
     knob.drag (0.0f, -22.0f);
@@ -535,6 +542,19 @@ TEST_F (PanelTest, LearnedTargetNeedsAReference)
     EXPECT_EQ (help().getTitle(), "TARGET");
     EXPECT_EQ (help().getSubtitle(), "no reference yet");
     EXPECT_EQ (child<ChoiceWindow> ("target").shownText(), "Genre target");
+}
+
+// The 33 ms refresh reads the parameters once, whatever the screen shows.
+TEST_F (PanelTest, ARefreshReadsTheParametersOnce)
+{
+    panel->setVisible (true); // the screen analyses and the library copies only when shown
+    for (const int page : { kOverviewPage, 0, 7, kLibraryPage })
+    {
+        panel->setPage (page);
+        const auto before = processor.getParamSetReads();
+        panel->refresh();
+        EXPECT_EQ (processor.getParamSetReads() - before, 1u) << "page " << page;
+    }
 }
 
 TEST_F (PanelTest, SavingAPresetSaysWhereOrThatItFailed)

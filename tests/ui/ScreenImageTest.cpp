@@ -73,7 +73,9 @@ TEST_F (ScreenImages, PagesMatchTheirReferences)
         const auto expected = juce::ImageFileFormat::loadFrom (reference);
         EXPECT_TRUE (expected.isValid()) << "missing " << reference.getFullPathName();
         if (expected.isValid())
+        {
             EXPECT_LT (vl::test::meanPixelDifference (image, expected), kMaxMeanDifference) << p.name;
+        }
     }
 }
 

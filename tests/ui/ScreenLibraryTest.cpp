@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#if JUCE_LINUX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 using vl::ui::LibraryPage;
@@ -27,9 +36,12 @@ protected:
     }
     ~ScreenLibrary() override { folder.deleteRecursively(); }
 
-    // A tick and a paint: the page's copies and its item list are current.
+    // A tick and a paint: the page's copies, its preset list (scanned on the
+    // lister's thread) and its item list are current.
     void show()
     {
+        screen.tick();
+        ASSERT_TRUE (processor.waitForPresetScan());
         screen.tick();
         (void) screen.createComponentSnapshot (screen.getLocalBounds());
     }
@@ -117,6 +129,8 @@ TEST_F (ScreenLibrary, MenusStoreClearAndBinPresets)
     processor.savePreset ("Beta");
     processor.loadPreset ("Beta");
     LibraryPage page (processor, screen);
+    page.refresh();
+    ASSERT_TRUE (processor.waitForPresetScan());
     page.refresh();
     juce::Image image (juce::Image::ARGB, 904, 476, true);
     juce::Graphics g (image);
@@ -215,6 +229,48 @@ TEST_F (ScreenLibrary, FolderPathNeverReachesAShell)
     juce::Thread::sleep (500);
     EXPECT_FALSE (cwd.getChildFile (marker).exists());
     cwd.getChildFile (marker).deleteFile();
+}
+#endif
+
+#if JUCE_LINUX
+// A folder that stalls (here a FIFO named like a preset, which blocks whoever
+// opens it until a writer comes, as a synced or network folder can) never stalls
+// the face: the scan waits on the lister's thread, and the screen may close meanwhile.
+TEST_F (ScreenLibrary, AStalledFolderNeverStallsTheFace)
+{
+    ASSERT_TRUE (processor.savePreset ("Good"));
+    const auto fifo = folder.getChildFile ("Stalled.vorlane");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Lets the reader go (an empty file: no preset) once the tick has returned,
+    // or after 5 s, so a tick that waits on the folder ends too.
+    std::atomic<bool> returned { false }, stalled { false }, stop { false };
+    std::thread writer ([&] {
+        const auto start = juce::Time::getMillisecondCounter();
+        while (! stop)
+        {
+            if (! returned && juce::Time::getMillisecondCounter() - start > 5000)
+                stalled = true;
+            if (returned || stalled)
+                if (const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                    ::close (fd);
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+    });
+    {
+        Screen face (processor);
+        face.setSize (904, 476);
+        face.setVisible (true);
+        face.setPage (Screen::kLibrary);
+        face.tick();
+        returned = true;
+    } // closed while the scan may still wait on the FIFO
+    EXPECT_FALSE (stalled) << "the tick waited on the preset folder";
+    EXPECT_TRUE (processor.waitForPresetScan (10000));
+    EXPECT_EQ (processor.getScannedPresets().names, juce::StringArray ("Good"));
+    stop = true;
+    writer.join();
+    fifo.deleteFile();
 }
 #endif
 

@@ -41,7 +41,9 @@ juce::Image renderScreen (VorlaneProcessor& processor, int page, int band, float
     screen.setVisible (true);
     screen.setPage (page);
     screen.setBand (band);
-    for (int i = 0; i < ticks; ++i)
+    screen.tick();
+    processor.waitForPresetScan(); // the library page's list comes from the lister's thread
+    for (int i = 1; i < ticks; ++i)
         screen.tick();
     return screen.createComponentSnapshot (screen.getLocalBounds(), true, scale);
 }

@@ -107,8 +107,12 @@ TEST (ScreenTexts, MeterCells)
     MeterReadings silent;
     const auto none = meterCells (silent);
     for (const auto& cell : none)
+    {
         if (cell.label != "LRA")
+        {
             EXPECT_EQ (cell.value, "--") << cell.label;
+        }
+    }
     EXPECT_EQ (none[5].value, "0.0");
     EXPECT_EQ (none[0].label, "IN  LUFS-S");
 

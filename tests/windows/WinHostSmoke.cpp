@@ -140,7 +140,7 @@ TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
     EXPECT_TRUE (exitDll());
 }
 
-TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
+TEST (WinModule, VersionResourceNamesWendmoorVorlaneAndTheVersion)
 {
     const auto* path = bundlePath.toWideCharPointer();
     DWORD ignored = 0;
@@ -172,8 +172,8 @@ TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
     EXPECT_EQ (value ("CompanyName"), "Wendmoor");
     EXPECT_EQ (value ("FileDescription"), "Vorlane");
     EXPECT_EQ (value ("ProductName"), "Vorlane");
-    EXPECT_EQ (value ("FileVersion"), "1.0.0");
-    EXPECT_EQ (value ("ProductVersion"), "1.0.0");
+    EXPECT_EQ (value ("FileVersion"), VORLANE_TEST_VERSION);
+    EXPECT_EQ (value ("ProductVersion"), VORLANE_TEST_VERSION);
 }
 
 //==============================================================================
@@ -273,7 +273,7 @@ TEST_P (MatchesTheLinuxBuild, ForTheSameSettings)
 }
 
 INSTANTIATE_TEST_SUITE_P (Renders, MatchesTheLinuxBuild, ::testing::ValuesIn (kComparedRenders),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 // The largest difference, sample by sample, between two stereo files of one length.
 double largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "analysis/TempoEstimate.h"
+#include "tools/AudioFiles.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+class VorlaneProcessor;
+
+namespace vl::cli
+{
+
+struct CommandLine;
+
+// The song tempo a file is mastered or rendered at (note-value releases of the
+// bus compressor, the notes), and where it came from.
+struct Tempo
+{
+    enum class Source { given, report, estimated, fallback };
+
+    double bpm = kFallbackBpm;
+    Source source = Source::fallback;
+
+    // "given", "report", "estimated" or "fallback", as reports name it.
+    juce::String sourceName() const;
+    // One sentence for the notes: the tempo and how it was found.
+    juce::String note() const;
+};
+
+constexpr double kMinGivenBpm = 40.0, kMaxGivenBpm = 250.0; // the bus compressor's tempo range
+
+// --bpm N, or nothing when it was not given; fails on a value outside 40-250.
+std::optional<double> bpmOption (const CommandLine& cl);
+
+// `given` (from --bpm or a report, as `source` says) when there is one, else
+// what estimateTempo finds in the file, else the fallback.
+Tempo tempoFor (const AudioFile& file, std::optional<double> given, Tempo::Source source = Tempo::Source::given);
+
+// While it lives, the processor's host plays at a fixed tempo, as a DAW's
+// play head would tell it; the processor keeps that tempo afterwards.
+class ScopedTempo : private juce::AudioPlayHead
+{
+public:
+    ScopedTempo (VorlaneProcessor& processor, double bpm);
+    ~ScopedTempo() override;
+
+private:
+    juce::Optional<PositionInfo> getPosition() const override;
+
+    VorlaneProcessor& processor;
+    double bpm;
+};
+
+} // namespace vl::cli
