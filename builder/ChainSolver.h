@@ -79,9 +79,11 @@ Bands balanceOf (const Bands& x);
 // ties), or -1 when all are 0.
 int largest (const Bands& x, double lo, double hi);
 
-// How the saturation as set in `v` changes each band's level (dB) for bands at
-// these levels into it (dB, as the analysis gives band levels: a sine's peak).
-Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, double sampleRate);
+// How the saturation as set in `v` changes each band's level (dB) for a mix
+// whose loud moments bring these band levels into it (dB, as the analysis gives
+// band levels: a sine's peak) and whose 10 ms peak envelope has these 21
+// percentiles (dB; only their shape counts).
+Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, const float* envelope, double sampleRate);
 
 // The EQ's five tone sections in order: low shelf, three bells, high shelf.
 constexpr int kToneSections = 5;
@@ -206,10 +208,10 @@ private:
     // its render measured as LISTEN measures the input. False when stopped or
     // the render had no signal.
     bool balanceThroughChain (Bands& heard);
-    // One step of the EQ fit towards `heard` (to the dead zones, or the first
-    // solve's least squares), with the saturation tone and the thresholds that
-    // follow; false when nothing changed.
-    bool refitEq (const Bands& heard, bool toZones);
+    // One step of the EQ fit to the dead zones towards `heard`, the bells moved
+    // to the excess first or kept where they are, with the saturation tone and
+    // the thresholds that follow; false when nothing changed.
+    bool refitEq (const Bands& heard, bool moveBells);
     // A saturation tone the dull- or bright-top rule tilted goes back when the
     // balance `after` the refit no longer asks for it.
     void reconsiderTone (const Bands& after);

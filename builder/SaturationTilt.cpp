@@ -44,16 +44,50 @@ SineThrough sineThrough (int type, double u)
         out.power[(size_t)n] = std::norm (c[(size_t)n] * scale);
     return out;
 }
+
+// sineThrough of one curve on a grid of amplitudes 1e-3 ... 1e2 (even in log),
+// read between its points: the model asks for it thousands of times.
+class CurveTable
+{
+public:
+    explicit CurveTable (int type)
+    {
+        for (size_t i = 0; i < kPoints; ++i)
+            points[i] = sineThrough (type, std::pow (10.0, kLowest + (double)i / kPerDecade));
+    }
+
+    // The gain (amplitude) and harmonic powers at amplitude u.
+    SineThrough at (double u) const
+    {
+        if (u <= std::pow (10.0, kLowest))
+            return SineThrough {};
+        const double x = std::min ((std::log10 (u) - kLowest) * kPerDecade, (double)(kPoints - 1));
+        const auto i = std::min ((size_t)x, kPoints - 2);
+        const double w = x - (double)i;
+        SineThrough out;
+        out.gain = points[i].gain * (1.0 - w) + points[i + 1].gain * w;
+        for (size_t n = 2; n <= kHarmonics; ++n)
+            out.power[n] = points[i].power[n] * (1.0 - w) + points[i + 1].power[n] * w;
+        return out;
+    }
+
+private:
+    static constexpr double kLowest = -3.0, kPerDecade = 16.0;
+    static constexpr size_t kPoints = 81;
+    std::array<SineThrough, kPoints> points {};
+};
 } // namespace
 
-// The loud moments drive the curve as one signal: every band above the
-// clean-below split loses what the curve takes off their sum's peak, the band
-// below it stays clean. The harmonics come from each band as hard as the
-// emphasis drives it against the rest, an octave, a fifth and so on up, and lose
-// the emphasis there again. Mix and trim apply to the driven part; the head bump
-// follows it.
-Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, double sampleRate)
+// The mix drives the curve as one signal, moment by moment as loud as its peak
+// envelope goes: every band above the clean-below split loses what the curve
+// takes off their sum, the band below it stays clean. The harmonics come from
+// each band as hard as the emphasis drives it against the rest, an octave, a
+// fifth and so on up, and lose the emphasis there again. Both are averaged over
+// the envelope's percentiles, each weighted by its power. Mix and trim apply to
+// the driven part; the head bump follows it.
+Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, const float* envelope, double sampleRate)
 {
+    const CurveTable curve (v.sa_type);
     const double drive = 0.5 * amplitudeOf (v.sa_drive);
     const double mix = std::clamp (v.sa_mix / 100.0, 0.0, 1.0);
     const double trim = amplitudeOf (v.sa_trim);
@@ -72,22 +106,39 @@ Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, double sampleR
     }
     const double peak = drive * std::sqrt (driven), meanEmphasis = driven > 0.0 ? weighted / driven : 0.0;
 
+    // The envelope's percentiles as fractions of its top, with their weights.
+    std::array<double, kEnvelopePercentiles> scale {}, weight {};
+    double total = 0.0;
+    for (int q = 0; q < kEnvelopePercentiles; ++q)
+    {
+        scale[(size_t)q] = amplitudeOf (envelope[q] - envelope[kEnvelopePercentiles - 1]);
+        weight[(size_t)q] = scale[(size_t)q] * scale[(size_t)q];
+        total += weight[(size_t)q];
+    }
+    for (auto& w : weight)
+        w /= std::max (total, 1.0e-30);
+
     Bands before {}, after {};
     for (int b = 0; b < kNumBands; ++b)
     {
         const double f = centre (b), p = powerOf (levelsDb[(size_t)b]), lo = low[(size_t)b], hi = high[(size_t)b];
-        const double gain = (mix * sineThrough (v.sa_type, peak * hi).gain + 1.0 - mix) * trim
-            * amplitudeOf (dsp::Saturation::headBumpDb (v.sa_type, f, sampleRate));
+        const double bump = amplitudeOf (dsp::Saturation::headBumpDb (v.sa_type, f, sampleRate));
+        const double harder = amplitudeOf (emphasis[(size_t)b] - meanEmphasis);
         before[(size_t)b] += p;
-        after[(size_t)b] += p * (lo + hi * gain) * (lo + hi * gain);
-        const auto harmonics = sineThrough (v.sa_type, peak * amplitudeOf (emphasis[(size_t)b] - meanEmphasis) * hi);
-        const double g = mix * trim * hi;
-        for (int n = 2; n <= kHarmonics; ++n)
+        for (size_t q = 0; q < kEnvelopePercentiles; ++q)
         {
-            const int to = b + (int)std::lround (3.0 * std::log2 ((double)n));
-            if (to < kNumBands)
-                after[(size_t)to]
-                    += p * harmonics.power[(size_t)n] * g * g * powerOf (emphasis[(size_t)b] - emphasis[(size_t)to]);
+            const double u = peak * scale[q] * hi;
+            const double gain = (mix * curve.at (u).gain + 1.0 - mix) * trim * bump;
+            after[(size_t)b] += weight[q] * p * (lo + hi * gain) * (lo + hi * gain);
+            const auto harmonics = curve.at (u * harder);
+            const double g = mix * trim * hi;
+            for (int n = 2; n <= kHarmonics; ++n)
+            {
+                const int to = b + (int)std::lround (3.0 * std::log2 ((double)n));
+                if (to < kNumBands)
+                    after[(size_t)to] += weight[q] * p * harmonics.power[(size_t)n] * g * g
+                        * powerOf (emphasis[(size_t)b] - emphasis[(size_t)to]);
+            }
         }
     }
     Bands tilt {};

@@ -24,6 +24,9 @@ constexpr size_t kSections = kToneSections;
 // them), enough to keep overlapping sections from fighting.
 constexpr double kZoneMargin = 0.5;
 constexpr double kZoneFitWeight = 0.05;
+// Beyond this excess (dB) a band's cost grows only linearly, as the summed
+// excess does: a band far out of reach does not bend every section towards it.
+constexpr double kZoneHuber = 1.0;
 using System = std::array<std::array<double, kSections + 1>, kSections>;
 
 // Gauss-Jordan elimination with partial pivoting of the normal equations;
@@ -171,7 +174,7 @@ double ChainSolver::zoneCost (const Bands& deviation, const SectionValues& gains
 {
     double sum = 0.0;
     for (double e : excessOf (deviation, kZoneMargin))
-        sum += e * e;
+        sum += std::abs (e) <= kZoneHuber ? e * e : 2.0 * kZoneHuber * std::abs (e) - kZoneHuber * kZoneHuber;
     for (double g : gains)
         sum += kZoneFitWeight * g * g;
     return sum;
@@ -202,14 +205,14 @@ SectionValues ChainSolver::fitGainsToZones (const Bands& bare, const std::array<
         {
             double gradient = kZoneFitWeight * x[i];
             for (size_t b = 0; b < kNumBands; ++b)
-                gradient += e[b] * slope[i][b];
+                gradient += std::clamp (e[b], -kZoneHuber, kZoneHuber) * slope[i][b];
             const bool held = (x[i] >= limit && gradient < 0.0) || (x[i] <= -limit && gradient > 0.0);
             for (size_t j = 0; j < kSections; ++j)
             {
                 double sum = 0.0;
                 for (size_t b = 0; b < kNumBands; ++b)
                     if (e[b] != 0.0)
-                        sum += slope[i][b] * slope[j][b];
+                        sum += std::min (1.0, kZoneHuber / std::abs (e[b])) * slope[i][b] * slope[j][b];
                 m[i][j] = held ? (i == j ? 1.0 : 0.0) : sum + (i == j ? kZoneFitWeight : 0.0);
             }
             m[i][kSections] = held ? 0.0 : -gradient;

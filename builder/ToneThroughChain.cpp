@@ -136,7 +136,7 @@ Bands ChainSolver::saturationTilt ()
     Bands levels {};
     for (size_t b = 0; b < kNumBands; ++b)
         levels[b] = A.bandP98[b] + tone.mean[b];
-    return balanceOf (saturationTiltDb (clampToRanges (v), levels, fs));
+    return balanceOf (saturationTiltDb (clampToRanges (v), levels, A.envelopeFull, fs));
 }
 
 void ChainSolver::reconsiderTone (const Bands& after)
@@ -148,7 +148,7 @@ void ChainSolver::reconsiderTone (const Bands& after)
         v.sa_tone = (float)saturationTone (0.0);
 }
 
-bool ChainSolver::refitEq (const Bands& heard, bool toZones)
+bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
 {
     const auto before = v;
     // The deviation the EQ faces: what comes out, with its sections taken out.
@@ -161,9 +161,10 @@ bool ChainSolver::refitEq (const Bands& heard, bool toZones)
                 bare[b] -= slope[i][b] * gains[i];
     }
     const auto response = toneResponse ();
-    placeSections (excessOf (bare));
+    if (moveBells)
+        placeSections (excessOf (bare));
     const auto slope = sectionSlopes ();
-    const auto gains = heldGains (toZones ? fitGainsToZones (bare, slope) : fitGains (excessOf (bare), basis));
+    const auto gains = heldGains (fitGainsToZones (bare, slope));
     setSectionGains (gains);
     Bands after = bare;
     for (size_t i = 0; i < kToneSections; ++i)
@@ -204,8 +205,10 @@ void ChainSolver::toneThroughChain ()
 
     if (!withCapture ())
     {
+        if (!v.sa_on)
+            return;
         heard = balanceThroughEq ();
-        const auto tilt = v.sa_on ? saturationTilt () : Bands {};
+        const auto tilt = saturationTilt ();
         for (size_t b = 0; b < kNumBands; ++b)
             heard[b] += tilt[b];
         if (!refitEq (heard, false))
