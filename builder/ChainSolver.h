@@ -294,7 +294,7 @@ private:
     double busThresholdSolved = 0.0;
     std::array<double, 3> bandThresholdSolved {}, bandAims { -1.0, -1.0, -1.0 };
     // Refits of the EQ measured through the chain, at most.
-    static constexpr int kChainPasses = 2;
+    static constexpr int kChainPasses = 3;
     double clipAmount = 0.0;
     // Estimates: the tone gains, the beat heard by the bus and by each multiband
     // band (empty when not solved), the bus gain over it (empty while the bus is

@@ -42,7 +42,8 @@ TEST (ThresholdSearch, EqualsThePlainBisection)
     // follow, and a step and a kink they do not.
     const std::function<float (int, double)> laws[] = {
         [] (int, double t) { return (float)std::max (0.0, -0.4 * (t + 12.0)); },
-        [] (int n, double t) { return (float)(8.0 * std::exp ((t + 5.0 * n) / 6.0) / (1.0 + std::exp ((t + 20.0) / 3.0))); },
+        [] (int n, double t)
+        { return (float)(8.0 * std::exp ((t + 5.0 * n) / 6.0) / (1.0 + std::exp ((t + 20.0) / 3.0))); },
         [] (int n, double t) { return t < -17.3 - n ? 6.0f : 0.5f; },
     };
     for (const auto& law : laws)
