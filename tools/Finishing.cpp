@@ -103,32 +103,49 @@ FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan
 } // namespace
 
 bool deliverProgramme (const juce::AudioBuffer<float>& rendered, double sampleRate, const Delivery& delivery,
-                       const FinishingRequest& request, DeliveredProgramme& result, juce::String& error)
+                       const MatchRequest& match, const FinishingRequest& request, DeliveredProgramme& result,
+                       juce::String& error)
 {
     result = {};
     result.outputRate = delivery.rateFor (sampleRate);
+    juce::AudioBuffer<float> matched;
+    if (match.wanted())
+    {
+        MatchRecord record;
+        if (! matchProgramme (rendered, sampleRate, match, matched, record, error))
+            return false;
+        result.match = record;
+    }
+    const auto& programme = match.wanted() ? matched : rendered;
+
     if (request.target)
     {
         FinishedDelivery finished;
-        if (! finishAndDeliver (rendered, sampleRate, request.target->target, delivery, finished, error))
+        if (! finishAndDeliver (programme, sampleRate, request.target->target, delivery, finished, error))
             return false;
         result.output = std::move (finished.output);
         result.measured = finished.measured;
         result.finishing = recordOf (*request.target, finished.plan);
-        return true;
     }
-    if (request.replay)
+    else
     {
-        result.finishing = request.replay;
-        if (! deliverFinished (rendered, sampleRate, request.replay->limiter, delivery, result.output, error,
-                               &result.finishing->reduction))
+        if (request.replay)
+        {
+            result.finishing = request.replay;
+            if (! deliverFinished (programme, sampleRate, request.replay->limiter, delivery, result.output, error,
+                                   &result.finishing->reduction))
+                return false;
+        }
+        else if (! deliver (programme, sampleRate, delivery, result.output, error))
+        {
             return false;
+        }
+        result.measured = measureAudio (result.output, result.outputRate);
     }
-    else if (! deliver (rendered, sampleRate, delivery, result.output, error))
-    {
-        return false;
-    }
-    result.measured = measureAudio (result.output, result.outputRate);
+
+    if (result.match && match.setup != nullptr)
+        result.match->outputDistanceDb = tonalDistanceDb (matchAnalysisOf (result.output, result.outputRate).balance,
+                                                          match.setup->reference.analysis.balance);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/ProgrammeMeter.h"
 #include "tools/Delivery.h"
 #include "tools/LoudnessTargets.h"
+#include "tools/MatchStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -70,14 +71,18 @@ struct DeliveredProgramme
     juce::AudioBuffer<float> output;
     double outputRate = 0.0;
     ProgrammeMeasurement measured;
+    std::optional<MatchRecord> match;
     std::optional<FinishingRecord> finishing;
 };
 
-// The one delivery of the tool's commands: deliver(), finishAndDeliver() or
-// deliverFinished() as `request` asks, then the whole-file measurement. False
-// with a reason when the rate conversion fails.
+// The one delivery of the tool's commands: the chain's output through the
+// reference match when `match` asks for one, then deliver(), finishAndDeliver()
+// or deliverFinished() as `request` asks, then the whole-file measurement (and
+// the written file's distance to the reference). False with a reason when the
+// chain's output cannot be matched or the rate conversion fails.
 bool deliverProgramme (const juce::AudioBuffer<float>& rendered, double sampleRate, const Delivery& delivery,
-                       const FinishingRequest& request, DeliveredProgramme& result, juce::String& error);
+                       const MatchRequest& match, const FinishingRequest& request, DeliveredProgramme& result,
+                       juce::String& error);
 
 // "finishing: -9.0 LUFS (loud) under -1.0 dBTP: gain +7.6 dB, limiter up to 3.1 dB (0.4 dB on average)",
 // or with "as the report gives it" for a replay.

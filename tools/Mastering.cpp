@@ -70,14 +70,18 @@ bool renderAndDeliver (VorlaneProcessor& processor, const AudioFile& input, cons
             hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
     };
     const auto rendered = renderOffline (processor, input.audio, input.sampleRate, kBlock, progress);
-    if (options.finishing && hooks.progress)
-        hooks.progress ("finishing", 1.0);
+    if ((options.match != nullptr || options.finishing) && hooks.progress)
+        hooks.progress (options.match != nullptr ? "matching" : "finishing", 1.0);
+    // A render again (OUTPUT lowered) keeps the first one's match: the same filter, scaled.
+    const MatchRequest match { options.match, outcome.match };
     DeliveredProgramme delivered;
-    if (! deliverProgramme (rendered, input.sampleRate, options.delivery, { options.finishing, {} }, delivered, outcome.error))
+    if (! deliverProgramme (rendered, input.sampleRate, options.delivery, match, { options.finishing, {} }, delivered,
+                            outcome.error))
         return false;
     outcome.output = std::move (delivered.output);
     outcome.outputRate = delivered.outputRate;
     outcome.measured = delivered.measured;
+    outcome.match = delivered.match;
     outcome.finishing = delivered.finishing;
     return true;
 }
@@ -217,6 +221,9 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, const AudioFile& input, 
         outcome.built = false;
         return outcome;
     }
+    if (options.match != nullptr)
+        for (const auto& note : options.match->notes)
+            outcome.notes.push_back ({ -1, note });
     if (outcome.finishing)
         if (const auto note = finishingNote (*outcome.finishing, outcome.measured))
             outcome.notes.push_back ({ -1, *note });
