@@ -166,11 +166,13 @@ private:
     void setBasis ();
     // Section gains x minimising sum_b (excess_b + sum_i slope_ib x_i)^2 + 0.35 sum_i x_i^2.
     SectionValues fitGains (const Bands& excess, const std::array<Bands, kToneSections>& slope) const;
-    // Section gains within the intensity's limit minimising sum_b excess_b^2 +
-    // 0.35 sum_i x_i^2, where the excess is that of the deviation bare_b + sum_i
-    // slope_ib x_i: bands inside their dead zone cost nothing.
+    // Section gains within the intensity's limit minimising zoneCost of the
+    // deviation bare_b + sum_i slope_ib x_i: bands inside their dead zone (less a
+    // margin) cost nothing, the excess beyond costs its square up to 1 dB and
+    // linearly past it, plus a weight on the gains' squares.
     SectionValues fitGainsToZones (const Bands& bare, const std::array<Bands, kToneSections>& slope) const;
     double gainLimit () const; // dB
+    double zoneFitWeight () const; // small measured through the chain, the first solve's without
     // What that fit minimises, for a deviation and the gains that left it.
     double zoneCost (const Bands& deviation, const SectionValues& gains) const;
     // The gains as the EQ takes them: within the intensity's limit, 0.1 dB steps,

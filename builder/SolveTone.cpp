@@ -20,10 +20,11 @@ constexpr size_t kSections = kToneSections;
 
 // The refit to the dead zones aims this far inside each (dB), so that the
 // gains' rounding and what a render does beyond the fit's linear view still land
-// inside; its weight on the gains' size is small (the limits and the zones bound
-// them), enough to keep overlapping sections from fighting.
+// inside. Measured through the chain, its weight on the gains' size is small
+// (the limits and the zones bound them), enough to keep overlapping sections
+// from fighting; from the analysis alone it keeps the first solve's caution.
 constexpr double kZoneMargin = 0.5;
-constexpr double kZoneFitWeight = 0.05;
+constexpr double kMeasuredFitWeight = 0.05, kFirstSolveWeight = 0.35;
 // Beyond this excess (dB) a band's cost grows only linearly, as the summed
 // excess does: a band far out of reach does not bend every section towards it.
 constexpr double kZoneHuber = 1.0;
@@ -155,7 +156,7 @@ SectionValues ChainSolver::fitGains (const Bands& excess, const std::array<Bands
             double sum = 0.0;
             for (size_t b = 0; b < kNumBands; ++b)
                 sum += slope[i][b] * slope[j][b];
-            m[i][j] = sum + (i == j ? 0.35 : 0.0);
+            m[i][j] = sum + (i == j ? kFirstSolveWeight : 0.0);
         }
         double rhs = 0.0;
         for (size_t b = 0; b < kNumBands; ++b)
@@ -170,13 +171,18 @@ double ChainSolver::gainLimit () const
     return cs.intensity <= 0 ? 2.0 : (cs.intensity == 1 ? 3.0 : 4.5);
 }
 
+double ChainSolver::zoneFitWeight () const
+{
+    return withCapture () ? kMeasuredFitWeight : kFirstSolveWeight;
+}
+
 double ChainSolver::zoneCost (const Bands& deviation, const SectionValues& gains) const
 {
     double sum = 0.0;
     for (double e : excessOf (deviation, kZoneMargin))
         sum += std::abs (e) <= kZoneHuber ? e * e : 2.0 * kZoneHuber * std::abs (e) - kZoneHuber * kZoneHuber;
     for (double g : gains)
-        sum += kZoneFitWeight * g * g;
+        sum += zoneFitWeight () * g * g;
     return sum;
 }
 
@@ -203,7 +209,7 @@ SectionValues ChainSolver::fitGainsToZones (const Bands& bare, const std::array<
         System m {};
         for (size_t i = 0; i < kSections; ++i)
         {
-            double gradient = kZoneFitWeight * x[i];
+            double gradient = zoneFitWeight () * x[i];
             for (size_t b = 0; b < kNumBands; ++b)
                 gradient += std::clamp (e[b], -kZoneHuber, kZoneHuber) * slope[i][b];
             const bool held = (x[i] >= limit && gradient < 0.0) || (x[i] <= -limit && gradient > 0.0);
@@ -213,7 +219,7 @@ SectionValues ChainSolver::fitGainsToZones (const Bands& bare, const std::array<
                 for (size_t b = 0; b < kNumBands; ++b)
                     if (e[b] != 0.0)
                         sum += std::min (1.0, kZoneHuber / std::abs (e[b])) * slope[i][b] * slope[j][b];
-                m[i][j] = held ? (i == j ? 1.0 : 0.0) : sum + (i == j ? kZoneFitWeight : 0.0);
+                m[i][j] = held ? (i == j ? 1.0 : 0.0) : sum + (i == j ? zoneFitWeight () : 0.0);
             }
             m[i][kSections] = held ? 0.0 : -gradient;
         }

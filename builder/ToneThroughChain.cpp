@@ -164,7 +164,18 @@ bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
     if (moveBells)
         placeSections (excessOf (bare));
     const auto slope = sectionSlopes ();
-    const auto gains = heldGains (fitGainsToZones (bare, slope));
+    auto fitted = fitGainsToZones (bare, slope);
+    if (!moveBells)
+    {
+        // From the analysis alone: the first solve again with the modelled
+        // colour, its cuts deepened as far as the dead zones ask. A deeper cut
+        // lowers the peaks the estimate cannot check against a render; a boost
+        // or a turned section is left to the first solve's least squares.
+        const auto first = fitGains (excessOf (bare), basis);
+        for (size_t i = 0; i < kToneSections; ++i)
+            fitted[i] = first[i] < 0.0 ? std::min (fitted[i], first[i]) : first[i];
+    }
+    const auto gains = heldGains (fitted);
     setSectionGains (gains);
     Bands after = bare;
     for (size_t i = 0; i < kToneSections; ++i)
