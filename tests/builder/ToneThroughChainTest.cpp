@@ -1,6 +1,7 @@
 #include "analysis/AnalyseTrack.h"
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
+#include "builder/ChainChoices.h"
 #include "builder/ChainRun.h"
 #include "builder/ChainSolver.h"
 #include "builder/NoteLookup.h"
@@ -98,16 +99,6 @@ Heard throughChain (const Shaped& t, const ChainSettings& cs)
     out.hostBpm = t.audio.hostBpm;
     h.excess = excessBeyondZones (analyseTrack (out, false), cs);
     return h;
-}
-
-ChainSettings choices (int genre, int style, int intensity, int recipes)
-{
-    ChainSettings cs;
-    cs.genre = genre;
-    cs.style = style;
-    cs.intensity = intensity;
-    cs.recipes = recipes;
-    return cs;
 }
 
 // Recipe sets taken in turn over the genres and styles: each alone, two
