@@ -155,7 +155,7 @@ private:
     // SolveTone.cpp: the EQ's least squares. The deviation of band levels (dB)
     // from the target with `offset` taken off each band, relative to its 100 Hz -
     // 6.3 kHz mean and smoothed over neighbouring bands; its excess beyond the
-    // dead zone (0 outside 30 Hz - 16 kHz).
+    // dead zone narrowed by `inside` dB (0 outside 30 Hz - 16 kHz).
     Bands deviationOf (const Bands& levels, const Bands& offset) const;
     Bands excessOf (const Bands& deviation, double inside = 0.0) const;
     // The section frequencies from the excess (each bell at the band of its range
