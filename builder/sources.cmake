@@ -1,5 +1,5 @@
 # Sources of the chain builder.
-target_sources(vorlane_engine PRIVATE
+set(vorlane_builder_sources
     builder/BeatLevels.cpp
     builder/Bisection.cpp
     builder/BuildChain.cpp
