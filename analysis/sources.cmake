@@ -1,5 +1,5 @@
 # Sources of the track analysis, the genre tables and the tonal match of one file to another.
-target_sources(vorlane_engine PRIVATE
+set(vorlane_analysis_sources
     analysis/TrackAnalysis.cpp
     analysis/AnalyseTrack.cpp
     analysis/GenreTables.cpp

@@ -3,11 +3,12 @@
 # benchmarks.
 add_library(vorlane_engine STATIC)
 
-include(core/sources.cmake)
-include(dsp/sources.cmake)
-include(analysis/sources.cmake)
-include(builder/sources.cmake)
-include(plugin/sources.cmake)
+# Each folder lists its sources in vorlane_<folder>_sources (the fuzz build takes
+# whole folders from the same lists).
+foreach(folder core dsp analysis builder plugin)
+    include(${folder}/sources.cmake)
+    target_sources(vorlane_engine PRIVATE ${vorlane_${folder}_sources})
+endforeach()
 
 target_include_directories(vorlane_engine PUBLIC ${PROJECT_SOURCE_DIR})
 

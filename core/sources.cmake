@@ -1,6 +1,6 @@
 # Sources of the plug-in core: parameters, chain runner, meters, capture, the
 # listening aids, and reading saved trees safely.
-target_sources(vorlane_engine PRIVATE
+set(vorlane_core_sources
     core/ParamTable.cpp
     core/ParameterLayout.cpp
     core/ParamTableRows.cpp

@@ -1,5 +1,5 @@
 # Sources of the chain modules, their shared filters, and the tool's finishing limiter and reference match filters.
-target_sources(vorlane_engine PRIVATE
+set(vorlane_dsp_sources
     dsp/Avx2.cpp
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp

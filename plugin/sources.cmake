@@ -1,6 +1,6 @@
 # Sources of the plug-in layer: the processor, its LISTEN half, the saved
 # session, snapshots, preset files and their lister.
-target_sources(vorlane_engine PRIVATE
+set(vorlane_plugin_sources
     plugin/VorlaneProcessor.cpp
     plugin/VorlaneProcessorListen.cpp
     plugin/ProcessorState.cpp
