@@ -163,57 +163,72 @@ TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
     EXPECT_FALSE ((bool) juce::JSON::parse (gentler.withFileExtension ("json"))["finishing"]["heavy"]) << atGentle.printed;
 }
 
-// Side-to-mid power (dB) of a file from 20 Hz to a sixth of an octave under
-// hz, from its Welch spectra (bins of 3 Hz: what lies above hz does not leak in).
-double sideToMidBelowDb (const AudioFile& file, double hz)
+// Side-to-mid power (dB) of a file in each ISO third-octave band from 25 Hz
+// that lies wholly under hz, from its Welch spectra (bins of 3 Hz: what lies
+// above does not leak in).
+std::vector<double> sideToMidBelowDb (const AudioFile& file, double hz)
 {
     vl::MidSideFrames frames (file.sampleRate, file.audio.getNumChannels());
-    double midPower = 0.0, sidePower = 0.0;
-    frames.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples(), [&] (const double* mid, const double* side, int64_t) {
-        for (int b = 0; b < frames.bins(); ++b)
-            if (const double f = b * frames.binHz(); f >= 20.0 && f <= hz * std::exp2 (-1.0 / 6.0))
-            {
-                midPower += mid[b];
-                sidePower += side[b];
-            }
+    std::vector<double> mid, side;
+    for (size_t b = 1; b < vl::kBandCentres.size() && vl::kBandCentres[b] * std::exp2 (1.0 / 6.0) <= hz; ++b)
+        mid.push_back (0.0), side.push_back (0.0);
+    frames.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples(), [&] (const double* m, const double* s, int64_t) {
+        for (size_t b = 0; b < mid.size(); ++b)
+            for (int bin = 0; bin < frames.bins(); ++bin)
+                if (std::abs (std::log2 (bin * frames.binHz() / vl::kBandCentres[b + 1])) < 1.0 / 6.0)
+                {
+                    mid[b] += m[bin];
+                    side[b] += s[bin];
+                }
     });
-    return 10.0 * std::log10 (std::max (sidePower, 1.0e-30) / std::max (midPower, 1.0e-30));
+    std::vector<double> ratios;
+    for (size_t b = 0; b < mid.size(); ++b)
+        ratios.push_back (10.0 * std::log10 (std::max (side[b], 1.0e-30) / std::max (mid[b], 1.0e-30)));
+    return ratios;
+}
+
+// Adds `amount` of the file's mid below 200 Hz to its side, and writes it back.
+bool widenBass (const juce::File& file, float amount, juce::String& error)
+{
+    AudioFile audio;
+    if (! readAudioFile (file, audio, error))
+        return false;
+    std::vector<vl::dsp::BiquadState> bass (2);
+    const auto lowPass = vl::dsp::lowPass2Matched (200.0, 0.7071, audio.sampleRate);
+    for (int i = 0; i < audio.audio.getNumSamples(); ++i)
+    {
+        const float l = audio.audio.getSample (0, i), r = audio.audio.getSample (1, i);
+        double low = 0.5 * (l + r);
+        for (auto& b : bass)
+            low = b.process (lowPass, low);
+        audio.audio.setSample (0, i, 0.7f * (l + amount * (float) low));
+        audio.audio.setSample (1, i, 0.7f * (r - amount * (float) low));
+    }
+    return writeAudioFile (file, audio.audio, audio.sampleRate, FileFormat::wav, SampleBits::int24, error);
 }
 
 // Toward a reference as wide in the bass as in the mids (side there as loud
 // as mid), the match keeps the chain's mono bass: its side curve stays at or
-// under its broadband gain below the stereo module's mono frequency, and the written file
-// has no more side against mid there than the master finished alike without it.
+// under its broadband gain below the stereo module's mono frequency, and the
+// written file has no more side against mid there than the master without it
+// (the input has some side in its bass too, so that what the stereo module's
+// split leaves of it below the mono frequency is measurable).
 TEST (MasterMatch, KeepsTheChainsMonoBass)
 {
     Folder temp;
     vl::test::PairFiles files;
     juce::String error;
     ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo dark to plain, louder"), temp.folder, kSeconds, files, error)) << error;
+    ASSERT_TRUE (widenBass (files.reference, 1.0f, error) && widenBass (files.input, 0.3f, error)) << error;
     AudioFile reference;
     ASSERT_TRUE (readAudioFile (files.reference, reference, error)) << error;
-    std::vector<vl::dsp::BiquadState> bass (2);
-    const auto lowPass = vl::dsp::lowPass2Matched (200.0, 0.7071, reference.sampleRate);
-    for (int i = 0; i < reference.audio.getNumSamples(); ++i)
-    {
-        const float l = reference.audio.getSample (0, i), r = reference.audio.getSample (1, i);
-        double low = 0.5 * (l + r);
-        for (auto& b : bass)
-            low = b.process (lowPass, low);
-        reference.audio.setSample (0, i, 0.7f * (l + (float) low)); // side += the mid's bass
-        reference.audio.setSample (1, i, 0.7f * (r - (float) low));
-    }
-    ASSERT_TRUE (writeAudioFile (files.reference, reference.audio, reference.sampleRate, FileFormat::wav, SampleBits::int24, error)) << error;
 
     const auto matched = temp.folder.getChildFile ("matched.wav"), unmatched = temp.folder.getChildFile ("unmatched.wav");
     vl::test::PairFigures f;
-    ASSERT_TRUE (vl::test::runPair (files, matched, { "--match" }, f, error)) << error;
-    // Finished the same way: a limiter's gain moving under wide mids spreads a little side down too.
+    // Hand-offs, which no limiter finishes: its moving gain would spread a little side down from the mids.
+    ASSERT_TRUE (vl::test::runPair (files, matched, { "--match", "--mode", "hand-off" }, f, error)) << error;
+    ASSERT_TRUE (vl::test::runPair (files, unmatched, { "--mode", "hand-off" }, f, error)) << error;
     const auto report = juce::JSON::parse (matched.withFileExtension ("json"));
-    ASSERT_TRUE (vl::test::runPair (files, unmatched,
-                                    { "--loudness", report["finishing"]["lufs"].toString(), "--ceiling", report["finishing"]["ceilingDb"].toString() },
-                                    f, error))
-        << error;
 
     ASSERT_TRUE ((bool) report["parameters"]["st_on"]["value"]);
     const double monoHz = report["parameters"]["st_mono"]["value"];
@@ -225,8 +240,12 @@ TEST (MasterMatch, KeepsTheChainsMonoBass)
 
     AudioFile withMatch, without;
     ASSERT_TRUE (readAudioFile (matched, withMatch, error) && readAudioFile (unmatched, without, error)) << error;
-    EXPECT_LE (sideToMidBelowDb (withMatch, monoHz), sideToMidBelowDb (without, monoHz) + 0.5)
-        << "mono below " << monoHz << " Hz; the reference " << sideToMidBelowDb (reference, monoHz) << " dB";
+    const auto matchedRatios = sideToMidBelowDb (withMatch, monoHz), unmatchedRatios = sideToMidBelowDb (without, monoHz),
+               referenceRatios = sideToMidBelowDb (reference, monoHz);
+    ASSERT_GE (matchedRatios.size(), 4u);
+    for (size_t b = 0; b < matchedRatios.size(); ++b)
+        EXPECT_LE (matchedRatios[b], unmatchedRatios[b] + 0.5)
+            << vl::kBandCentres[b + 1] << " Hz, mono below " << monoHz << " Hz; the reference " << referenceRatios[b] << " dB";
 }
 
 } // namespace
