@@ -116,10 +116,7 @@ void VorlaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (numSamples == 0 || numChannels == 0 || scratch.getNumSamples() < kChunkSize)
         return;
 
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
-                hostBpm = *bpm;
+    readHostTempo();
 
     Chunk chunk;
     chunk.mono = numChannels == 1;
@@ -137,6 +134,14 @@ void VorlaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
 
     for (int ch = 2; ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
+}
+
+void VorlaneProcessor::readHostTempo() noexcept
+{
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
+                hostBpm = *bpm;
 }
 
 void VorlaneProcessor::startChunk (Chunk& c) noexcept

@@ -164,6 +164,9 @@ public:
     };
     void startChunk (Chunk& chunk) noexcept;
     void finishChunk (Chunk& chunk) noexcept;
+    // What processBlock does first with every host block: takes the tempo from
+    // the host's play head, if it gives one.
+    void readHostTempo() noexcept;
 
     //==============================================================================
     // LISTEN and LEARN REF (message thread unless said otherwise).

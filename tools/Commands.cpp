@@ -10,6 +10,7 @@
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
+#include "tools/SafeFiles.h"
 #include "tools/SessionFiles.h"
 #include "tools/Tempo.h"
 
@@ -99,25 +100,31 @@ void renderCommand (const CommandLine& cl)
     applyRenderOptions (processor, options);
 
     const auto given = bpmOption (cl);
-    const auto input = readAudioOrFail (cl.positional[0]);
-    const auto tempo = tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report);
+    auto input = openAudioOrFail (cl.positional[0]);
+    Tempo tempo;
+    if (! tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report, tempo, error))
+        failWith (error);
     const ScopedTempo hostTempo (processor, tempo.bpm);
+
     ProgressBar bar;
     const auto progress = bar.callback();
-    const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
-                                         progress ? [&progress] (double f) { progress ("rendering", f); } : std::function<void (double)>());
-    juce::AudioBuffer<float> output;
-    if (! deliver (rendered, input.sampleRate, delivery, output, error))
+    RenderRun run;
+    run.blockSize = options.blockSize;
+    if (progress)
+        run.progress = [&progress] (double f) { progress ("rendering", f); };
+    PendingFile pending (outFile);
+    DeliveryPass pass (delivery, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor));
+    if (! pass.open (pending, error) || ! renderChain (processor, input, run, pass.input(), error))
         failWith (error);
-    const double rate = delivery.rateFor (input.sampleRate);
-    writeAudioOrFail (outFile, output, rate, delivery);
+    input.close(); // the output may replace it
+    commitOrFail (pending);
     bar.clear();
 
-    const auto m = measureAudio (output, rate);
+    const auto m = pass.measurement();
     std::cout << tempo.note() << "\n";
-    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
-              << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
-              << std::endl;
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << pass.getOutputLength() << " samples at " << pass.getOutputRate()
+              << " Hz, " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
+              << " dBTP true peak)" << std::endl;
 }
 
 void paramsCommand (const CommandLine&)

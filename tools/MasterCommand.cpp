@@ -101,7 +101,7 @@ struct ChainOutputs
 // Masters `input` and writes the result; fails (writing nothing) when LISTEN
 // found too little signal or the delivery failed. Progress goes to `bar`, or
 // as lines to a parent vorlane.
-void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
+void masterAndWrite (AudioInput& input, const MasterOptions& options, const juce::File& outFile,
                      const ChainOutputs& outputs, const juce::String& inputName, ProgressBar& bar, bool progressAsLines)
 {
     VorlaneProcessor processor;
@@ -114,13 +114,14 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
         hooks.renderStarts = [&] { picture = std::make_unique<OverviewPicture> (processor); };
         hooks.afterEachBlock = [&] { picture->afterBlock(); };
     }
-    const auto outcome = masterTrack (processor, input, options, hooks);
+    const auto outcome = masterTrack (processor, input, options, outFile, hooks);
     if (outcome.error.isNotEmpty())
         failWith (outcome.error);
     if (! outcome.built) // a capture under 6 s is cancelled without a note; say what the plug-in says
         failWith (kNotEnoughToListenNote);
 
-    writeAudioOrFail (outFile, outcome.output, outcome.outputRate, options.delivery);
+    input.close(); // the output may replace it
+    commitOrFail (*outcome.written);
     if (outputs.report != juce::File())
         writeAtomicallyOrFail (outputs.report, [&] (const juce::File& f) {
             const auto report = reportOf (outcome, inputName, outFile.getFullPathName(), options.delivery);
@@ -160,11 +161,11 @@ void masterOneFile (const CommandLine& cl)
     written.addArray (outputs.all());
     checkOutputsOrFail ({ cwd.getChildFile (cl.positional[0]), fileOf ("--reference") }, written, cl.has ("--overwrite"));
 
-    const auto input = readAudioOrFail (cl.positional[0]);
-    AudioFile reference;
+    auto input = openAudioOrFail (cl.positional[0]);
+    FileInput reference;
     if (const auto ref = cl.last ("--reference"); ref.isNotEmpty())
     {
-        reference = readAudioOrFail (ref);
+        reference = openAudioOrFail (ref);
         options.reference = &reference;
     }
 
@@ -200,7 +201,8 @@ void demoCommand (const CommandLine& cl)
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
     ProgressBar bar;
-    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
+    BufferInput input (demo);
+    masterAndWrite (input, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
                     inputFile.getFullPathName(), bar, false);
 }
 
