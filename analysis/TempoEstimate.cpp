@@ -55,8 +55,10 @@ struct TempoEstimator::OnsetFlux
 
     void add (const float* left, const float* right, int n)
     {
+        const size_t at = mids.size();
+        mids.resize (at + (size_t) n);
         for (int i = 0; i < n; ++i)
-            mids.push_back (0.5f * (left[i] + right[i]));
+            mids[at + (size_t) i] = 0.5f * (left[i] + right[i]);
         received += n;
         while (frameStart (next) + size <= received)
             takeFrame();

@@ -61,10 +61,12 @@ bool ChainOutputSpool::replay (AudioStage& into, const std::function<void (doubl
             error = "cannot read back the temporary file " + file.getFile().getFullPathName();
             return false;
         }
+        float* left = block.getWritePointer (0);
+        float* right = block.getWritePointer (1);
         for (int i = 0; i < n; ++i)
         {
-            block.setSample (0, i, frames[2 * (size_t) i]);
-            block.setSample (1, i, frames[2 * (size_t) i + 1]);
+            left[i] = frames[2 * (size_t) i];
+            right[i] = frames[2 * (size_t) i + 1];
         }
         if (! into.push (block.getArrayOfReadPointers(), n))
         {

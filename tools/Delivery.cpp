@@ -118,12 +118,13 @@ double QuantiseStage::uniform() noexcept
 bool QuantiseStage::push (const float* const* channels, int n)
 {
     rounded.setSize (numChannels, n, false, false, true);
+    float* const* out = rounded.getArrayOfWritePointers();
     for (int i = 0; i < n; ++i)
         for (int ch = 0; ch < numChannels; ++ch)
         {
             const double noise = dither ? uniform() - uniform() : 0.0;
             const double q = std::round ((double) channels[ch][i] * scale + noise);
-            rounded.setSample (ch, i, (float) (std::clamp (q, -scale, top) / scale));
+            out[ch][i] = (float) (std::clamp (q, -scale, top) / scale);
         }
     return passOn (rounded.getArrayOfReadPointers(), n);
 }

@@ -79,7 +79,7 @@ public:
         c.mono = input.getNumChannels() == 1;
         startsHostBlock = inBlock == 0;
         endsHostBlock = inBlock + c.numSamples == blockLength;
-        for (int i = 0; i < c.numSamples; ++i, ++position)
+        for (int i = 0; i < c.numSamples;)
         {
             if (position >= input.getLength())
             {
@@ -90,8 +90,13 @@ public:
             }
             if (position >= readStart + kReadBlock && ! readAt (position, error))
                 return false;
-            c.left[i] = read.getSample (0, position - readStart);
-            c.right[i] = read.getSample (read.getNumChannels() - 1, position - readStart);
+            const int run = std::min ({ c.numSamples - i, readStart + kReadBlock - position, input.getLength() - position });
+            const float* left = read.getReadPointer (0, position - readStart);
+            const float* right = read.getReadPointer (read.getNumChannels() - 1, position - readStart);
+            std::copy (left, left + run, c.left + i);
+            std::copy (right, right + run, c.right + i);
+            i += run;
+            position += run;
         }
         if (endsHostBlock)
             blockStart = position;
