@@ -5,6 +5,7 @@
 #include "dsp/Filters.h"
 #include "dsp/Lr4.h"
 #include "dsp/NarrowPeak.h"
+#include "dsp/PowerOfTwo.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -24,14 +25,6 @@ using Complex = juce::dsp::Complex<float>;
 
 double powerDb (double p) noexcept { return 10.0 * std::log10 (std::max (1.0e-24, p)); }
 double amplitudeDb (double a) noexcept { return 20.0 * std::log10 (std::max (1.0e-12, a)); }
-
-int orderOf (int size) noexcept
-{
-    int order = 0;
-    while ((1 << order) < size)
-        ++order;
-    return order;
-}
 
 // Edges of band b on a transform of fftSize points: centre * kBandLow to centre *
 // kBandHigh, the upper edge raised to at least one bin above the lower one. The
@@ -74,7 +67,7 @@ class RealFft
 {
 public:
     explicit RealFft (int size)
-        : n (size), half (size / 2), fft (orderOf (size / 2)), in ((size_t) half), out ((size_t) half), twiddle (2 * (size_t) half + 2)
+        : n (size), half (size / 2), fft (dsp::orderAtLeast (size / 2)), in ((size_t) half), out ((size_t) half), twiddle (2 * (size_t) half + 2)
     {
         for (int k = 0; k <= half; ++k)
         {
@@ -306,7 +299,7 @@ void measureShortFrames (const float* left, const float* right, int n, double fs
     const int frames = n >= size ? (n - size) / hop + 1 : 0;
 
     const auto window = hannWindow (size);
-    juce::dsp::FFT fft (orderOf (size));
+    juce::dsp::FFT fft (dsp::orderAtLeast (size));
     std::vector<Complex> in ((size_t) size), out ((size_t) size);
     std::vector<double> power ((size_t) bins), cumulative ((size_t) bins + 1);
 

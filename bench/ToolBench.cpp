@@ -57,8 +57,9 @@ void BM_RenderChain30s48k (benchmark::State& state)
 }
 BENCHMARK (BM_RenderChain30s48k)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 
-// 5 minutes of chain output delivered into a file; Arg 0: 24-bit WAV at 48 kHz,
-// 1: 16-bit FLAC at 44.1 kHz (resampled, dithered).
+// 5 minutes of chain output delivered into a file as a lower OUTPUT's second
+// pass delivers it (the measurement and the writer on a thread of their own);
+// Arg 0: 24-bit WAV at 48 kHz, 1: 16-bit FLAC at 44.1 kHz (resampled, dithered).
 void BM_DeliveryPass5min48k (benchmark::State& state)
 {
     const auto& audio = demo (300.0).audio;
@@ -72,18 +73,23 @@ void BM_DeliveryPass5min48k (benchmark::State& state)
     const auto target = juce::File::createTempFile (delivery.extension());
     for (auto _ : state)
     {
-        PendingFile file (target);
-        DeliveryPass pass (delivery, { 48000.0, 2, audio.getNumSamples() }, -1.0f, true);
+        OutputTries tries (target, delivery, delivery.rateFor (48000.0), 2);
         juce::String error;
-        bool ok = pass.open (file, error);
-        for (int start = 0; ok && start < audio.getNumSamples(); start += 8192)
-        {
-            const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };
-            ok = pass.input().push (channels, std::min (8192, audio.getNumSamples() - start));
-        }
-        if (! ok || ! pass.input().finish())
-            state.SkipWithError ("delivery failed");
-        benchmark::DoNotOptimize (pass.measurement());
+        const bool delivered = tries.deliver (
+            [&audio, &delivery] (AudioStage& file, juce::String&) {
+                ProgrammeStages programme (delivery, { 48000.0, 2, audio.getNumSamples() }, -1.0f, file);
+                for (int start = 0; start < audio.getNumSamples(); start += 8192)
+                {
+                    const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };
+                    if (! programme.input().push (channels, std::min (8192, audio.getNumSamples() - start)))
+                        return false;
+                }
+                return programme.input().finish();
+            },
+            true, error);
+        if (! delivered)
+            state.SkipWithError (error.toRawUTF8());
+        benchmark::DoNotOptimize (tries.measured);
     }
     state.SetItemsProcessed (state.iterations() * audio.getNumSamples());
 }
@@ -94,7 +100,7 @@ void BM_SpoolReplay5min48k (benchmark::State& state)
 {
     const auto& audio = demo (300.0).audio;
     Discard first, again;
-    ChainOutputSpool spool (juce::File::createTempFile (".wav"), first);
+    ChainOutputSpool spool (juce::File::createTempFile (".wav"), 2, 48000.0, &first);
     for (int start = 0; start < audio.getNumSamples(); start += 8192)
     {
         const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };

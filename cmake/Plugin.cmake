@@ -13,7 +13,7 @@ juce_add_plugin(Vorlane
     COMPANY_NAME "${VORLANE_COMPANY}"
     PLUGIN_MANUFACTURER_CODE Wdmr
     PLUGIN_CODE Vrln
-    VERSION 1.0.0
+    VERSION ${PROJECT_VERSION}
     DESCRIPTION "Vorlane"
     BUNDLE_ID com.wendmoor.vorlane
     FORMATS ${vorlane_formats}
@@ -48,13 +48,4 @@ if(WIN32)
     enable_language(RC)
     configure_file(cmake/windows/Version.rc.in Version.rc @ONLY)
     target_sources(Vorlane_VST3 PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/Version.rc)
-endif()
-
-# Linux hosts look in ~/.vst3 and ~/.lv2 (of whoever runs the install); the tool
-# goes to the prefix's bin folder.
-if(UNIX AND NOT APPLE)
-    set(vorlane_artefacts "${CMAKE_BINARY_DIR}/Vorlane_artefacts/${CMAKE_BUILD_TYPE}")
-    install(CODE "
-        file(INSTALL \"${vorlane_artefacts}/VST3/Vorlane.vst3\" DESTINATION \"\$ENV{HOME}/.vst3\" USE_SOURCE_PERMISSIONS)
-        file(INSTALL \"${vorlane_artefacts}/LV2/Vorlane.lv2\" DESTINATION \"\$ENV{HOME}/.lv2\" USE_SOURCE_PERMISSIONS)")
 endif()

@@ -29,6 +29,53 @@ struct KWeighting
     dsp::BiquadPairState shelfState, highPassState;
 };
 
+// K-weighted energy summed over consecutive steps of a fixed length, whatever
+// the chunking: `closed (sum)` is called with each step's sum as it completes.
+// One or two channels (a mono programme is one channel of weight 1).
+class KWeightedSteps
+{
+public:
+    void prepare (double sampleRate, int64_t samplesPerStep, int channels) noexcept
+    {
+        kWeighting.prepare (sampleRate);
+        stepLength = samplesPerStep > 0 ? samplesPerStep : 1;
+        numChannels = channels < 2 ? 1 : 2;
+        sum = 0.0;
+        count = 0;
+    }
+
+    int64_t length() const noexcept { return stepLength; }
+
+    template <typename Closed>
+    void process (const float* const* channels, int numSamples, Closed&& closed)
+    {
+        for (int i = 0; i < numSamples;)
+        {
+            const int run = (int) (numSamples - i < stepLength - count ? numSamples - i : stepLength - count);
+            if (numChannels == 1)
+                kWeighting.accumulate (channels[0] + i, run, sum);
+            else
+                kWeighting.accumulate (channels[0] + i, channels[1] + i, run, sum);
+            i += run;
+            count += run;
+            if (count == stepLength)
+            {
+                closed (sum);
+                sum = 0.0;
+                count = 0;
+                kWeighting.flushTiny();
+            }
+        }
+    }
+
+private:
+    KWeighting kWeighting;
+    int64_t stepLength = 1;
+    int numChannels = 2;
+    double sum = 0.0;
+    int64_t count = 0;
+};
+
 // ITU-R BS.1770 loudness of a stereo signal: K-weighting, 100 ms blocks,
 // 400 ms momentary and 3 s short-term windows, gated integrated loudness and
 // the EBU Tech 3342 loudness range, both taken from 0.1 LU histograms.

@@ -25,31 +25,14 @@ gating::Sum sumAbove (const std::vector<double>& powers, double gateLufs) noexce
 } // namespace
 
 ProgrammeLoudness::ProgrammeLoudness (double sampleRate, int channels)
-    : numChannels (std::clamp (channels, 1, 2)), stepLength (std::max (1, (int) std::lround (0.01 * sampleRate)))
+    : stepLength (std::max (1, (int) std::lround (0.01 * sampleRate)))
 {
-    kWeighting.prepare (sampleRate);
+    stepEnergy.prepare (sampleRate, stepLength, channels);
 }
 
 void ProgrammeLoudness::process (const float* const* channels, int numSamples)
 {
-    for (int i = 0; i < numSamples;)
-    {
-        const int run = std::min (numSamples - i, stepLength - stepCount);
-        if (numChannels == 1)
-            kWeighting.accumulate (channels[0] + i, run, stepSum);
-        else
-            kWeighting.accumulate (channels[0] + i, channels[1] + i, run, stepSum);
-        i += run;
-        stepCount += run;
-
-        if (stepCount == stepLength)
-        {
-            closeStep();
-            stepSum = 0.0;
-            stepCount = 0;
-            kWeighting.flushTiny();
-        }
-    }
+    stepEnergy.process (channels, numSamples, [this] (double stepSum) { closeStep (stepSum); });
 }
 
 double ProgrammeLoudness::meanOfLastSteps (int steps) const noexcept
@@ -60,7 +43,7 @@ double ProgrammeLoudness::meanOfLastSteps (int steps) const noexcept
     return sum / ((double) steps * stepLength);
 }
 
-void ProgrammeLoudness::closeStep()
+void ProgrammeLoudness::closeStep (double stepSum)
 {
     ring[(size_t) (closedSteps % kShortTermSteps)] = stepSum;
     ++closedSteps;

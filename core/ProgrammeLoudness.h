@@ -35,16 +35,13 @@ public:
     float maxShortTerm() const noexcept { return LoudnessMeter::loudnessOfPower (maxShortTermPower); }
 
 private:
-    void closeStep();
+    void closeStep (double stepSum);
     double meanOfLastSteps (int steps) const noexcept;
 
-    KWeighting kWeighting;
-    int numChannels = 2;
     int stepLength = 480;
+    KWeightedSteps stepEnergy;
 
-    // The step being filled, and the energies of the last 300 steps.
-    double stepSum = 0.0;
-    int stepCount = 0;
+    // The energies of the last 300 steps.
     std::array<double, kShortTermSteps> ring {};
     int64_t closedSteps = 0;
 

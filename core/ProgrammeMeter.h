@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ProgrammeLoudness.h"
-#include "core/TruePeakKernel.h"
+#include "dsp/TruePeakKernel.h"
 
 #include <array>
 #include <cstdint>

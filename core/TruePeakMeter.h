@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TruePeakKernel.h"
+#include "dsp/TruePeakKernel.h"
 
 #include <array>
 #include <atomic>

@@ -3,6 +3,7 @@
 #include "dsp/FastMath.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vl::dsp
 {
@@ -21,13 +22,18 @@ struct CompEnvelope
     void setTimes (double fs, double attackMs, double releaseMs, bool autoReleaseOn, double rmsMs) noexcept;
     void setRatio (double ratio) noexcept;
 
-    // Static law: dB of reduction (>= 0) for a detector level in dB.
+    // Static law: dB of reduction (>= 0) for a detector level in dB. Both sides of the
+    // knee are computed and one is selected (quiet comparisons, no division by a zero
+    // knee), so the per-sample loops carry no branch that a level near the knee would
+    // mispredict.
     static double gainReduction (double levelDb, double thresholdDb, double slopeValue, double kneeDb) noexcept
     {
         const double x = levelDb - thresholdDb;
-        if (kneeDb > 0.0 && -kneeDb < 2.0 * x && 2.0 * x < kneeDb)
-            return (x + kneeDb / 2.0) * (x + kneeDb / 2.0) * slopeValue / (2.0 * kneeDb);
-        return x > 0.0 ? x * slopeValue : 0.0;
+        const double halfKnee = kneeDb / 2.0;
+        const double inKnee = (x + halfKnee) * (x + halfKnee) * slopeValue / (2.0 * (kneeDb > 0.0 ? kneeDb : 1.0));
+        const double outside = std::isgreater (x, 0.0) ? x * slopeValue : 0.0;
+        const bool knee = kneeDb > 0.0 && std::isless (-kneeDb, 2.0 * x) && std::isless (2.0 * x, kneeDb);
+        return knee ? inKnee : outside;
     }
     double gainReduction (double levelDb) const noexcept { return gainReduction (levelDb, threshold, slope, knee); }
 

@@ -374,19 +374,33 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     if (lowPass.active)
         runCut (lowPass, x0, x1, numSamples);
 
+    // Consecutive Stereo bands run together, both channels as the two lanes of one
+    // SSE2 pair, all bands per sample (see runSections).
+    ToneBand* stereoRun[kNumBands];
+    int runLength = 0;
+    const auto flushRun = [&]
+    {
+        switch (runLength)
+        {
+            case 1: runStereoBands<1> (stereoRun, x0, x1, numSamples); break;
+            case 2: runStereoBands<2> (stereoRun, x0, x1, numSamples); break;
+            case 3: runStereoBands<3> (stereoRun, x0, x1, numSamples); break;
+            case 4: runStereoBands<4> (stereoRun, x0, x1, numSamples); break;
+            case 5: runStereoBands<5> (stereoRun, x0, x1, numSamples); break;
+            default: break;
+        }
+        runLength = 0;
+    };
     for (auto& band : bands)
     {
         if (!band.active)
             continue;
         if (band.mode == stereo)
         {
-            // Both channels as the two lanes of one SSE2 pair.
-            BiquadPairState s = pairOf (band.state[0], band.state[1]);
-            for (int i = 0; i < numSamples; ++i)
-                processPair (s, band.coeffs, x0[i], x1[i]);
-            splitPair (s, band.state[0], band.state[1]);
+            stereoRun[runLength++] = &band;
             continue;
         }
+        flushRun ();
         if (band.mode != side)
         {
             BiquadState s = band.state[0];
@@ -402,6 +416,7 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
             band.state[1] = s;
         }
     }
+    flushRun ();
 
     if (useMidSide)
     {
@@ -421,6 +436,36 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     }
 }
 
+template <int numSections>
+void Eq::runSections (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept
+{
+    BiquadPairState s[numSections];
+    for (int k = 0; k < numSections; ++k)
+        s[k] = pairOf (cut.state[(size_t)k][0], cut.state[(size_t)k][1]);
+    for (int i = 0; i < numSamples; ++i)
+        for (int k = 0; k < numSections; ++k)
+            processPair (s[k], cut.sections[(size_t)k], x0[i], x1[i]);
+    for (int k = 0; k < numSections; ++k)
+        splitPair (s[k], cut.state[(size_t)k][0], cut.state[(size_t)k][1]);
+}
+
+template <int count>
+void Eq::runStereoBands (ToneBand* const* run, double* x0, double* x1, int numSamples) noexcept
+{
+    BiquadPairState s[count];
+    Biquad h[count];
+    for (int k = 0; k < count; ++k)
+    {
+        s[k] = pairOf (run[k]->state[0], run[k]->state[1]);
+        h[k] = run[k]->coeffs;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        for (int k = 0; k < count; ++k)
+            processPair (s[k], h[k], x0[i], x1[i]);
+    for (int k = 0; k < count; ++k)
+        splitPair (s[k], run[k]->state[0], run[k]->state[1]);
+}
+
 void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept
 {
     const double a0 = cut.previousAmount, a1 = cut.amount.current;
@@ -433,14 +478,12 @@ void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcep
             std::copy (channels[ch], channels[ch] + numSamples, dryBoth[ch]);
 
     // Both channels of each section as the two lanes of one SSE2 pair.
-    for (int k = 0; k < cut.numSections; ++k)
+    switch (cut.numSections)
     {
-        auto& state = cut.state[(size_t)k];
-        BiquadPairState s = pairOf (state[0], state[1]);
-        const Biquad& h = cut.sections[(size_t)k];
-        for (int i = 0; i < numSamples; ++i)
-            processPair (s, h, x0[i], x1[i]);
-        splitPair (s, state[0], state[1]);
+        case 1: runSections<1> (cut, x0, x1, numSamples); break;
+        case 2: runSections<2> (cut, x0, x1, numSamples); break;
+        case 4: runSections<4> (cut, x0, x1, numSamples); break;
+        default: break;
     }
 
     for (int ch = 0; ch < 2; ++ch)

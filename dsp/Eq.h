@@ -87,6 +87,12 @@ private:
     void convertStates (bool toMidSide) noexcept;
     void runGroupSegment (float* left, float* right, int numSamples) noexcept;
     void runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
+    // A cut filter's sections, or a run of Stereo bands, all per sample: their
+    // recursions are independent, so the processor overlaps them.
+    template <int numSections>
+    static void runSections (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
+    template <int count>
+    static void runStereoBands (ToneBand* const* run, double* x0, double* x1, int numSamples) noexcept;
     void writeReadout () noexcept;
 
     std::array<ToneBand, kNumBands> bands;

@@ -125,26 +125,60 @@ inline double tanhFast (double x) noexcept
     return 1.0 - 2.0 * denominator / (e.scale * (2.0 + 2.0 * e.r - e.c) + denominator);
 }
 
-// (1 + s)^(-1/3) for 0 <= s <= 1: a quadratic fit (error < 3e-3) refined by three
-// Newton steps w <- w (4 - u w^3) / 3, each squaring the relative error.
-inline double inverseCbrtOnePlus (double s) noexcept
+// The saturation curves in single precision: the oversampled samples they shape are
+// floats, and four lanes per SSE2 instruction halve the cost of the double forms.
+// Both agree with the double-precision functions to a few float ulps of the result
+// (the tests hold them to it), far inside what the float samples carry.
+
+// tanh(x) = (e^2x - 1) / (e^2x + 1), with e^2x - 1 = 2^n (e^r - 1) + (2^n - 1) formed
+// without cancellation, so small x keep their relative precision. e^r - 1 for
+// |r| <= ln2 / 2 by Cephes' expf polynomial (Moshier, error about 1 ulp); 2^n put into
+// the exponent bits. Beyond |x| = 9 tanh is +-1 in float, so x is clamped there.
+inline float tanhFloat (float x) noexcept
 {
-    const double u = 1.0 + s;
-    double w = (0.09202 * u - 0.47733) * u + 1.38238;
-    for (int i = 0; i < 3; ++i)
-        w = w * (4.0 - u * w * w * w) * (1.0 / 3.0);
+    constexpr float log2e = 1.44269504088896341f;
+    constexpr float ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f; // Cody-Waite split of ln 2
+    constexpr float shifter = 12582912.0f; // 1.5 * 2^23: adding it rounds to an integer
+
+    // Quiet comparisons and value selects, as in tanhFast.
+    const float high = std::isgreater (x, 9.0f) ? 9.0f : x;
+    const float y = 2.0f * (std::isless (high, -9.0f) ? -9.0f : high);
+    const float shifted = y * log2e + shifter;
+    const float n = shifted - shifter;
+    const float r = (y - n * ln2Hi) - n * ln2Lo;
+    const float p = ((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r + 4.1665795894e-2f) * r
+                     + 1.6666665459e-1f) * r + 5.0000001201e-1f;
+    const float em1 = r + r * r * p; // e^r - 1
+
+    std::int32_t shiftedBits, shifterBits;
+    std::memcpy (&shiftedBits, &shifted, sizeof (float));
+    std::memcpy (&shifterBits, &shifter, sizeof (float));
+    const std::int32_t scaleBits = (shiftedBits - shifterBits + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof (float));
+    return (scale * em1 + (scale - 1.0f)) / (scale * em1 + (scale + 1.0f));
+}
+
+// (1 + s)^(-1/3) for 0 <= s <= 1: a quadratic fit (error < 3e-3) refined by two
+// Newton steps w <- w (4 - u w^3) / 3, each squaring the relative error.
+inline float inverseCbrtOnePlus (float s) noexcept
+{
+    const float u = 1.0f + s;
+    float w = (0.09202f * u - 0.47733f) * u + 1.38238f;
+    for (int i = 0; i < 2; ++i)
+        w = w * (4.0f - u * w * w * w) * (1.0f / 3.0f);
     return w;
 }
 
 // x / cbrt(1 + |x|^3). For |x| > 1 it is written as sign(x) (1 + |x|^-3)^(-1/3) so
 // that the cube root's argument stays in [1, 2].
-inline double transformerCurve (double x) noexcept
+inline float transformerCurve (float x) noexcept
 {
-    const double a = std::abs (x);
-    const double a3 = a * a * a;
-    const double inverse = 1.0 / (std::isgreater (a3, 1.0) ? a3 : 1.0); // both sides computed
-    const bool small = std::islessequal (a, 1.0);
-    const double w = inverseCbrtOnePlus (small ? a3 : inverse);
+    const float a = std::abs (x);
+    const float a3 = a * a * a;
+    const float inverse = 1.0f / (std::isgreater (a3, 1.0f) ? a3 : 1.0f); // both sides computed
+    const bool small = std::islessequal (a, 1.0f);
+    const float w = inverseCbrtOnePlus (small ? a3 : inverse);
     return small ? x * w : std::copysign (w, x);
 }
 

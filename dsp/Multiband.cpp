@@ -13,6 +13,7 @@ namespace
 constexpr double kDbToNeper = 0.11512925464970228;      // ln(10) / 20
 constexpr double kBandRmsMs[] = { 15.0, 5.0, 2.0 };    // detector averaging: longer where periods are longer
 constexpr double kKneeDb = 6.0;
+constexpr double kBelowKneeDb = -1000.0; // stands for any level under a band's knee
 constexpr double kCrossoverTolerance = 1.0e-5;          // ln(Hz): a 0.001 % move is settled
 constexpr double kChangeTolerance = 1.0e-9;
 constexpr double kWindowSeconds = 0.03;
@@ -113,6 +114,12 @@ void Multiband::process (float* left, float* right, int numSamples)
     x1Ln.setTarget (crossover1Ln (s));
     x2Ln.setTarget (crossover2Ln (s));
 
+    // The detector power under which a band's level lies below its knee (thr - 3 dB),
+    // with a margin of 4e-6 dB so the logarithm's rounding cannot take it into the knee.
+    double kneeStartPower[kNumBands];
+    for (int b = 0; b < kNumBands; ++b)
+        kneeStartPower[b] = std::pow (10.0, (bandSettings (s, b).thr - 0.5 * kKneeDb) / 10.0) * (1.0 - 1.0e-6);
+
     // Hot state in locals, written back after the loop.
     auto ch = channels;
     auto bd = bands;
@@ -141,14 +148,20 @@ void Multiband::process (float* left, float* right, int numSamples)
         // In passes over the control block: the splits, then per band the detector
         // and gain (whose logarithms and exponentials run as vectorised loops),
         // then the band sum in band order.
+        // The splits in two passes (split 1, then split 2 and the all-pass), so the
+        // processor overlaps the samples of each instead of waiting on one cascade.
         double band[kNumBands][2][kControlBlock];
+        double split1Low[kControlBlock][2], split1High[kControlBlock][2];
         for (int j = 0; j < n; ++j)
         {
             const double x[2] = { left[i + j], right[i + j] };
-            double lo1[2], hi1[2], low[2], mid[2], high[2];
-            ch.split1.split (c1, x, lo1, hi1);
-            ch.split2.split (c2, hi1, mid, high);
-            ch.lowAllPass.process (c2, lo1, low);
+            ch.split1.split (c1, x, split1Low[j], split1High[j]);
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            double low[2], mid[2], high[2];
+            ch.split2.split (c2, split1High[j], mid, high);
+            ch.lowAllPass.process (c2, split1Low[j], low);
             for (int c = 0; c < 2; ++c)
             {
                 band[0][c][j] = low[c];
@@ -163,9 +176,19 @@ void Multiband::process (float* left, float* right, int numSamples)
         for (int j = 0; j < n; ++j)
             for (int b = 0; b < kNumBands; ++b)
                 reduction[b][j] = bd[(size_t) b].envelope.detect (band[b][0][j], band[b][1][j]);
+        // A band whose level stays under the knee for the whole block is not reduced:
+        // its logarithms are skipped (any level under the knee gives the same 0 dB).
         for (int b = 0; b < kNumBands; ++b)
+        {
+            double loudest = 0.0;
             for (int j = 0; j < n; ++j)
-                reduction[b][j] = powerToDb (reduction[b][j]);
+                loudest = std::max (loudest, reduction[b][j]);
+            if (loudest < kneeStartPower[b])
+                std::fill (reduction[b], reduction[b] + n, kBelowKneeDb);
+            else
+                for (int j = 0; j < n; ++j)
+                    reduction[b][j] = powerToDb (reduction[b][j]);
+        }
         // Band gains at their targets are constants (no per-sample dependency).
         bool gainArrived[kNumBands];
         for (int b = 0; b < kNumBands; ++b)

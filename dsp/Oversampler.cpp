@@ -241,21 +241,24 @@ void Oversampler::processDown (float* left, float* right, int n) noexcept
         }
     }
 
+    // Both channels in one loop: their recursions are independent, so they overlap.
     if (useFractionalDelay)
     {
+        double x1[2] = { allPassX1[0], allPassX1[1] }, y1[2] = { allPassY1[0], allPassY1[1] };
+        for (int i = 0; i < n; ++i)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const double x = out[ch][i];
+                y1[ch] = x1[ch] + allPassAlpha * (x - y1[ch]);
+                x1[ch] = x;
+                out[ch][i] = (float) y1[ch];
+            }
+        }
         for (int ch = 0; ch < 2; ++ch)
         {
-            double x1 = allPassX1[ch], y1 = allPassY1[ch];
-            float* y = out[ch];
-            for (int i = 0; i < n; ++i)
-            {
-                const double x = y[i];
-                y1 = x1 + allPassAlpha * (x - y1);
-                x1 = x;
-                y[i] = (float) y1;
-            }
-            allPassX1[ch] = x1;
-            allPassY1[ch] = y1;
+            allPassX1[ch] = x1[ch];
+            allPassY1[ch] = y1[ch];
         }
     }
 }

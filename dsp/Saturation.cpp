@@ -41,28 +41,30 @@ Biquad firstOrder (double b0, double b1, double a1) noexcept
     return h;
 }
 
-// The offset is taken with the same tanh as the signal, so that 0 maps to exactly 0
-// (silence stays silence, no DC from rounding).
-const double kTapeBiasTanhFast = tanhFast (kTapeBias);
+// The curves as the per-sample loops evaluate them, in single precision (see
+// FastMath.h). The offset is taken with the same tanh as the signal, so that 0 maps to
+// exactly 0 (silence stays silence, no DC from rounding).
+const float kTapeBiasFloat = (float) kTapeBias;
+const float kTapeBiasTanhFloat = tanhFloat (kTapeBiasFloat);
+const float kTapeSlopeInverseFloat = (float) kTapeSlopeInverse;
 
-// The curves as the per-sample loops evaluate them (see FastMath.h).
 struct TapeCurve
 {
-    double operator() (double x) const noexcept { return (tanhFast (x + kTapeBias) - kTapeBiasTanhFast) * kTapeSlopeInverse; }
+    float operator() (float x) const noexcept { return (tanhFloat (x + kTapeBiasFloat) - kTapeBiasTanhFloat) * kTapeSlopeInverseFloat; }
 };
 
 struct TubeCurve
 {
-    double operator() (double x) const noexcept
+    float operator() (float x) const noexcept
     {
-        const double t = tanhFast (x);
-        return t + kTubeSecond * t * t;
+        const float t = tanhFloat (x);
+        return t + (float) kTubeSecond * t * t;
     }
 };
 
 struct TransformerCurve
 {
-    double operator() (double x) const noexcept { return transformerCurve (x); }
+    float operator() (float x) const noexcept { return transformerCurve (x); }
 };
 
 // A Biquad with b2 = a2 = 0 (the emphasis filters, the DC blocker), in the same
@@ -104,11 +106,11 @@ bool settled (const Smoother& s) noexcept
 template <typename Curve>
 void shapeSettled (float* y, int n, double k, double mix, Curve curve) noexcept
 {
-    const double invK = 1.0 / k;
+    const float kf = (float) k, invK = (float) (1.0 / k), mixf = (float) mix;
     for (int i = 0; i < n; ++i)
     {
-        const double v = y[i];
-        y[i] = (float) ((curve (k * v) * invK - v) * mix + v);
+        const float v = y[i];
+        y[i] = (curve (kf * v) * invK - v) * mixf + v;
     }
 }
 
@@ -118,8 +120,8 @@ void shapeGliding (float* y, int n, const double* k, const double* invK, const d
 {
     for (int i = 0; i < n; ++i)
     {
-        const double v = y[i];
-        y[i] = (float) ((curve (k[i] * v) * invK[i] - v) * mix[i] + v);
+        const float v = y[i];
+        y[i] = (curve ((float) k[i] * v) * (float) invK[i] - v) * (float) mix[i] + v;
     }
 }
 

@@ -93,7 +93,11 @@ void Stereo::process (float* left, float* right, int numSamples)
         monoX1 = svfPairCoefficients (coeffs[0], coeffs[1]);
     };
     pairUp();
-    for (int i = 0; i < numSamples; ++i)
+
+    // In passes over pieces that end with the control blocks, two sections in series per
+    // pass: the processor overlaps the samples of a pass, where one long per-sample
+    // cascade of seven would make each sample wait for the one before.
+    for (int start = 0; start < numSamples;)
     {
         if (controlPos == 0)
         {
@@ -110,36 +114,55 @@ void Stereo::process (float* left, float* right, int numSamples)
             if (redesigned)
                 pairUp();
         }
-        controlPos = controlPos + 1 == kControlBlock ? 0 : controlPos + 1;
+        const int n = std::min (numSamples - start, kControlBlock - controlPos);
+        controlPos = (controlPos + n) % kControlBlock;
+        float* const outL = left + start;
+        float* const outR = right + start;
+        start += n;
 
-        const double l = left[i], r = right[i];
-        const double mid = 0.5 * (l + r);
-        const double side = 0.5 * (l - r);
-
-        // Side: high-pass at mono-below (two sections); mid: the all-pass at mono-below, then at crossover 1.
-        const SvfPairOutputs monoA = svfTickPair (mono, highAMid0, { side, mid });
-        const SvfPairOutputs monoB = svfTickPair (monoX1, highBMid1, { monoA.high[0], monoA.allPass[1] });
-        const double s1 = monoB.high[0];
+        // Side: high-pass at mono-below (two sections); mid: the all-pass at mono-below,
+        // then at crossover 1.
+        double side1[kControlBlock], mid1[kControlBlock];
+        for (int i = 0; i < n; ++i)
+        {
+            const double l = outL[i], r = outR[i];
+            const double mid = 0.5 * (l + r);
+            const double side = 0.5 * (l - r);
+            const SvfPairOutputs monoA = svfTickPair (mono, highAMid0, { side, mid });
+            const SvfPairOutputs monoB = svfTickPair (monoX1, highBMid1, { monoA.high[0], monoA.allPass[1] });
+            side1[i] = monoB.high[0];
+            mid1[i] = monoB.allPass[1];
+        }
 
         // Side crossover 1 as an Lr4: low-pass and high-pass cascades side by side.
-        const SvfPairOutputs x1a = svfTickPair (x1, split1First, { s1, s1 });
-        const SvfPairOutputs x1b = svfTickPair (x1, split1Second, { x1a.low[0], x1a.high[1] });
-        // Side crossover 2 on crossover 1's high output, the same.
-        const SvfPairOutputs x2a = svfTickPair (x2, split2First, { x1b.high[1], x1b.high[1] });
-        const SvfPairOutputs x2b = svfTickPair (x2, split2Second, { x2a.low[0], x2a.high[1] });
-        // Crossover 2's all-pass on the side low band and on the mid.
-        const SvfPairOutputs ap = svfTickPair (x2, lowMid2, { x1b.low[0], monoB.allPass[1] });
+        double lowBand[kControlBlock], rest[kControlBlock];
+        for (int i = 0; i < n; ++i)
+        {
+            const SvfPairOutputs x1a = svfTickPair (x1, split1First, { side1[i], side1[i] });
+            const SvfPairOutputs x1b = svfTickPair (x1, split1Second, { x1a.low[0], x1a.high[1] });
+            lowBand[i] = x1b.low[0];
+            rest[i] = x1b.high[1];
+        }
 
-        const double low = ap.allPass[0], midBand = x2b.low[0], high = x2b.high[1];
-        const double wl = gainsArrived ? widthLow.target : widthLow.step();
-        const double wm = gainsArrived ? widthMid.target : widthMid.step();
-        const double wh = gainsArrived ? widthHigh.target : widthHigh.step();
-        const double sideOut = low * wl + midBand * wm + high * wh;
-        const double midOut = ap.allPass[1];
+        for (int i = 0; i < n; ++i)
+        {
+            // Side crossover 2 on crossover 1's high output, the same.
+            const SvfPairOutputs x2a = svfTickPair (x2, split2First, { rest[i], rest[i] });
+            const SvfPairOutputs x2b = svfTickPair (x2, split2Second, { x2a.low[0], x2a.high[1] });
+            // Crossover 2's all-pass on the side low band and on the mid.
+            const SvfPairOutputs ap = svfTickPair (x2, lowMid2, { lowBand[i], mid1[i] });
 
-        const double b = gainsArrived ? balance.target : balance.step();
-        left[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
-        right[i] = (float) (std::min (1.0, 1.0 + b) * (midOut - sideOut));
+            const double low = ap.allPass[0], midBand = x2b.low[0], high = x2b.high[1];
+            const double wl = gainsArrived ? widthLow.target : widthLow.step();
+            const double wm = gainsArrived ? widthMid.target : widthMid.step();
+            const double wh = gainsArrived ? widthHigh.target : widthHigh.step();
+            const double sideOut = low * wl + midBand * wm + high * wh;
+            const double midOut = ap.allPass[1];
+
+            const double b = gainsArrived ? balance.target : balance.step();
+            outL[i] = (float) (std::min (1.0, 1.0 - b) * (midOut + sideOut));
+            outR[i] = (float) (std::min (1.0, 1.0 + b) * (midOut - sideOut));
+        }
     }
 }
 

@@ -7,15 +7,22 @@ namespace
 {
 constexpr int kReplayBlock = 8192;
 constexpr size_t kStreamBuffer = 1 << 20;
+
+juce::String unwritable (const juce::File& spool)
+{
+    return "cannot write the temporary file " + spool.getFullPathName() + " (disk full?)";
+}
 } // namespace
 
-ChainOutputSpool::ChainOutputSpool (const juce::File& output, AudioStage& after)
-    : AudioStage (&after),
+ChainOutputSpool::ChainOutputSpool (const juce::File& output, int channels, double rate, AudioStage* after)
+    : AudioStage (after),
       file (output.withFileExtension ("spool"), juce::TemporaryFile::useHiddenFile),
-      stream (std::make_unique<juce::FileOutputStream> (file.getFile(), kStreamBuffer))
+      stream (std::make_unique<juce::FileOutputStream> (file.getFile(), kStreamBuffer)),
+      numChannels (channels),
+      sampleRate (rate)
 {
     if (! stream->openedOk())
-        fail ("cannot write a temporary file beside " + output.getFullPathName());
+        fail (unwritable (file.getFile()));
 }
 
 ChainOutputSpool::~ChainOutputSpool()
@@ -25,16 +32,14 @@ ChainOutputSpool::~ChainOutputSpool()
 
 bool ChainOutputSpool::push (const float* const* channels, int n)
 {
-    if (reason.isNotEmpty())
+    if (reason.isNotEmpty() || stream == nullptr)
         return false;
-    interleaved.resize (2 * (size_t) n);
+    interleaved.resize ((size_t) (n * numChannels));
     for (int i = 0; i < n; ++i)
-    {
-        interleaved[2 * (size_t) i] = channels[0][i];
-        interleaved[2 * (size_t) i + 1] = channels[1][i];
-    }
+        for (int ch = 0; ch < numChannels; ++ch)
+            interleaved[(size_t) (i * numChannels + ch)] = channels[ch][i];
     if (! stream->write (interleaved.data(), interleaved.size() * sizeof (float)))
-        return fail ("cannot write a temporary file beside the output (disk full?)");
+        return fail (unwritable (file.getFile()));
     length += n;
     return passOn (channels, n);
 }
@@ -42,31 +47,22 @@ bool ChainOutputSpool::push (const float* const* channels, int n)
 bool ChainOutputSpool::finish()
 {
     stream->flush();
-    if (stream->getStatus().failed())
-        return fail ("cannot write a temporary file beside the output (disk full?)");
-    return AudioStage::finish();
+    const bool written = stream->getStatus().wasOk();
+    stream.reset(); // read back from now on
+    return written ? AudioStage::finish() : fail (unwritable (file.getFile()));
 }
 
 bool ChainOutputSpool::replay (AudioStage& into, const std::function<void (double)>& progress, juce::String& error) const
 {
-    juce::FileInputStream in (file.getFile());
-    juce::AudioBuffer<float> block (2, kReplayBlock);
-    std::vector<float> frames (2 * (size_t) kReplayBlock);
+    Reader reader (*this);
+    juce::AudioBuffer<float> block (numChannels, kReplayBlock);
     for (juce::int64 done = 0; done < length;)
     {
-        const int n = (int) std::min<juce::int64> (kReplayBlock, length - done);
-        const auto bytes = (int) (2 * (size_t) n * sizeof (float));
-        if (! in.openedOk() || in.read (frames.data(), bytes) != bytes)
+        const int n = reader.read (block.getArrayOfWritePointers(), kReplayBlock);
+        if (reader.hasFailed())
         {
             error = "cannot read back the temporary file " + file.getFile().getFullPathName();
             return false;
-        }
-        float* left = block.getWritePointer (0);
-        float* right = block.getWritePointer (1);
-        for (int i = 0; i < n; ++i)
-        {
-            left[i] = frames[2 * (size_t) i];
-            right[i] = frames[2 * (size_t) i + 1];
         }
         if (! into.push (block.getArrayOfReadPointers(), n))
         {
@@ -81,6 +77,41 @@ bool ChainOutputSpool::replay (AudioStage& into, const std::function<void (doubl
         return true;
     error = into.error();
     return false;
+}
+
+ChainOutputSpool::Reader::Reader (const ChainOutputSpool& s) : spool (s), frames ((size_t) (kReplayBlock * s.numChannels))
+{
+}
+
+void ChainOutputSpool::Reader::rewind()
+{
+    in = std::make_unique<juce::FileInputStream> (spool.file.getFile());
+    position = 0;
+}
+
+int ChainOutputSpool::Reader::read (float* const* channels, int maxFrames)
+{
+    if (in == nullptr)
+        rewind();
+    const int channelCount = spool.numChannels;
+    int done = 0;
+    while (done < maxFrames && position < spool.length)
+    {
+        const int n = (int) std::min<int64_t> ({ (int64_t) kReplayBlock, (int64_t) (maxFrames - done), spool.length - position });
+        const auto bytes = (int) ((size_t) (n * channelCount) * sizeof (float));
+        if (! in->openedOk() || in->read (frames.data(), bytes) != bytes)
+        {
+            failed = true;
+            position = spool.length;
+            break;
+        }
+        for (int i = 0; i < n; ++i)
+            for (int ch = 0; ch < channelCount; ++ch)
+                channels[ch][done + i] = frames[(size_t) (i * channelCount + ch)];
+        done += n;
+        position += n;
+    }
+    return done;
 }
 
 } // namespace vl::cli

@@ -1,6 +1,7 @@
 #include "tools/ChainReport.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "tools/Measurement.h"
 #include "tools/ParamArguments.h"
 #include "tools/Tempo.h"
@@ -12,6 +13,9 @@ namespace
 {
 // Far above any real report; a larger file is not one.
 constexpr juce::int64 kMaxReportBytes = 4 << 20;
+// A plan's limiter ceiling lies under its target's by the few thousandths of a
+// dB that a written peak over it cost; a report beyond this is not one.
+constexpr double kMaxCeilingCorrectionDb = 1.0;
 
 juce::var parametersOf (const ParamSet& parameters)
 {
@@ -49,12 +53,63 @@ bool deliveryFrom (const juce::var& v, Delivery& delivery, juce::String& error)
     delivery.sampleRate = v.hasProperty ("sampleRate") ? (double) v["sampleRate"] : 0.0;
     return true;
 }
+juce::var finishingOf (const FinishingRecord& f)
+{
+    auto* o = new juce::DynamicObject();
+    if (f.asked.name.isNotEmpty())
+        o->setProperty ("target", f.asked.name);
+    o->setProperty ("lufs", f.asked.target.lufs);
+    o->setProperty ("ceilingDb", f.asked.target.ceilingDb);
+    o->setProperty ("solved", f.solved);
+    o->setProperty ("gainDb", f.limiter.gainDb);
+    o->setProperty ("limiterCeilingDb", f.limiter.ceilingDb);
+    o->setProperty ("maxReductionDb", f.reduction.maxDb);
+    o->setProperty ("averageReductionDb", f.reduction.averageDb);
+    o->setProperty ("inputLufs", f.inputLufs);
+    o->setProperty ("heavy", f.heavy);
+    if (f.heavy)
+        o->setProperty ("gentleLufs", f.gentleLufs);
+    return juce::var (o);
+}
+
+// A number of the report within [lo, hi], the grid's values snapped back onto it.
+bool numberFrom (const juce::var& v, double lo, double hi, double& result, bool onGrid = false)
+{
+    if (! (v.isDouble() || v.isInt() || v.isInt64()))
+        return false;
+    result = onGrid ? onSettingsGrid ((double) v) : (double) v;
+    return result >= lo && result <= hi;
+}
+
+bool finishingFrom (const juce::var& v, FinishingRecord& f)
+{
+    if (! v.isObject())
+        return false;
+    f.asked.name = v["target"].toString();
+    bool known = f.asked.name.isEmpty();
+    for (const auto& t : namedTargets())
+        known = known || f.asked.name == t.name;
+    auto& target = f.asked.target;
+    const bool ok = known && numberFrom (v["lufs"], kMinTargetLufs, kMaxTargetLufs, target.lufs, true)
+                 && numberFrom (v["ceilingDb"], kMinCeilingDb, kMaxCeilingDb, target.ceilingDb, true)
+                 && numberFrom (v["gainDb"], kMinPlanGainDb, kMaxPlanGainDb, f.limiter.gainDb, true)
+                 && numberFrom (v["limiterCeilingDb"], target.ceilingDb - kMaxCeilingCorrectionDb, target.ceilingDb,
+                                f.limiter.ceilingDb, true)
+                 && numberFrom (v["maxReductionDb"], 0.0, 1.0e3, f.reduction.maxDb)
+                 && numberFrom (v["averageReductionDb"], 0.0, f.reduction.maxDb, f.reduction.averageDb)
+                 && numberFrom (v["inputLufs"], -1.0e3, 1.0e3, f.inputLufs);
+    f.solved = (bool) v["solved"];
+    f.heavy = (bool) v["heavy"];
+    f.gentleLufs = f.heavy ? (double) v["gentleLufs"] : target.lufs;
+    return ok;
+}
 } // namespace
 
 juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
                     const Delivery& delivery)
 {
     auto* root = new juce::DynamicObject();
+    root->setProperty ("vorlaneVersion", productVersion());
     root->setProperty ("input", input);
     root->setProperty ("output", output);
     root->setProperty ("listenFromSeconds", outcome.listenFromSeconds);
@@ -81,6 +136,8 @@ juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, con
     root->setProperty ("order", order);
     root->setProperty ("delivery", delivery.toVar());
     root->setProperty ("outputLoweredDb", outcome.outputLoweredDb);
+    if (outcome.finishing)
+        root->setProperty ("finishing", finishingOf (*outcome.finishing));
 
     auto measured = toJson (outcome.measured);
     measured.getDynamicObject()->setProperty ("normaliser", normaliserText (outcome.measured));
@@ -113,7 +170,7 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
     for (const auto& entry : values->getProperties())
     {
         const auto id = entry.name.toString();
-        if (bare && (id == "order" || id == "delivery" || id == "tempo"))
+        if (bare && (id == "order" || id == "delivery" || id == "tempo" || id == "finishing"))
             continue;
         ParameterSetting setting;
         juce::String reason;
@@ -147,6 +204,13 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
         if (! deliveryFrom (root["delivery"], delivery, reason))
             return fail (reason);
         result.delivery = delivery;
+    }
+    if (root.hasProperty ("finishing"))
+    {
+        FinishingRecord finishing;
+        if (! finishingFrom (root["finishing"], finishing))
+            return fail ("its finishing is not one vorlane writes");
+        result.finishing = finishing;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/Delivery.h"
+#include "tools/Finishing.h"
 #include "tools/Mastering.h"
 #include "tools/OfflineRender.h"
 
@@ -13,20 +14,23 @@
 namespace vl::cli
 {
 
-// Input, output, the listening point, the tempo, headline and notes, every parameter's
-// plain value with its text beside it, the chain order, the delivery and the
-// whole-file measurement of the written file.
+// The version that wrote it, input, output, the listening point, the tempo, headline
+// and notes, every parameter's plain value with its text beside it, the chain order,
+// the delivery, the finishing (when there was any: target, the plan's settings
+// exactly, the limiter's reduction) and the whole-file measurement of the written file.
 juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, const juce::String& output,
                     const Delivery& delivery);
 
 // The parameters and chain order of a report or a saved parameter list: an
 // object whose "parameters" (or, failing that, itself) maps IDs to values as
 // settingFromJson reads them, with an optional "order" of nine indices and
-// "tempo" {"bpm": N}; and a report's delivery. False with a reason (one line) on failure.
+// "tempo" {"bpm": N}; and a report's delivery and finishing. False with a
+// reason (one line) on failure.
 struct ParameterFile
 {
     RenderOptions settings;       // settings and order
     std::optional<Delivery> delivery;
+    std::optional<FinishingRecord> finishing;
     juce::StringArray warnings;   // values clamped into range
 };
 bool readParameterFile (const juce::File& file, ParameterFile& result, juce::String& error);

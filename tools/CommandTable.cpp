@@ -1,5 +1,7 @@
+#include "tools/AlbumPlan.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
+#include "tools/LoudnessTargets.h"
 #include "tools/MasterBatch.h"
 
 namespace vl::cli
@@ -19,6 +21,35 @@ const std::vector<OptionRow> kDeliveryOptions {
     { "--bits", "16|24|32f", "sample format (default 24; 16 with TPDF dither)" },
     { "--float", nullptr, "the same as --bits 32f" },
     { "--rate", "HZ", "sample rate (default: IN's), converted with libsoxr at very high quality" },
+};
+
+// "streaming  -14 LUFS, -1 dBTP: where streaming players normalise", one line per named target.
+const char* targetHelp()
+{
+    static const juce::String help = [] {
+        juce::StringArray lines { "finishes to a named loudness and ceiling:" };
+        for (const auto& t : namedTargets())
+            lines.add ("  " + juce::String (t.name).paddedRight (' ', 11) + juce::String (t.lufs, 0) + " LUFS, "
+                       + juce::String (t.ceilingDb, 0) + " dBTP: " + t.use);
+        return lines.joinIntoString ("\n");
+    }();
+    return help.toRawUTF8();
+}
+
+const char* albumHelp()
+{
+    static const juce::String help = "finishes the INs as one release: the loudest at the target, every\n"
+                                     "other as far under it as its pre-master is under the loudest (at\n"
+                                     "most " + juce::String (kAlbumRangeLu, 0) + " LU), one ceiling; prints the album's table and writes\n"
+                                     "DIR/album.json (with --out-dir; all INs at one rate, or --rate)";
+    return help.toRawUTF8();
+}
+
+// The delivery's finishing limiter, off unless one of these is given.
+const std::vector<OptionRow> kFinishingOptions {
+    { "--loudness", "LUFS", "finishes to this integrated loudness, -40 to -5 (-14 when not given)" },
+    { "--ceiling", "dBTP", "finishes under this true peak as written, -12 to 0 (-1 when not given)" },
+    { "--target", "NAME", targetHelp() },
 };
 } // namespace
 
@@ -42,9 +73,11 @@ const std::vector<CommandRow>& commandTable()
               { "--block", "N", "host block size (default 512)" },
               { "--bpm", "N", "the song's tempo, 40-250, for note-value releases (default: a\n"
                               "--params report's, else estimated from IN)" },
-          } + kDeliveryOptions
+          } + kDeliveryOptions + kFinishingOptions
               + std::vector<OptionRow> { { "--overwrite", nullptr, "allows OUT to be IN" } },
-          nullptr, 2, renderCommand },
+          "Finishing (a SELF-MASTER chain's): a --params report's is replayed with its gain; --loudness,\n"
+          "--ceiling or --target plans it again.",
+          2, renderCommand },
 
         { "params", { "params" }, "Lists the parameters", "Lists every parameter: ID, name, range, default and the default's text.",
           {}, nullptr, 0, paramsCommand },
@@ -80,7 +113,12 @@ const std::vector<CommandRow>& commandTable()
           "compensated and writes OUT. Prints the headline, the notes and OUT's measurement.\n"
           "LISTEN hears 20 s; where the whole file as written peaks above the mode's target\n"
           "(-6.0 dBTP HAND-OFF, -3.0 dBTP SELF-MASTER), OUTPUT is lowered by the excess and the\n"
-          "file rendered again, and a note says so.",
+          "file rendered again, and a note says so.\n"
+          "Finishing is off unless --loudness, --ceiling, --target or --album asks for it, and only\n"
+          "for SELF-MASTER (a hand-off leaves limiting to the engineer): a true-peak limiter after the\n"
+          "chain lands the whole file on the loudness, and the file as written (after --rate and\n"
+          "dither) never exceeds the ceiling; OUTPUT then stays as LISTEN set it. Heavy limiting\n"
+          "(over 4 dB, or under 7 dB from loudness to ceiling) earns a note with a gentler target.",
           std::vector<OptionRow> {
               { "--genre", "NAME", "House (default), Deep House, Techno, Dub Techno, Minimal,\n"
                                    "Electronica, IDM, Ambient or Breaks / Electro" },
@@ -91,8 +129,8 @@ const std::vector<CommandRow>& commandTable()
               { "--listen-from", "SEC", "where LISTEN starts (default: the start of the loudest 20 s)" },
               { "--reference", "REF", "learns REF's tonal balance first" },
               { "--report", "FILE", "headline, notes, every parameter (plain value and text), the\n"
-                                    "order, the delivery and the measurement as JSON; render --params\n"
-                                    "FILE replays it" },
+                                    "order, the delivery, the finishing and the measurement as JSON;\n"
+                                    "render --params FILE replays it" },
               { "--state-out", "FILE", "the plug-in's state after mastering, as a host would save it" },
               { "--save-preset", "FILE", "the chain as a preset file (render --state / --preset apply it\n"
                                          "to other files; the same file gives the same output)" },
@@ -100,10 +138,11 @@ const std::vector<CommandRow>& commandTable()
               { "--as-plugin", nullptr, "keeps the plug-in's OUTPUT where the whole file peaks higher" },
               { "--bpm", "N", "the song's tempo, 40-250, as a host would give it (default:\n"
                               "estimated from IN; 120 where it has no steady beat)" },
-          } + kDeliveryOptions
+          } + kDeliveryOptions + kFinishingOptions
               + std::vector<OptionRow> {
                     { "--overwrite", nullptr, "allows an output to replace an input" },
                     { "--out-dir", "DIR", "masters every IN into DIR under its own name" },
+                    { "--album", nullptr, albumHelp() },
                     { "-j|--jobs", "N", "files mastered at once (default: the machine's cores)" },
                     { "--reports", nullptr, "writes NAME.json beside each output in DIR" },
                     { kProgressLinesFlag, nullptr, nullptr },
@@ -123,6 +162,9 @@ const std::vector<CommandRow>& commandTable()
                                 "multiband, transient, saturation, stereo, clipper, library" },
             { "--scale", "S", "pixels per face unit, 0.25 to 4 (default 1: 1280 x 800)" } },
           nullptr, 1, screenshotCommand },
+
+        { "--version", { "--version" }, "Prints the version", "Prints the version of vorlane and of the plug-in it runs.",
+          {}, nullptr, 0, versionCommand },
     };
     return table;
 }

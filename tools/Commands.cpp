@@ -1,12 +1,13 @@
 #include "tools/Commands.h"
 
 #include "core/ParamTable.h"
+#include "core/Version.h"
 #include "plugin/VorlaneProcessor.h"
 #include "tools/AudioFiles.h"
 #include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
 #include "tools/Delivery.h"
-#include "tools/Measurement.h"
+#include "tools/Finishing.h"
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
@@ -37,7 +38,8 @@ juce::String rangeText (const ParamRow& row)
 }
 
 // The parameter file's settings first, then --set and --order on top.
-RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery)
+RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery,
+                                 std::optional<FinishingRecord>& reportFinishing)
 {
     RenderOptions options;
     if (const auto path = cl.last ("--params"); path.isNotEmpty())
@@ -50,6 +52,7 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
             warn (warning);
         options = file.settings;
         reportDelivery = file.delivery;
+        reportFinishing = file.finishing;
     }
     for (const auto& text : cl.all ("--set"))
     {
@@ -80,7 +83,10 @@ void renderCommand (const CommandLine& cl)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
     std::optional<Delivery> reportDelivery;
-    const auto options = renderOptionsFrom (cl, reportDelivery);
+    std::optional<FinishingRecord> reportFinishing;
+    const auto options = renderOptionsFrom (cl, reportDelivery, reportFinishing);
+    // A report's finishing replays its plan; a target given here plans again.
+    const FinishingRequest finishing { finishingTargetOrFail (cl), reportFinishing };
     // A report's delivery replays the master it describes; options given here change it.
     Delivery delivery = reportDelivery.value_or (Delivery {});
     juce::String error;
@@ -98,6 +104,8 @@ void renderCommand (const CommandLine& cl)
     if (const auto preset = cl.last ("--preset"); preset.isNotEmpty())
         loadPresetOrFail (processor, preset);
     applyRenderOptions (processor, options);
+    if (finishing.target && processor.getCurrentParamSet().mode == 0)
+        failHandOffFinishing (cl, "add --set mode=self-master");
 
     const auto given = bpmOption (cl);
     auto input = openAudioOrFail (cl.positional[0]);
@@ -112,19 +120,32 @@ void renderCommand (const CommandLine& cl)
     run.blockSize = options.blockSize;
     if (progress)
         run.progress = [&progress] (double f) { progress ("rendering", f); };
-    PendingFile pending (outFile);
-    DeliveryPass pass (delivery, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor));
-    if (! pass.open (pending, error) || ! renderChain (processor, input, run, pass.input(), error))
+    OutputTries tries (outFile, delivery, delivery.rateFor (input.getSampleRate()), input.getNumChannels());
+    std::optional<FinishingRecord> finished;
+    const auto render = [&] (AudioStage& into, juce::String& why) { return renderChain (processor, input, run, into, why); };
+    if (! deliverRender (render, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor),
+                         finishing, tries, finished, error))
         failWith (error);
     input.close(); // the output may replace it
-    commitOrFail (pending);
+    commitOrFail (*tries.written);
     bar.clear();
 
-    const auto m = pass.measurement();
+    const auto& m = tries.measured;
     std::cout << tempo.note() << "\n";
-    std::cout << "wrote " << outFile.getFullPathName() << " (" << pass.getOutputLength() << " samples at " << pass.getOutputRate()
-              << " Hz, " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
-              << " dBTP true peak)" << std::endl;
+    if (finished)
+    {
+        std::cout << finishingLine (*finished, ! finishing.target) << "\n";
+        if (const auto note = finishingNote (*finished, m))
+            std::cout << "- " << *note << "\n";
+    }
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << tries.length << " samples at " << tries.sampleRate << " Hz, "
+              << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
+              << std::endl;
+}
+
+void versionCommand (const CommandLine&)
+{
+    std::cout << "vorlane " << productVersion() << std::endl;
 }
 
 void paramsCommand (const CommandLine&)

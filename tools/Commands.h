@@ -12,6 +12,7 @@ namespace vl::cli
 {
 
 void renderCommand (const CommandLine& cl);
+void versionCommand (const CommandLine& cl);
 void paramsCommand (const CommandLine& cl);
 void demoCommand (const CommandLine& cl);
 void analyseCommand (const CommandLine& cl);

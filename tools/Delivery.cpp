@@ -149,6 +149,7 @@ bool WriteStage::open (const PendingFile& file, double sampleRate, int numChanne
 
 bool WriteStage::push (const float* const* channels, int n)
 {
+    written += n;
     return writer.write (channels, n) || fail ("cannot write " + target + " (disk full?)");
 }
 
@@ -158,44 +159,50 @@ bool WriteStage::finish()
     return true;
 }
 
-DeliveryPass::DeliveryPass (const Delivery& d, const Programme& chainOutput, float outputDb, bool measureBeside)
-    : delivery (d),
-      programme (chainOutput),
-      outputRate (d.rateFor (chainOutput.sampleRate)),
-      measure (outputRate, chainOutput.numChannels, &write)
+ProgrammeStages::ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb, AudioStage& next)
 {
-    AudioStage* after = &measure;
-    if (measureBeside)
+    AudioStage* after = &next;
+    if (const double rate = delivery.rateFor (chainOutput.sampleRate); rate != chainOutput.sampleRate)
     {
-        beside = std::make_unique<ThreadedStage> (programme.numChannels, *after);
-        after = beside.get();
+        resample = std::make_unique<ResampleStage> (chainOutput.sampleRate, rate, chainOutput.fileChannels, chainOutput.length, *after);
+        after = resample.get();
+    }
+    gain = std::make_unique<OutputGainStage> (outputDb, chainOutput.fileChannels, *after);
+}
+
+OutputTries::OutputTries (const juce::File& t, const Delivery& d, double rate, int channels)
+    : delivery (d), sampleRate (rate), numChannels (channels), target (t)
+{
+}
+
+bool OutputTries::deliver (const Play& play, bool beside, juce::String& error)
+{
+    auto pending = std::make_unique<PendingFile> (target);
+    WriteStage write;
+    MeasureStage measure (sampleRate, numChannels, &write);
+    AudioStage* head = &measure;
+    std::unique_ptr<AudioStage> threaded, quantise;
+    if (beside)
+    {
+        threaded = std::make_unique<ThreadedStage> (numChannels, *head);
+        head = threaded.get();
     }
     if (delivery.bits != SampleBits::float32)
     {
-        quantise = std::make_unique<QuantiseStage> (delivery.bits, programme.numChannels, *after);
-        after = quantise.get();
+        quantise = std::make_unique<QuantiseStage> (delivery.bits, numChannels, *head);
+        head = quantise.get();
     }
-    if (outputRate != programme.sampleRate)
+    if (! write.open (*pending, sampleRate, numChannels, delivery))
     {
-        resample = std::make_unique<ResampleStage> (programme.sampleRate, outputRate, programme.numChannels, programme.length, *after);
-        after = resample.get();
+        error = write.error();
+        return false;
     }
-    gain = std::make_unique<OutputGainStage> (outputDb, programme.numChannels, *after);
-    head = gain.get();
-}
-
-juce::int64 DeliveryPass::getOutputLength() const noexcept
-{
-    return outputRate == programme.sampleRate ? programme.length
-                                              : std::llround ((double) programme.length * outputRate / programme.sampleRate);
-}
-
-bool DeliveryPass::open (const PendingFile& file, juce::String& error)
-{
-    if (write.open (file, outputRate, programme.numChannels, delivery) && head->error().isEmpty())
-        return true;
-    error = head->error();
-    return false;
+    if (! play (*head, error))
+        return false;
+    written = std::move (pending);
+    measured = measure.measurement();
+    length = write.getLength();
+    return true;
 }
 
 } // namespace vl::cli

@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vl::cli
@@ -86,51 +87,65 @@ private:
 class WriteStage : public AudioStage
 {
 public:
-    WriteStage() = default;
     bool open (const PendingFile& file, double sampleRate, int numChannels, const Delivery& delivery);
     bool push (const float* const* channels, int n) override;
     bool finish() override;
+    juce::int64 getLength() const noexcept { return written; }
 
 private:
     AudioFileWriter writer;
     juce::String target;
+    juce::int64 written = 0;
 };
 
-// The chain's output on its way into a file, in this order: OUTPUT's gain,
-// resampling to the delivery's rate (libsoxr), rounding to its grid with
-// dither, the whole-file measurement of the samples as written, the writer.
-// Later stages of the delivery (a reference match, a finishing limiter) go
-// before the gain. With `measureBeside` the measurement and the writer run on
-// a thread of their own (for a pass with no render beside it).
-class DeliveryPass
+// The chain's output (two channels at the input's rate, before OUTPUT) on its
+// way to the programme as it is delivered: OUTPUT's gain, then resampling to
+// the delivery's rate (libsoxr). A reference match goes before the gain.
+class ProgrammeStages
 {
 public:
-    struct Programme
+    struct ChainOutput
     {
         double sampleRate = 0.0;
-        int numChannels = 2; // of the file: the chain's output always has two
+        int fileChannels = 2; // the chain's output always has two
         int length = 0;
     };
 
-    DeliveryPass (const Delivery& delivery, const Programme& chainOutput, float outputDb, bool measureBeside = false);
+    ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb, AudioStage& next);
 
-    // Opens the writer on `file`; false with a reason.
-    bool open (const PendingFile& file, juce::String& error);
-    // Takes the chain's output: two channels.
-    AudioStage& input() { return *head; }
-    ProgrammeMeasurement measurement() const { return measure.measurement(); }
-    double getOutputRate() const noexcept { return outputRate; }
-    // Samples per channel in the file.
-    juce::int64 getOutputLength() const noexcept;
+    AudioStage& input() { return *gain; }
 
 private:
+    std::unique_ptr<AudioStage> resample, gain;
+};
+
+// Deliveries into one output file, each try into a pending file of its own
+// beside it through the last stages: rounding to the delivery's grid with
+// dither, the whole-file measurement of the samples as written, the writer
+// (with `beside`, the measurement and the writer on a thread of their own).
+// The last try that succeeded is kept. A finishing limiter goes before them.
+class OutputTries
+{
+public:
+    OutputTries (const juce::File& target, const Delivery& delivery, double sampleRate, int numChannels);
+
+    // What puts the whole programme at the delivery rate into the stages it is
+    // given and finishes them; false with a reason.
+    using Play = std::function<bool (AudioStage& into, juce::String& error)>;
+    bool deliver (const Play& play, bool beside, juce::String& error);
+
+    // The kept try: its file (waiting for commit()), its measurement and length.
+    std::unique_ptr<PendingFile> written;
+    ProgrammeMeasurement measured;
+    juce::int64 length = 0;
+
     const Delivery delivery;
-    const Programme programme;
-    const double outputRate;
-    WriteStage write;
-    MeasureStage measure;
-    std::unique_ptr<AudioStage> beside, quantise, resample, gain;
-    AudioStage* head = nullptr;
+    const double sampleRate;
+    const int numChannels;
+    const juce::File& getTarget() const noexcept { return target; }
+
+private:
+    const juce::File target;
 };
 
 } // namespace vl::cli

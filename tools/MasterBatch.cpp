@@ -1,8 +1,6 @@
 #include "tools/MasterBatch.h"
 
-#include "tools/Batch.h"
 #include "tools/CommandLine.h"
-#include "tools/Delivery.h"
 #include "tools/Progress.h"
 
 namespace vl::cli
@@ -16,14 +14,15 @@ const juce::StringArray kSingleFileOptions { "--report", "--state-out", "--save-
 const juce::StringArray kBatchOptions { "--out-dir", "-j", "--reports" };
 
 // The shared options, as each file's vorlane gets them.
-juce::StringArray sharedArguments (const CommandLine& cl)
+juce::StringArray sharedArguments (const CommandLine& cl, const juce::StringArray& withheld)
 {
+    const auto shared = [&withheld] (const juce::String& name) { return ! kBatchOptions.contains (name) && ! withheld.contains (name); };
     juce::StringArray result;
     for (const auto& [name, value] : cl.values)
-        if (! kBatchOptions.contains (name))
+        if (shared (name))
             result.add (name + "=" + value);
     for (const auto& flag : cl.flags)
-        if (! kBatchOptions.contains (flag))
+        if (shared (flag))
             result.add (flag);
     return result;
 }
@@ -72,7 +71,7 @@ JobResult runVorlane (const juce::StringArray& arguments, const std::function<vo
 }
 } // namespace
 
-void masterBatch (const CommandLine& cl)
+BatchFiles batchFilesOrFail (const CommandLine& cl, const juce::String& alsoWritten)
 {
     for (const auto& option : kSingleFileOptions)
         if (cl.all (option).size() > 0)
@@ -80,44 +79,60 @@ void masterBatch (const CommandLine& cl)
     if (cl.positional.isEmpty())
         failWith ("master needs one or more input files before --out-dir (try vorlane master --help)");
 
+    BatchFiles files;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
-    const auto folder = cwd.getChildFile (cl.last ("--out-dir"));
-    if (! folder.isDirectory() && ! folder.createDirectory())
-        failWith ("cannot create the folder " + folder.getFullPathName());
+    files.folder = cwd.getChildFile (cl.last ("--out-dir"));
+    if (! files.folder.isDirectory() && ! files.folder.createDirectory())
+        failWith ("cannot create the folder " + files.folder.getFullPathName());
 
-    Delivery delivery;
     juce::String error;
-    if (! parseDelivery (cl, {}, delivery, error))
+    if (! parseDelivery (cl, {}, files.delivery, error))
         failWith (error);
 
     // Every file keeps its name; the whole batch is checked before any starts.
-    std::vector<BatchJob> jobs;
-    juce::Array<juce::File> inputs, outputs, reports;
     for (const auto& path : cl.positional)
     {
         const auto input = cwd.getChildFile (path);
-        inputs.add (input);
-        outputs.add (folder.getChildFile (input.getFileNameWithoutExtension() + delivery.extension()));
-        reports.add (cl.has ("--reports") ? folder.getChildFile (input.getFileNameWithoutExtension() + ".json") : juce::File());
-        jobs.push_back ({ path, lengthInSeconds (input) });
+        const auto name = input.getFileNameWithoutExtension();
+        files.inputs.add (input);
+        files.outputs.add (files.folder.getChildFile (name + files.delivery.extension()));
+        files.reports.add (cl.has ("--reports") ? files.folder.getChildFile (name + ".json") : juce::File());
+        files.jobs.push_back ({ path, lengthInSeconds (input) });
     }
-    auto written = outputs;
-    written.addArray (reports);
-    checkOutputsOrFail (inputs, written, cl.has ("--overwrite"));
+    auto written = files.outputs;
+    written.addArray (files.reports);
+    if (alsoWritten.isNotEmpty())
+        written.add (files.folder.getChildFile (alsoWritten));
+    checkOutputsOrFail (files.inputs, written, cl.has ("--overwrite"));
+    return files;
+}
 
-    const auto vorlane = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    const auto shared = sharedArguments (cl);
-    const auto results = runBatch (
-        jobs, "mastering", parallelJobs (cl.last ("-j")),
+std::vector<JobResult> masterEach (const CommandLine& cl, const BatchFiles& files, const juce::StringArray& withheld,
+                                   const std::vector<juce::StringArray>& extra)
+{
+    // The running program's own file: JUCE's currentExecutableFile is argv[0]
+    // taken from the working folder, wrong when vorlane was found on PATH.
+    const auto vorlane = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
+    const auto shared = sharedArguments (cl, withheld);
+    return runBatch (
+        files.jobs, "mastering", parallelJobs (cl.last ("-j")),
         [&] (int i, const std::function<void (double)>& progress) {
-            juce::StringArray arguments { vorlane, "master", inputs[i].getFullPathName(), outputs[i].getFullPathName(), kProgressLinesFlag };
+            juce::StringArray arguments { vorlane, "master", files.inputs[i].getFullPathName(), files.outputs[i].getFullPathName(),
+                                          kProgressLinesFlag };
             arguments.addArray (shared);
-            if (reports[i] != juce::File())
-                arguments.add ("--report=" + reports[i].getFullPathName());
+            if (files.reports[i] != juce::File())
+                arguments.add ("--report=" + files.reports[i].getFullPathName());
+            if ((size_t) i < extra.size())
+                arguments.addArray (extra[(size_t) i]);
             return runVorlane (arguments, progress);
         },
-        [&] (int i, const JobResult& r) { printResult (jobs[(size_t) i], r, i == 0); });
-    failIfAnyFailed (jobs, results);
+        [&] (int i, const JobResult& r) { printResult (files.jobs[(size_t) i], r, i == 0); });
+}
+
+void masterBatch (const CommandLine& cl)
+{
+    const auto files = batchFilesOrFail (cl);
+    failIfAnyFailed (files.jobs, masterEach (cl, files));
 }
 
 } // namespace vl::cli

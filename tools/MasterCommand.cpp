@@ -2,10 +2,12 @@
 #include "analysis/GenreTables.h"
 #include "plugin/ListenNotes.h"
 #include "plugin/VorlaneProcessor.h"
+#include "tools/Album.h"
 #include "tools/ChainReport.h"
 #include "tools/CommandLine.h"
 #include "tools/Commands.h"
 #include "tools/DemoTrack.h"
+#include "tools/LoudnessTargets.h"
 #include "tools/MasterBatch.h"
 #include "tools/Mastering.h"
 #include "tools/Measurement.h"
@@ -65,6 +67,9 @@ MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
     }
     o.asPlugin = cl.has ("--as-plugin");
     o.bpm = bpmOption (cl);
+    o.finishing = finishingTargetOrFail (cl, cl.has ("--album"));
+    if (o.finishing && o.mode == 0)
+        failHandOffFinishing (cl, "add --mode self-master");
     juce::String error;
     if (! parseDelivery (cl, output, o.delivery, error))
         failWith (error);
@@ -82,8 +87,11 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
     std::cout << outcome.headline << "\n\n";
     for (const auto& note : outcome.notes)
         std::cout << "- " << note.text << "\n";
+    std::cout << "\n";
+    if (outcome.finishing)
+        std::cout << finishingLine (*outcome.finishing, false) << "\n";
     const auto& m = outcome.measured;
-    std::cout << "\noutput: " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
+    std::cout << "output: " << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1)
               << " dBTP true peak, " << juce::String (m.loudnessRange, 1) << " LU loudness range ("
               << deliveryText (delivery, outcome.outputRate) << ")\n"
               << normaliserText (m) << "\n";
@@ -178,13 +186,18 @@ void masterCommand (const CommandLine& cl)
 {
     if (cl.last ("--out-dir").isEmpty())
     {
+        if (cl.has ("--album"))
+            failWith ("--album needs --out-dir: it masters several files into one folder");
         masterOneFile (cl);
         return;
     }
 
     // Checks every option here, so a bad one fails once, not once per file.
     optionsFrom (cl, {});
-    masterBatch (cl);
+    if (cl.has ("--album"))
+        masterAlbum (cl);
+    else
+        masterBatch (cl);
 }
 
 void demoCommand (const CommandLine& cl)

@@ -195,46 +195,59 @@ bool captureAndWait (VorlaneProcessor& processor, AudioInput& input, int from, c
     return true;
 }
 
-// Passes over the chain's output, each delivering it at the processor's
-// OUTPUT into a pending file of its own; the last good one is the outcome's.
+// Deliveries of the chain's output into the output file: the render, and
+// again at a lower OUTPUT for the whole-file check.
 class Deliveries
 {
 public:
-    Deliveries (VorlaneProcessor& p, AudioInput& in, const MasterOptions& o, const juce::File& out, const MasterHooks& h,
+    Deliveries (VorlaneProcessor& p, AudioInput& in, const MasterOptions& o, const juce::File& output, const MasterHooks& h,
                 MasterOutcome& result)
-        : processor (p), input (in), options (o), output (out), hooks (h), outcome (result),
+        : processor (p), input (in), options (o), hooks (h), outcome (result),
+          tries (output, o.delivery, o.delivery.rateFor (in.getSampleRate()), in.getNumChannels()),
+          chainOutput { in.getSampleRate(), in.getNumChannels(), in.getLength() },
           // A lower OUTPUT is the only change after the first render: it is
           // delivered from the spool unless the processor's own render is watched.
-          spooled (! o.asPlugin && ! h.renderStarts)
+          spooled (! o.asPlugin && ! o.finishing && ! h.renderStarts)
     {
     }
 
-    // The first: a render through the processor, kept in the spool for the passes after it.
+    // Through the processor at its OUTPUT, finished if asked; the chain's
+    // output kept in the spool for the passes after it.
     bool render (const juce::String& stage)
     {
-        return deliver (stage, false, [this, &stage] (AudioStage& into, const RenderRun& run) {
-            if (hooks.renderStarts)
-                hooks.renderStarts();
-            if (! spooled)
-                return renderChain (processor, input, run, into, outcome.error);
-            spool = std::make_unique<ChainOutputSpool> (output, into);
-            return renderChain (processor, input, run, *spool, outcome.error);
-        });
+        if (hooks.renderStarts)
+            hooks.renderStarts();
+        const auto run = runFor (stage);
+        const auto renderInto = [this, &run] (AudioStage& into, juce::String& error) {
+            if (spooled)
+                spool = std::make_unique<ChainOutputSpool> (tries.getTarget(), 2, input.getSampleRate(), &into);
+            const bool rendered = renderChain (processor, input, run, spooled ? *spool : into, error);
+            if (rendered && options.finishing && hooks.progress)
+                hooks.progress ("finishing", 1.0);
+            return rendered;
+        };
+        return deliverRender (renderInto, chainOutput, outputGainDb (processor), { options.finishing, {} }, tries,
+                              outcome.finishing, outcome.error)
+            && kept();
     }
 
-    // Another, at the processor's OUTPUT as it is now.
+    // Again, at the processor's OUTPUT as it is now.
     bool again (const juce::String& stage)
     {
         if (! spooled)
             return render (stage);
-        return deliver (stage, true, [this] (AudioStage& into, const RenderRun& run) {
-            return spool->replay (into, run.progress, outcome.error);
-        });
+        const auto run = runFor (stage);
+        return tries.deliver (
+                   [this, &run] (AudioStage& into, juce::String& error) {
+                       ProgrammeStages programme (options.delivery, chainOutput, outputGainDb (processor), into);
+                       return spool->replay (programme.input(), run.progress, error);
+                   },
+                   true, outcome.error)
+            && kept();
     }
 
 private:
-    bool deliver (const juce::String& stage, bool measureBeside,
-                  const std::function<bool (AudioStage& into, const RenderRun& run)>& play)
+    RenderRun runFor (const juce::String& stage) const
     {
         RenderRun run;
         run.afterEachBlock = hooks.afterEachBlock;
@@ -242,24 +255,26 @@ private:
             if (hooks.progress)
                 hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
         };
-        auto pending = std::make_unique<PendingFile> (output);
-        DeliveryPass pass (options.delivery, { input.getSampleRate(), input.getNumChannels(), input.getLength() },
-                           outputGainDb (processor), measureBeside);
-        if (! pass.open (*pending, outcome.error) || ! play (pass.input(), run))
-            return false;
-        outcome.written = std::move (pending);
-        outcome.outputRate = pass.getOutputRate();
-        outcome.measured = pass.measurement();
+        return run;
+    }
+
+    bool kept()
+    {
+        outcome.written = std::move (tries.written);
+        outcome.outputRate = tries.sampleRate;
+        outcome.measured = tries.measured;
         return true;
     }
 
     VorlaneProcessor& processor;
     AudioInput& input;
     const MasterOptions& options;
-    const juce::File output;
     const MasterHooks& hooks;
     MasterOutcome& outcome;
+    OutputTries tries;
+    const ProgrammeStages::ChainOutput chainOutput;
     const bool spooled;
+    // The first render's output before OUTPUT; its next stage is gone with that render.
     std::unique_ptr<ChainOutputSpool> spool;
 };
 
@@ -358,12 +373,16 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
                           { -1, outcome.tempo.note() });
 
     Deliveries deliveries (processor, input, options, output, hooks, outcome);
-    if (! deliveries.render ("rendering") || (! options.asPlugin && ! holdPeakTarget (processor, options, deliveries, outcome)))
+    if (! deliveries.render ("rendering")
+        || (! options.asPlugin && ! options.finishing && ! holdPeakTarget (processor, options, deliveries, outcome)))
     {
         outcome.built = false;
         outcome.written.reset();
         return outcome;
     }
+    if (outcome.finishing)
+        if (const auto note = finishingNote (*outcome.finishing, outcome.measured))
+            outcome.notes.push_back ({ -1, *note });
 
     outcome.parameters = processor.getCurrentParamSet();
     processor.getStateInformation (outcome.state);

@@ -7,6 +7,7 @@
 #include "tools/AudioFiles.h"
 #include "tools/AudioStage.h"
 #include "tools/Delivery.h"
+#include "tools/Finishing.h"
 #include "tools/Progress.h"
 #include "tools/SafeFiles.h"
 #include "tools/Tempo.h"
@@ -33,6 +34,9 @@ struct MasterOptions
     bool asPlugin = false;
     Delivery delivery;
     std::optional<double> bpm; // the song's tempo; default: estimated from the file
+    // The delivery's finishing limiter to this target (SELF-MASTER only);
+    // it holds the ceiling, so OUTPUT is then kept as the plug-in set it.
+    std::optional<FinishingTarget> finishing;
 };
 
 struct MasterOutcome
@@ -51,6 +55,7 @@ struct MasterOutcome
     double outputRate = 0.0;
     ProgrammeMeasurement measured;   // of the delivered samples
     float outputLoweredDb = 0.0f;    // the whole-file correction of OUTPUT
+    std::optional<FinishingRecord> finishing;
     juce::MemoryBlock state;   // the plug-in's state after mastering, as a host would save it
     juce::ValueTree chainTree; // the built chain as a preset holds it
 };
@@ -71,10 +76,11 @@ struct MasterHooks
 // the first says how it was found), presses LISTEN at the chosen point, lets the worker build and
 // applies the result as the plug-in's timer does, then renders the whole file
 // with the latency compensated and delivers it into a pending file beside
-// `output`, measured. Unless `asPlugin`, a delivered file whose true peak lies
-// above the mode's target (louder passages than LISTEN heard, or the
-// delivery) has OUTPUT lowered by the excess and is delivered again, with a
-// note saying so. The input is read as it is needed, never held whole.
+// `output`, measured. Unless `asPlugin` or finishing, a delivered file whose
+// true peak lies above the mode's target (louder passages than LISTEN heard,
+// or the delivery) has OUTPUT lowered by the excess and is delivered again,
+// with a note saying so. Finishing notes heavy limiting or a target out of
+// reach. The input is read as it is needed, never held whole.
 MasterOutcome masterTrack (AudioInput& input, const MasterOptions& options, const juce::File& output);
 // The same with the caller's fresh processor, which afterwards holds the
 // mastered chain, its notes and the meters of its last render.

@@ -28,28 +28,71 @@ ProgrammeMeasurement measureAudio (const juce::AudioBuffer<float>& audio, double
     return meter.measurement();
 }
 
+namespace
+{
+// Feeds the whole of a file to `meter` in chunks; a mono file into the meter's
+// first channel alone, so that it counts as BS.1770 counts a mono programme.
+bool feedFile (juce::AudioFormatReader& reader, const juce::File& file, ProgrammeMeter& meter, juce::String& error,
+               const std::function<void (double)>& progress)
+{
+    const int channels = (int) reader.numChannels;
+    juce::AudioBuffer<float> chunk (channels, kReadChunk);
+    const std::vector<float> silence ((size_t) kReadChunk, 0.0f);
+    const float* fed[2] = { chunk.getReadPointer (0), channels > 1 ? chunk.getReadPointer (1) : silence.data() };
+    for (juce::int64 start = 0; start < reader.lengthInSamples; start += kReadChunk)
+    {
+        const int n = (int) std::min ((juce::int64) kReadChunk, reader.lengthInSamples - start);
+        if (! reader.read (&chunk, 0, n, start, true, channels > 1))
+        {
+            error = "cannot read the audio of " + file.getFullPathName();
+            return false;
+        }
+        meter.process (fed, n);
+        if (progress)
+            progress ((double) (start + n) / (double) reader.lengthInSamples);
+    }
+    return true;
+}
+} // namespace
+
 bool measureFile (const juce::File& file, ProgrammeMeasurement& result, juce::String& error,
                   const std::function<void (double)>& progress)
 {
     const auto reader = openAudioFile (file, error);
     if (reader == nullptr)
         return false;
+    ProgrammeMeter meter (reader->sampleRate, (int) reader->numChannels);
+    if (! feedFile (*reader, file, meter, error, progress))
+        return false;
+    result = meter.measurement();
+    return true;
+}
 
-    const int channels = (int) reader->numChannels;
-    ProgrammeMeter meter (reader->sampleRate, channels);
-    juce::AudioBuffer<float> chunk (channels, kReadChunk);
-    for (juce::int64 start = 0; start < reader->lengthInSamples; start += kReadChunk)
+bool measureEndToEnd (const juce::Array<juce::File>& files, ProgrammeMeasurement& result, juce::String& error)
+{
+    std::vector<std::unique_ptr<juce::AudioFormatReader>> readers;
+    int channels = 1;
+    for (const auto& file : files)
     {
-        const int n = (int) std::min ((juce::int64) kReadChunk, reader->lengthInSamples - start);
-        if (! reader->read (&chunk, 0, n, start, true, channels > 1))
+        readers.push_back (openAudioFile (file, error));
+        if (readers.back() == nullptr)
+            return false;
+        if (readers.back()->sampleRate != readers.front()->sampleRate)
         {
-            error = "cannot read the audio of " + file.getFullPathName();
+            error = file.getFullPathName() + " is not at the rate of the files before it";
             return false;
         }
-        meter.process (chunk.getArrayOfReadPointers(), n);
-        if (progress)
-            progress ((double) (start + n) / (double) reader->lengthInSamples);
+        channels = std::max (channels, (int) readers.back()->numChannels);
     }
+    if (readers.empty())
+    {
+        error = "no files to measure";
+        return false;
+    }
+    ProgrammeMeter meter (readers.front()->sampleRate, channels);
+    for (int i = 0; i < files.size(); ++i)
+        if (! feedFile (*readers[(size_t) i], files[i], meter, error, {}))
+            return false;
     result = meter.measurement();
     return true;
 }

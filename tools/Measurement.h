@@ -21,6 +21,11 @@ ProgrammeMeasurement measureAudio (const juce::AudioBuffer<float>& audio, double
 bool measureFile (const juce::File& file, ProgrammeMeasurement& result, juce::String& error,
                   const std::function<void (double)>& progress = {});
 
+// Measures the files as one programme, each after the one before with no gap
+// (an album's tracks end to end): they must share one rate; a mono file counts
+// as its one channel. False with a reason.
+bool measureEndToEnd (const juce::Array<juce::File>& files, ProgrammeMeasurement& result, juce::String& error);
+
 // The level change (dB, negative: down) of a player that normalises to -14 LUFS
 // integrated; 0 when nothing passes the gates.
 float normaliserGainDb (const ProgrammeMeasurement& m);

@@ -1,5 +1,7 @@
 #include "ui/HelpTexts.h"
 
+#include "core/Version.h"
+
 namespace vl::ui
 {
 
@@ -129,6 +131,12 @@ juce::String helpText (const juce::String& id)
         if (key == row.id)
             return row.text;
     return {};
+}
+
+juce::String idleHelpText()
+{
+    return juce::String ("Pick a genre and style, play the main part and press LISTEN. Point at any control to see what it does.\n")
+           + "Version " + productVersion();
 }
 
 } // namespace vl::ui

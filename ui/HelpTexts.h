@@ -21,8 +21,8 @@ extern const std::array<HelpRow, kHelpRows> kHelpTable;
 // Shown at start and whenever the pointer leaves a control.
 inline constexpr const char* kIdleHelpTitle = "VORLANE";
 inline constexpr const char* kIdleHelpSubtitle = "mixdown processor";
-inline constexpr const char* kIdleHelpText =
-    "Pick a genre and style, play the main part and press LISTEN. Point at any control to see what it does.";
+// The idle text: what to do first, and on a line of its own the version.
+juce::String idleHelpText();
 
 // Maps a band-specific parameter ID to the row its bands share ("de_3_rng" ->
 // "de_rng", "mb_hi_g" -> "mb_g", "eq_b2_q" -> "eq_b_q"); other ids pass unchanged.

@@ -339,7 +339,7 @@ void Panel::showHelp (const juce::String& title, const juce::String& subtitle, c
 
 void Panel::showIdleHelp()
 {
-    help.set (kIdleHelpTitle, kIdleHelpSubtitle, kIdleHelpText);
+    help.set (kIdleHelpTitle, kIdleHelpSubtitle, idleHelpText());
 }
 
 void Panel::showKeyHelp (const juce::String& title, const juce::String& helpId)

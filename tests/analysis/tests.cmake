@@ -4,4 +4,8 @@ target_sources(vorlane_tests PRIVATE
     analysis/AnalyseTrackTest.cpp
     analysis/GenreTablesTest.cpp
     analysis/NarrowPeakStatsTest.cpp
-    analysis/TempoEstimateTest.cpp)
+    analysis/TempoEstimateTest.cpp
+    analysis/MatchSupport.cpp
+    analysis/MatchAnalysisTest.cpp
+    analysis/SpectralMatchTest.cpp
+    analysis/MatchPairsTest.cpp)

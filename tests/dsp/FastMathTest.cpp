@@ -57,4 +57,28 @@ TEST (FastMath, ExpMatchesTheLibraryOverTheGainRange)
     EXPECT_EQ (vl::dsp::expBounded (0.0), 1.0);
 }
 
+// The saturation curves run in single precision on float samples: within a few float
+// ulps of the double-precision result over the whole range, relative to the value (so
+// small arguments keep their precision), and 0 gives exactly 0.
+TEST (FastMath, FloatCurvesMatchTheLibraryToFloatPrecision)
+{
+    double worstTanh = 0.0, worstCurve = 0.0;
+    for (int i = -240000; i <= 240000; ++i)
+    {
+        const float x = (float) (i * 5.0e-5) + 1.0e-7f * (float) (i % 7); // -12 ... 12
+        if (x == 0.0f)
+            continue;
+        const double tanhExact = std::tanh ((double) x);
+        worstTanh = std::max (worstTanh, std::abs (vl::dsp::tanhFloat (x) / tanhExact - 1.0));
+        const double a = std::abs ((double) x);
+        const double curveExact = x / std::cbrt (1.0 + a * a * a);
+        worstCurve = std::max (worstCurve, std::abs (vl::dsp::transformerCurve (x) / curveExact - 1.0));
+    }
+    EXPECT_LT (worstTanh, 4.0 * 5.96e-8);
+    EXPECT_LT (worstCurve, 4.0 * 5.96e-8);
+    EXPECT_EQ (vl::dsp::tanhFloat (0.0f), 0.0f);
+    EXPECT_EQ (vl::dsp::transformerCurve (0.0f), 0.0f);
+    EXPECT_EQ (vl::dsp::tanhFloat (30.0f), 1.0f);
+}
+
 } // namespace

@@ -109,17 +109,16 @@ TEST (SaturationShape, ZeroValueUnitSlopeAndKnownLimits)
 
 TEST (SaturationShape, InlineFormsMatchTheLibraryFunctions)
 {
-    // The per-sample loops use branch-free forms of exp, tanh and the transformer's
-    // cube root; they must agree with the library to about 1e-15 over the whole range
-    // the curves see (relative for exp, absolute for the bounded curves, relative
-    // near 0 where tanh(x) ~ x).
-    double worstExp = 0.0, worstTanh = 0.0, worstTanhSmall = 0.0, worstTransformer = 0.0;
+    // The per-sample loops use branch-free forms of exp and tanh; they must agree with
+    // the library to about 1e-15 over the whole range the curves see (relative for exp,
+    // absolute for tanh, relative near 0 where tanh(x) ~ x). The single-precision
+    // curves of the saturation have their own test (FastMath).
+    double worstExp = 0.0, worstTanh = 0.0, worstTanhSmall = 0.0;
     for (int i = -40000; i <= 40000; ++i)
     {
         const double x = i * 1.0e-3 + 1.0e-7 * (i % 7); // -40 ... 40, off the grid
         worstExp = std::max (worstExp, std::abs (vl::dsp::expBounded (x) / std::exp (x) - 1.0));
         worstTanh = std::max (worstTanh, std::abs (vl::dsp::tanhFast (x) - std::tanh (x)));
-        worstTransformer = std::max (worstTransformer, std::abs (vl::dsp::transformerCurve (x) - x / std::cbrt (1.0 + std::abs (x * x * x))));
         const double tiny = x * 1.0e-6; // -120 dB and below
         if (std::abs (tiny) >= 1.0e-6)
             worstTanhSmall = std::max (worstTanhSmall, std::abs (vl::dsp::tanhFast (tiny) / std::tanh (tiny) - 1.0));
@@ -127,12 +126,9 @@ TEST (SaturationShape, InlineFormsMatchTheLibraryFunctions)
     EXPECT_LT (worstExp, 1e-15);
     EXPECT_LT (worstTanh, 1e-15);
     EXPECT_LT (worstTanhSmall, 1e-9); // quiet signals keep their shape: absolute ~1e-16 over |x| >= 1e-6
-    EXPECT_LT (worstTransformer, 1e-15);
     EXPECT_EQ (vl::dsp::tanhFast (0.0), 0.0);
     EXPECT_EQ (vl::dsp::tanhFast (1.0e6), 1.0);
     EXPECT_EQ (vl::dsp::tanhFast (-1.0e6), -1.0);
-    EXPECT_EQ (vl::dsp::transformerCurve (0.0), 0.0);
-    EXPECT_NEAR (vl::dsp::transformerCurve (1.0e6), 1.0, 1e-15);
 }
 
 TEST (SaturationShape, HarmonicSignatures)

@@ -16,8 +16,12 @@ target_sources(vorlane_tests PRIVATE
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
     dsp/ClipperTest.cpp
+    dsp/TruePeakDetectorTest.cpp
+    dsp/LookaheadGainTest.cpp
+    dsp/FinishingLimiterTest.cpp
     dsp/StereoLinkTest.cpp
     dsp/TransientGoldenTest.cpp
     dsp/SaturationGoldenTest.cpp
     dsp/ResonanceGoldenTest.cpp
-    dsp/ModuleTest.cpp)
+    dsp/ModuleTest.cpp
+    dsp/MatchFilterTest.cpp)

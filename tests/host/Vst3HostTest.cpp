@@ -106,7 +106,7 @@ TEST_F (Vst3Host, Identity)
 {
     EXPECT_EQ (description.name, "Vorlane");
     EXPECT_EQ (description.manufacturerName, "Wendmoor");
-    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.version, VORLANE_TEST_VERSION);
     EXPECT_FALSE (description.isInstrument);
     EXPECT_TRUE (description.category.contains ("Mastering")) << description.category;
     EXPECT_EQ (plugin->getName(), "Vorlane");

@@ -1,6 +1,7 @@
 #include "core/ParamTable.h"
 #include "tools/ChainReport.h"
 #include "tools/Commands.h"
+#include "tools/Finishing.h"
 
 #include "support/NamedCase.h"
 
@@ -62,6 +63,59 @@ TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
     EXPECT_TRUE (read.warnings.isEmpty());
 }
 
+// The finishing a report carries replays the written file: the plan's gain
+// and ceiling come back as the same doubles, whatever their decimals.
+TEST (ChainReport, ReadsBackTheFinishingExactly)
+{
+    MasterOutcome outcome;
+    FinishingRecord finishing;
+    finishing.asked = { "loud", { -9.0, -1.0 } };
+    finishing.solved = true;
+    finishing.limiter = { vl::onSettingsGrid (7.123456789012), vl::onSettingsGrid (-1.0 - 0.0123456789) };
+    finishing.reduction = { 5.4321, 0.654321 };
+    finishing.inputLufs = -16.4321;
+    finishing.heavy = true;
+    finishing.gentleLufs = -10.3;
+    outcome.finishing = finishing;
+
+    TempFile temp;
+    const auto report = reportOf (outcome, "in.wav", "out.wav", Delivery {});
+    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (report, false)));
+    ParameterFile read;
+    juce::String error;
+    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    ASSERT_TRUE (read.finishing.has_value());
+    const auto& back = *read.finishing;
+    EXPECT_EQ (back.limiter.gainDb, finishing.limiter.gainDb); // to the bit
+    EXPECT_EQ (back.limiter.ceilingDb, finishing.limiter.ceilingDb);
+    EXPECT_EQ (back.asked.name, "loud");
+    EXPECT_EQ (back.asked.target.lufs, -9.0);
+    EXPECT_EQ (back.asked.target.ceilingDb, -1.0);
+    EXPECT_TRUE (back.solved);
+    EXPECT_TRUE (back.heavy);
+    EXPECT_NEAR (back.gentleLufs, -10.3, 1.0e-9);
+    EXPECT_NEAR (back.reduction.maxDb, 5.4321, 1.0e-9);
+
+    // A master without finishing says nothing of it, and replays without it.
+    outcome.finishing.reset();
+    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (reportOf (outcome, "in.wav", "out.wav", Delivery {}), false)));
+    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    EXPECT_FALSE (read.finishing.has_value());
+}
+
+// Any value the grid snaps reads back to itself from its report text, the
+// text JUCE's JSON writes for it.
+TEST (ChainReport, SettingsGridSurvivesItsText)
+{
+    for (double db : { 7.123456789012, -1.0000004, -14.05, 0.0000037, -59.9999996, 39.5, 1.0e-7, -0.1 })
+    {
+        const double v = vl::onSettingsGrid (db);
+        const auto text = juce::JSON::toString (juce::var (v));
+        EXPECT_EQ (vl::onSettingsGrid ((double) juce::JSON::parse ("[" + text + "]")[0]), v) << text;
+        EXPECT_NEAR (v, db, 5.0e-7);
+    }
+}
+
 struct List
 {
     const char* json;
@@ -98,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P (
                        ListCase { "badOrder", { R"({"out": 1, "order": [0,0,1,2,3,4,5,6,7]})", false, "exactly once" } },
                        ListCase { "notJson", { "RIFF....WAVE", false, "not a JSON object" } },
                        ListCase { "badDelivery", { R"({"parameters": {}, "delivery": {"format": "mp3", "bits": "16"}})", false, "delivery" } },
+                       ListCase { "badFinishing", { R"({"parameters": {}, "finishing": {"lufs": -3, "ceilingDb": -1, "gainDb": 2, "limiterCeilingDb": -1}})", false, "its finishing is not one vorlane writes" } },
+                       ListCase { "finishingNotObject", { R"({"parameters": {}, "finishing": 5})", false, "its finishing is not one vorlane writes" } },
                        ListCase { "badTempo", { R"({"parameters": {}, "tempo": {"bpm": "fast"}})", false, "its tempo is not a number of BPM" } },
                        ListCase { "tempoOutOfRange", { R"({"out": 1, "tempo": {"bpm": 900}})", false, "from 40 to 250" } }),
     vl::test::CaseName());

@@ -131,6 +131,14 @@ add_test(NAME cli.master_batch
             -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
     WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
 set_tests_properties(cli.meter_batch cli.master_batch PROPERTIES LABELS cli FIXTURES_REQUIRED "demo;testfiles")
+# A batch started by its bare name, as from an installed package: its children
+# are the same executable, not a "vorlane" in the working folder.
+add_test(NAME cli.master_batch_from_path
+    COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:vorlane>:$ENV{PATH}"
+            vorlane master demo/demo-input.wav --out-dir batch-from-path
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.master_batch_from_path PROPERTIES LABELS cli FIXTURES_REQUIRED demo
+    PASS_REGULAR_EXPRESSION "demo-input.wav" FAIL_REGULAR_EXPRESSION "failed|error")
 # Progress bars are for terminals: nothing of them in a pipe.
 set_tests_properties(cli.meter cli.meter_json cli.master cli.master_batch cli.meter_batch PROPERTIES
     FAIL_REGULAR_EXPRESSION "\\[#|@progress")
@@ -204,3 +212,25 @@ if(VORLANE_SCRIPT)
         FAIL_REGULAR_EXPRESSION "@progress")
     set_tests_properties(cli.meter_terminal cli.master_batch_terminal PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
 endif()
+
+# A finished master replays bit for bit from its report: the plan's gain and
+# ceiling are read back exactly, in 24 bits without dither (where a step of
+# difference shows) and resampled to 16 bits with dither.
+foreach(finished IN ITEMS "24;wav;48000" "16;flac;44100")
+    list(GET finished 0 bits)
+    list(GET finished 1 extension)
+    list(GET finished 2 rate)
+    vorlane_cli_test(master_finished_${bits} ARGS master files/louder-at-the-end.wav finished-master-${bits}.${extension}
+        --listen-from 0 --mode self-master --target loud --rate ${rate} --bits ${bits} --report finished-${bits}.json
+        MATCHES "finishing: -9.0 LUFS \\(loud\\) under -1.0 dBTP: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
+    set_tests_properties(cli.master_finished_${bits} PROPERTIES FIXTURES_SETUP masterfinished${bits} FIXTURES_REQUIRED testfiles)
+    vorlane_cli_test(render_finished_${bits} ARGS render files/louder-at-the-end.wav finished-render-${bits}.${extension}
+        --params finished-${bits}.json MATCHES "finishing: as the report gives it: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
+    set_tests_properties(cli.render_finished_${bits} PROPERTIES DEPENDS cli.master_finished_${bits}
+        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
+    add_test(NAME cli.finished_${bits}_replayed
+        COMMAND ${CMAKE_COMMAND} -E compare_files finished-master-${bits}.${extension} finished-render-${bits}.${extension}
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.finished_${bits}_replayed PROPERTIES LABELS cli DEPENDS cli.render_finished_${bits}
+        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
+endforeach()

@@ -191,6 +191,13 @@ TEST_F (PanelTest, PagesAssignKnobsWindowsAndBandKeysAndKeepEachPagesBand)
     EXPECT_EQ (panel->getSelectedBand (0), 3);
 }
 
+// Where a user finds which version they run: the idle help's last line.
+TEST_F (PanelTest, IdleHelpEndsWithTheVersion)
+{
+    EXPECT_EQ (help().getTitle(), kIdleHelpTitle);
+    EXPECT_TRUE (help().getText().endsWith ("\nVersion " VORLANE_TEST_VERSION)) << help().getText();
+}
+
 TEST_F (PanelTest, HoverHelpNamesParameterValueAndText)
 {
     panel->setPage (3);
@@ -201,7 +208,7 @@ TEST_F (PanelTest, HoverHelpNamesParameterValueAndText)
     EXPECT_EQ (help().getText(), helpText ("bc_thr"));
     knob.exit();
     EXPECT_EQ (help().getTitle(), kIdleHelpTitle);
-    EXPECT_EQ (help().getText(), kIdleHelpText);
+    EXPECT_EQ (help().getText(), idleHelpText());
 
     knob.press (knob.downAt);
     knob.drag (0.0f, -22.0f);

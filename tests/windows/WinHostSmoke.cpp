@@ -140,7 +140,7 @@ TEST (WinModule, ExportsEntryPointsAndOneEffectClassFromWendmoor)
     EXPECT_TRUE (exitDll());
 }
 
-TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
+TEST (WinModule, VersionResourceNamesWendmoorVorlaneAndTheVersion)
 {
     const auto* path = bundlePath.toWideCharPointer();
     DWORD ignored = 0;
@@ -172,8 +172,8 @@ TEST (WinModule, VersionResourceNamesWendmoorAndVorlane100)
     EXPECT_EQ (value ("CompanyName"), "Wendmoor");
     EXPECT_EQ (value ("FileDescription"), "Vorlane");
     EXPECT_EQ (value ("ProductName"), "Vorlane");
-    EXPECT_EQ (value ("FileVersion"), "1.0.0");
-    EXPECT_EQ (value ("ProductVersion"), "1.0.0");
+    EXPECT_EQ (value ("FileVersion"), VORLANE_TEST_VERSION);
+    EXPECT_EQ (value ("ProductVersion"), VORLANE_TEST_VERSION);
 }
 
 //==============================================================================

@@ -2,30 +2,10 @@ cmake_minimum_required(VERSION 3.22)
 # The Windows module and tool under wine64, compared with the Linux build (ctest: win.smoke).
 #   cmake -DHOST=vorlane_win_host.exe -DMODULE=.../Vorlane.vst3 -DVORLANE=build/tools/vorlane
 #         -DVORLANE_WIN=build-win/tools/vorlane.exe -DWORK=dir -P WineSmoke.cmake
-find_program(WINE NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(WINE NAMES wine64 wine)
-if(NOT WINE)
-    message(FATAL_ERROR "wine64 not found (scripts/build-windows installs it)")
-endif()
-foreach(file IN ITEMS "${HOST}" "${MODULE}" "${VORLANE}" "${VORLANE_WIN}")
-    if(NOT EXISTS "${file}")
-        message(FATAL_ERROR "missing ${file}: run scripts/build-windows")
-    endif()
-endforeach()
-
-# The editor test opens the plug-in's window: Windows always has a display, so
-# the host runs on a virtual one (wine without one crashes placing windows).
-find_program(XVFB_RUN xvfb-run)
-if(NOT XVFB_RUN)
-    message(FATAL_ERROR "xvfb-run not found (scripts/setup installs xvfb)")
-endif()
-
-# A wine prefix of its own, made on first use; no Mono/Gecko prompts.
+include(${CMAKE_CURRENT_LIST_DIR}/Wine.cmake)
+require_files("run scripts/build-windows" "${HOST}" "${MODULE}" "${VORLANE}" "${VORLANE_WIN}")
 file(MAKE_DIRECTORY "${WORK}")
-set(ENV{WINEPREFIX} "${WORK}/wineprefix")
-set(ENV{WINEDEBUG} "-all")
-set(ENV{WINEDLLOVERRIDES} "mscoree,mshtml=")
-unset(ENV{DISPLAY})
+use_wine_prefix("${WORK}/wineprefix")
 
 function(run what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)

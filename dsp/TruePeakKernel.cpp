@@ -1,43 +1,23 @@
-#include "core/TruePeakKernel.h"
+#include "dsp/TruePeakKernel.h"
+
+#include "dsp/WindowedSinc.h"
 
 namespace vl::truepeak
 {
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
-// Modified Bessel function of order 0, first 30 terms of its series.
-double besselI0 (double x) noexcept
-{
-    double sum = 1.0, term = 1.0;
-    const double q = 0.25 * x * x;
-    for (int k = 1; k < 30; ++k)
-    {
-        term *= q / ((double) k * k);
-        sum += term;
-    }
-    return sum;
-}
-
-double sinc (double x) noexcept
-{
-    return std::abs (x) < 1.0e-12 ? 1.0 : std::sin (kPi * x) / (kPi * x);
-}
-
 // 64-tap Kaiser-windowed (beta 8) sinc low-pass at the input Nyquist frequency,
 // split into four phases; each phase is normalised to unity gain at DC.
 Taps designTaps() noexcept
 {
     constexpr int kLength = kPhases * kTapsPerPhase;
     constexpr double kBeta = 8.0;
-    const double i0Beta = besselI0 (kBeta);
-
     std::array<double, kLength> prototype {};
     for (int k = 0; k < kLength; ++k)
     {
         const double r = 2.0 * k / (kLength - 1) - 1.0;
-        prototype[(size_t) k] = sinc (0.25 * (k - 31.5)) * besselI0 (kBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / i0Beta;
+        prototype[(size_t) k] = dsp::sinc (0.25 * (k - 31.5)) * dsp::kaiser (r, kBeta);
     }
 
     Taps taps {};

@@ -11,9 +11,10 @@
     #define VL_TRUE_PEAK_SSE2 0
 #endif
 
-// The ITU-R BS.1770 annex 2 interpolator shared by the live true-peak meter and
-// the whole-file meter: 4x oversampling by a 64-tap Kaiser (beta 8) sinc cut
-// into four phases of 16 taps, each phase normalised to unity gain at DC.
+// The ITU-R BS.1770 annex 2 interpolator shared by the live true-peak meter, the
+// whole-file meter and the finishing limiter's detector: 4x oversampling by a
+// 64-tap Kaiser (beta 8) sinc cut into four phases of 16 taps, each phase
+// normalised to unity gain at DC.
 namespace vl::truepeak
 {
 

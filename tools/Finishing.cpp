@@ -1,0 +1,146 @@
+#include "tools/Finishing.h"
+
+#include "builder/NoteFormat.h"
+#include "tools/ChainOutputSpool.h"
+
+#include <cmath>
+
+namespace vl::cli
+{
+
+namespace
+{
+// Re-plans for a written peak over the ceiling, and how far under the excess
+// each one aims.
+constexpr int kMaxCorrections = 3;
+constexpr double kCorrectionSlackDb = 0.005;
+// How far off the target a written file may land before a note says so.
+constexpr double kReachedLu = 0.1;
+
+// renderFinished into a stage, which is then finished.
+bool renderFinishedInto (ProgrammeSource& programme, const dsp::LimiterSettings& settings, AudioStage& into,
+                         LimiterReduction& reduction, juce::String& error)
+{
+    bool pushed = true;
+    reduction = renderFinished (programme, settings, [&] (const float* const* channels, int, int64_t, int frames) {
+        pushed = pushed && into.push (channels, frames);
+    });
+    if (pushed && into.finish())
+        return true;
+    error = into.error();
+    return false;
+}
+
+// The plan's own render delivered: the planner's renders go nowhere, and the
+// limiter gives the plan's samples again from the same settings.
+bool deliverPlan (ProgrammeSource& programme, LoudnessPlan& plan, OutputTries& tries, juce::String& error)
+{
+    return tries.deliver ([&] (AudioStage& into, juce::String& why) { return renderFinishedInto (programme, plan.limiter, into, plan.reduction, why); },
+                          true, error);
+}
+
+FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan)
+{
+    return { asked, plan.solved, plan.limiter, plan.reduction, plan.inputLufs, plan.heavy, plan.gentleLufs };
+}
+} // namespace
+
+bool deliverFinished (ProgrammeSource& programme, const dsp::LimiterSettings& settings, OutputTries& tries,
+                      LimiterReduction& reduction, juce::String& error)
+{
+    return tries.deliver ([&] (AudioStage& into, juce::String& why) { return renderFinishedInto (programme, settings, into, reduction, why); },
+                          true, error);
+}
+
+bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, OutputTries& tries,
+                       FinishedDelivery& result, juce::String& error)
+{
+    result = {};
+    PlanStart start;
+    while (true)
+    {
+        result.plan = planLoudness (programme, target, start);
+        if (! deliverPlan (programme, result.plan, tries, error))
+            return false;
+        result.measured = tries.measured;
+
+        const double excess = result.measured.truePeakDb - target.ceilingDb;
+        if (excess <= 0.0 || result.corrections == kMaxCorrections)
+            return true;
+        // The limiter's ceiling down by the excess, planned again from the gain and
+        // slope found: the loudness moves only by what the deeper limiting takes.
+        ++result.corrections;
+        start.inputLufs = result.plan.inputLufs;
+        start.gainDb = result.plan.limiter.gainDb;
+        start.slope = result.plan.slope;
+        start.marginDb = target.ceilingDb - result.plan.limiter.ceilingDb + excess + kCorrectionSlackDb;
+    }
+}
+
+bool deliverRender (const OutputTries::Play& render, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
+                    const FinishingRequest& request, OutputTries& tries, std::optional<FinishingRecord>& finishing,
+                    juce::String& error)
+{
+    finishing.reset();
+    if (! request.target && ! request.replay)
+        return tries.deliver (
+            [&] (AudioStage& into, juce::String& why) {
+                ProgrammeStages programme (tries.delivery, chainOutput, outputDb, into);
+                return render (programme.input(), why);
+            },
+            false, error);
+
+    ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
+    ProgrammeStages programme (tries.delivery, chainOutput, outputDb, spool);
+    if (! render (programme.input(), error))
+        return false;
+    ChainOutputSpool::Reader reader (spool);
+    bool delivered = false;
+    if (request.target)
+    {
+        FinishedDelivery finished;
+        delivered = finishAndDeliver (reader, request.target->target, tries, finished, error);
+        finishing = recordOf (*request.target, finished.plan);
+    }
+    else
+    {
+        finishing = request.replay;
+        delivered = deliverFinished (reader, request.replay->limiter, tries, finishing->reduction, error);
+    }
+    if (reader.hasFailed())
+    {
+        error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
+        return false;
+    }
+    return delivered;
+}
+
+juce::String finishingLine (const FinishingRecord& f, bool replayed)
+{
+    return "finishing: " + (replayed ? juce::String ("as the report gives it") : targetText (f.asked)) + ": gain "
+         + notes::signedDb (f.limiter.gainDb) + ", limiter up to " + notes::plainDb (f.reduction.maxDb) + " ("
+         + notes::plainDb (f.reduction.averageDb) + " on average)";
+}
+
+std::optional<juce::String> finishingNote (const FinishingRecord& f, const ProgrammeMeasurement& written)
+{
+    const auto ceiling = notes::x1 (f.asked.target.ceilingDb) + " dBTP";
+    if (! f.solved)
+        return "Nothing here is loud enough to measure: finishing only held the " + ceiling + " ceiling.";
+    const bool reached = std::abs (written.lufsIntegrated - f.asked.target.lufs) <= kReachedLu;
+    if (reached && ! f.heavy)
+        return {};
+
+    const auto target = notes::x1 (f.asked.target.lufs) + " LUFS";
+    juce::String text = reached ? "Reaching " + target + " under " + ceiling
+                                : "Finishing could not reach " + target + " under " + ceiling + " (it lands at "
+                                      + notes::x1 (written.lufsIntegrated) + " LUFS), and";
+    text << " took " << (f.heavy ? "heavy " : "") << "limiting: up to " << notes::plainDb (f.reduction.maxDb)
+         << " of peak reduction (" << notes::plainDb (f.reduction.averageDb) << " on average), "
+         << notes::plainDb (f.asked.target.ceilingDb - written.lufsIntegrated) << " from the loudness to the ceiling.";
+    if (f.heavy)
+        text << " A target of " << notes::x1 (f.gentleLufs) << " LUFS would not need it.";
+    return text;
+}
+
+} // namespace vl::cli
