@@ -20,6 +20,8 @@ constexpr int kRingGroups = 4;
 constexpr int kTimedChunks = 200; // about 2 s at 48 kHz on one thread, every split in turn
 constexpr int kSplits = kNumModules + 1; // 0 ... 9 modules in the first half
 constexpr int kReadBlock = 65536;
+// Host blocks shorter than this make chunks too small to be worth handing over.
+constexpr int kMinPipelinedBlock = 64;
 
 enum Buffer
 {
@@ -287,7 +289,7 @@ bool renderChain (VorlaneProcessor& processor, AudioInput& input, const RenderRu
     processor.prepareToPlay (sampleRate, run.blockSize);
 
     Render render (processor, input, run, sink, processor.getLatencySamples());
-    const bool twoThreads = ! run.afterEachBlock && std::thread::hardware_concurrency() > 1;
+    const bool twoThreads = ! run.afterEachBlock && run.blockSize >= kMinPipelinedBlock && std::thread::hardware_concurrency() > 1;
     bool ok = true;
     if (twoThreads)
     {

@@ -41,8 +41,8 @@ struct RenderRun
 // channels, the processor's latency compensated, exactly as long as the input.
 // On a machine with two cores or more the chain's modules are shared between
 // two threads, chunks pipelined from one to the other, at the split that
-// balances them best (timed on the first chunks): the samples are the same
-// either way. Reading the input runs on the caller's thread, the sink on the
+// balances them best (timed on the first chunks), unless the host blocks are
+// tiny: the samples are the same either way. Reading the input runs on the caller's thread, the sink on the
 // second. False with a reason (a read, or the sink, failed).
 bool renderChain (VorlaneProcessor& processor, AudioInput& input, const RenderRun& run, AudioStage& sink,
                   juce::String& error);
