@@ -226,9 +226,11 @@ public:
                 hooks.progress ("finishing", 1.0);
             return rendered;
         };
-        return deliverRender (renderInto, chainOutput, outputGainDb (processor), { options.finishing, {} }, tries,
-                              outcome.finishing, outcome.error)
-            && kept();
+        if (! deliverRender (renderInto, chainOutput, outputGainDb (processor), { options.finishing, {} }, tries,
+                             outcome.finishing, outcome.error))
+            return false;
+        keep();
+        return true;
     }
 
     // Again, at the processor's OUTPUT as it is now.
@@ -237,13 +239,14 @@ public:
         if (! spooled)
             return render (stage);
         const auto run = runFor (stage);
-        return tries.deliver (
-                   [this, &run] (AudioStage& into, juce::String& error) {
-                       ProgrammeStages programme (options.delivery, chainOutput, outputGainDb (processor), into);
-                       return spool->replay (programme.input(), run.progress, error);
-                   },
-                   true, outcome.error)
-            && kept();
+        const auto replay = [this, &run] (AudioStage& into, juce::String& error) {
+            ProgrammeStages programme (options.delivery, chainOutput, outputGainDb (processor), into);
+            return spool->replay (programme.input(), run.progress, error);
+        };
+        if (! tries.deliver (replay, true, outcome.error))
+            return false;
+        keep();
+        return true;
     }
 
 private:
@@ -258,12 +261,11 @@ private:
         return run;
     }
 
-    bool kept()
+    void keep()
     {
         outcome.written = std::move (tries.written);
         outcome.outputRate = tries.sampleRate;
         outcome.measured = tries.measured;
-        return true;
     }
 
     VorlaneProcessor& processor;

@@ -213,9 +213,16 @@ public:
         return ! frontFailed && ! backFailed;
     }
 
-    bool finish() { return sink.finish() || fail (sink.error()); }
+    bool finish()
+    {
+        if (sink.finish())
+            return true;
+        sinkError = sink.error();
+        return false;
+    }
 
-    juce::String error;
+    // Why it failed: a read (the first half's), or the sink (the second's).
+    juce::String why() const { return readError.isNotEmpty() ? readError : sinkError; }
 
 private:
     bool front (Group& g, int split, int chunks)
@@ -225,7 +232,7 @@ private:
         for (int k = 0; k < chunks && ! feed.done(); ++k, ++g.count)
         {
             auto& c = g.chunks[(size_t) k];
-            if (! feed.next (c, g.startsHostBlock[(size_t) k], g.endsHostBlock[(size_t) k], error))
+            if (! feed.next (c, g.startsHostBlock[(size_t) k], g.endsHostBlock[(size_t) k], readError))
                 return false;
             if (g.startsHostBlock[(size_t) k])
                 processor.readHostTempo();
@@ -247,7 +254,10 @@ private:
             toDrop -= dropped;
             const float* kept[] = { c.chainLeft + dropped, c.chainRight + dropped };
             if (dropped < c.numSamples && ! sink.push (kept, c.numSamples - dropped))
-                return fail (sink.error());
+            {
+                sinkError = sink.error();
+                return false;
+            }
             rendered += c.numSamples;
             if (g.endsHostBlock[(size_t) k] && run.afterEachBlock)
                 run.afterEachBlock();
@@ -257,18 +267,13 @@ private:
         return true;
     }
 
-    bool fail (const juce::String& why)
-    {
-        error = why;
-        return false;
-    }
-
     VorlaneProcessor& processor;
     const RenderRun& run;
     AudioStage& sink;
     Feed feed;
     int toDrop, rendered = 0;
     Group serialGroup;
+    juce::String readError, sinkError; // each written by one half only
 };
 } // namespace
 
@@ -302,7 +307,7 @@ bool renderChain (VorlaneProcessor& processor, AudioInput& input, const RenderRu
     }
     ok = ok && render.finish();
     processor.releaseResources();
-    error = render.error;
+    error = render.why();
     return ok;
 }
 
