@@ -44,8 +44,18 @@ bool ChainOutputSpool::push (const float* const* channels, int n)
     return passOn (channels, n);
 }
 
+void ChainOutputSpool::restart()
+{
+    if (stream != nullptr && stream->setPosition (0))
+        length = 0;
+    else
+        fail (unwritable (file.getFile()));
+}
+
 bool ChainOutputSpool::finish()
 {
+    if (reason.isNotEmpty() || stream == nullptr)
+        return false;
     stream->flush();
     const bool written = stream->getStatus().wasOk();
     stream.reset(); // read back from now on

@@ -30,6 +30,8 @@ public:
 
     bool push (const float* const* channels, int n) override;
     bool finish() override;
+    // Before finish(): what is kept so far is dropped, the next push starts it again.
+    void restart();
 
     // Everything kept, from its start, into `into` (which is finished);
     // `progress` gets the fraction played. False with a reason.

@@ -31,12 +31,23 @@ bool renderFinishedInto (ProgrammeSource& programme, const dsp::LimiterSettings&
     return false;
 }
 
-// The plan's own render delivered: the planner's renders go nowhere, and the
-// limiter gives the plan's samples again from the same settings.
-bool deliverPlan (ProgrammeSource& programme, LoudnessPlan& plan, OutputTries& tries, juce::String& error)
+// Plans the gain, keeping each of the planner's renders over the one before
+// (the last is the plan's), then delivers the kept render through `tries`.
+bool planAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, const PlanStart& start, OutputTries& tries,
+                     LoudnessPlan& plan, juce::String& error)
 {
-    return tries.deliver ([&] (AudioStage& into, juce::String& why) { return renderFinishedInto (programme, plan.limiter, into, plan.reduction, why); },
-                          true, error);
+    ChainOutputSpool renders (tries.getTarget(), programme.numChannels(), programme.sampleRate());
+    plan = planLoudness (programme, target, start, [&renders] (const float* const* channels, int, int64_t position, int frames) {
+        if (position == 0)
+            renders.restart();
+        renders.push (channels, frames);
+    });
+    if (! renders.finish())
+    {
+        error = renders.error();
+        return false;
+    }
+    return tries.deliver ([&renders] (AudioStage& into, juce::String& why) { return renders.replay (into, {}, why); }, true, error);
 }
 
 FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan)
@@ -59,8 +70,7 @@ bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target,
     PlanStart start;
     while (true)
     {
-        result.plan = planLoudness (programme, target, start);
-        if (! deliverPlan (programme, result.plan, tries, error))
+        if (! planAndDeliver (programme, target, start, tries, result.plan, error))
             return false;
         result.measured = tries.measured;
 
