@@ -123,9 +123,10 @@ void BM_Delivery (benchmark::State& state)
     for (auto _ : state)
     {
         vl::cli::OutputTries tries (target, delivery, delivery.sampleRate, 2);
-        std::optional<vl::cli::FinishingRecord> finishing;
+        vl::cli::ChainPasses chain (render, target, kRate, false, false);
+        vl::cli::DeliveryRecords records;
         juce::String error;
-        if (! vl::cli::deliverRender (render, { kRate, 2, programme.getNumSamples() }, 0.0f, request, tries, finishing, error))
+        if (! vl::cli::deliverRender (chain, { kRate, 2, programme.getNumSamples() }, 0.0f, {}, request, tries, records, {}, error))
             state.SkipWithError (error.toRawUTF8());
         benchmark::DoNotOptimize (tries.measured);
     }

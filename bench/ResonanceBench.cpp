@@ -1,3 +1,4 @@
+#include "dsp/ComplexFft.h"
 #include "dsp/Resonance.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -72,25 +73,29 @@ void BM_Resonance (benchmark::State& state)
 BENCHMARK (BM_Resonance)->Arg (0)->Arg (1);
 
 // The FFT share of the module, per hop of 256 samples at 1024 points: argument 0 is
-// two forward and two inverse real-only transforms (one per channel), argument 1
-// the packed form the module uses (one complex transform each way for both channels).
+// two forward and two inverse real-only transforms of the framework (one per
+// channel), argument 1 the module's own (one complex transform each way for both
+// channels, planned for aligned buffers).
 void BM_ResonanceFftShare (benchmark::State& state)
 {
     static const TestSignal signal;
     juce::dsp::FFT fft (10);
-    const bool packed = state.range (0) == 1;
+    vl::dsp::ComplexFft packed;
+    packed.prepare (10);
+    const bool own = state.range (0) == 1;
     std::vector<float> buf (2048);
-    std::vector<std::complex<float>> time (1024), freq (1024);
     for (auto _ : state)
     {
         for (int hop = 0; hop < kBlock / 256; ++hop)
         {
-            if (packed)
+            if (own)
             {
+                auto* time = packed.input();
                 for (size_t i = 0; i < 1024; ++i)
                     time[i] = { signal.left[i], signal.right[i] };
-                fft.perform (time.data(), freq.data(), false);
-                fft.perform (freq.data(), time.data(), true);
+                packed.forward();
+                std::copy_n (packed.output(), 1024, time);
+                packed.inverse();
             }
             else
                 for (int c = 0; c < 2; ++c)
@@ -101,7 +106,7 @@ void BM_ResonanceFftShare (benchmark::State& state)
                 }
         }
         benchmark::DoNotOptimize (buf.data());
-        benchmark::DoNotOptimize (time.data());
+        benchmark::DoNotOptimize (packed.output());
     }
     setNsPerSample (state);
 }

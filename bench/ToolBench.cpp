@@ -77,7 +77,7 @@ void BM_DeliveryPass5min48k (benchmark::State& state)
         juce::String error;
         const bool delivered = tries.deliver (
             [&audio, &delivery] (AudioStage& file, juce::String&) {
-                ProgrammeStages programme (delivery, { 48000.0, 2, audio.getNumSamples() }, -1.0f, file);
+                ProgrammeStages programme (delivery, { 48000.0, 2, audio.getNumSamples() }, -1.0f, nullptr, file);
                 for (int start = 0; start < audio.getNumSamples(); start += 8192)
                 {
                     const float* channels[] = { audio.getReadPointer (0, start), audio.getReadPointer (1, start) };

@@ -1,5 +1,6 @@
 #include "dsp/BusComp.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ double rangeOf (const vl::dsp::BusCompSettings& s) noexcept
 void BusComp::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    avx2 = cpuHasAvx2();
     makeupDb.setCoefficient (sampleGlideCoefficient (sampleRate));
     mix.setCoefficient (sampleGlideCoefficient (sampleRate));
     rangeDb.setCoefficient (sampleGlideCoefficient (sampleRate));
@@ -145,7 +147,7 @@ void BusComp::process (float* left, float* right, int numSamples)
             r[i] = scOn ? scR.process (h, outR[i]) : outR[i];
         }
 
-        env.processBlock (l, r, reduction, n);
+        env.processBlock (l, r, reduction, n, avx2);
 
         // Glides at their targets are constants (no per-sample dependency).
         const bool makeupArrived = mk.hasArrived(), mixArrived = wet.hasArrived(), rangeArrived = range.hasArrived();

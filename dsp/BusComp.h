@@ -48,6 +48,7 @@ private:
     static void setGainComputer (CompEnvelope& envelope, const BusCompSettings& s) noexcept;
 
     double sampleRate = 48000.0;
+    bool avx2 = false; // run the logarithms' AVX2 build
 
     // Coefficients and the values they were made for (-1 forces a set-up).
     Biquad scFilter;

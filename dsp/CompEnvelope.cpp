@@ -1,6 +1,7 @@
 #include "dsp/CompEnvelope.h"
 
 #include "dsp/Filters.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ void CompEnvelope::setRatio (double ratio) noexcept
     slope = 1.0 - 1.0 / std::max (ratio, 1.0);
 }
 
-void CompEnvelope::processBlock (const double* left, const double* right, double* reductionDb, int n) noexcept
+void CompEnvelope::processBlock (const double* left, const double* right, double* reductionDb, int n, bool avx2) noexcept
 {
     // detect() and smooth() written out on local state: the compiler then keeps it in
     // registers (the arrays could otherwise alias the members).
@@ -35,8 +36,7 @@ void CompEnvelope::processBlock (const double* left, const double* right, double
     }
     ms = m;
 
-    for (int i = 0; i < n; ++i)
-        reductionDb[i] = powerToDb (reductionDb[i]);
+    powersToDb (reductionDb, n, avx2);
 
     double e = env, s = slow;
     for (int i = 0; i < n; ++i)

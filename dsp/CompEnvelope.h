@@ -66,9 +66,9 @@ struct CompEnvelope
     }
 
     // The same as process() over n samples, in three passes (detector, levels in dB,
-    // smoothing) so the logarithms run as one loop the compiler vectorises.
-    // reductionDb receives the n reductions; it may not alias left or right.
-    void processBlock (const double* left, const double* right, double* reductionDb, int n) noexcept;
+    // smoothing) so the logarithms run as one loop the compiler vectorises (with avx2,
+    // its AVX2 build). reductionDb receives the n reductions; it may not alias left or right.
+    void processBlock (const double* left, const double* right, double* reductionDb, int n, bool avx2) noexcept;
 
     void reset() noexcept { ms = env = slow = 0.0; }
 };

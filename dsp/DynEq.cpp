@@ -1,6 +1,8 @@
 #include "dsp/DynEq.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -199,8 +201,7 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
         // reach the knee; below the knee's lower edge the target is 0 dB.
         const bool reachesKnee = engaged && largest > kneeStartMs;
         if (reachesKnee)
-            for (int i = 0; i < n; ++i)
-                db[i] = powerToDb (db[i]);
+            powersToDb (db, n, avx2);
 
         // level becomes the band gain in dB.
         bool anyGain = false;
@@ -217,8 +218,11 @@ void DynEq::Band::run (const DynEqBandSettings& s, double* x0, double* x1, int n
 
         // level becomes the band's added share, 10^(g/20) - 1: exactly 0 at 0 dB.
         if (anyGain)
+        {
+            exponentials (level, n, kLn10Over20, avx2);
             for (int i = 0; i < n; ++i)
-                level[i] = expBounded (level[i] * kLn10Over20) - 1.0;
+                level[i] -= 1.0;
+        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -247,6 +251,7 @@ void DynEq::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     for (auto& band : bands)
     {
+        band.avx2 = cpuHasAvx2();
         band.logFreq.setCoefficient (controlGlideCoefficient (sampleRate));
         band.logQ.setCoefficient (controlGlideCoefficient (sampleRate));
     }

@@ -70,6 +70,7 @@ private:
         // The channel in use. A new one is taken over once the gain has released
         // to 0 dB, where the band adds nothing, so its filters restart unheard.
         int mode = 0;
+        bool avx2 = false; // run the logarithms' AVX2 build
 
         void clearSignal () noexcept;
         void setTargets (const DynEqBandSettings& s, double fs) noexcept;

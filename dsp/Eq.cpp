@@ -17,34 +17,6 @@ constexpr double kLogToleranceCut = 1.0e-5;
 // Below this the cut filter's fade-out is finished.
 constexpr double kAmountOff = 1.0e-4;
 
-// Two channel states as the lanes of one pair and back; one sample of both through it.
-BiquadPairState pairOf (const BiquadState& a, const BiquadState& b) noexcept
-{
-    BiquadPairState s;
-    s.s1[0] = a.s1;
-    s.s2[0] = a.s2;
-    s.s1[1] = b.s1;
-    s.s2[1] = b.s2;
-    return s;
-}
-
-void splitPair (const BiquadPairState& s, BiquadState& a, BiquadState& b) noexcept
-{
-    a.s1 = s.s1[0];
-    a.s2 = s.s2[0];
-    b.s1 = s.s1[1];
-    b.s2 = s.s2[1];
-}
-
-inline void processPair (BiquadPairState& s, const Biquad& h, double& x0, double& x1) noexcept
-{
-    const double x[2] = { x0, x1 };
-    double y[2];
-    s.process (h, x, y);
-    x0 = y[0];
-    x1 = y[1];
-}
-
 // Guards against log(0) for values outside the parameter ranges.
 constexpr double kMinFreqHz = 1.0;
 constexpr double kMinQ = 0.01;
@@ -369,54 +341,28 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
         }
     }
 
-    if (highPass.active)
-        runCut (highPass, x0, x1, numSamples);
-    if (lowPass.active)
-        runCut (lowPass, x0, x1, numSamples);
-
-    // Consecutive Stereo bands run together, both channels as the two lanes of one
-    // SSE2 pair, all bands per sample (see runSections).
-    ToneBand* stereoRun[kNumBands];
-    int runLength = 0;
-    const auto flushRun = [&]
+    // The cut filters, then the bands in order, each lane's sections in the order
+    // they come, all per sample; a fading cut filter runs apart with its mix.
+    SectionRun run;
+    for (auto* cut : { &highPass, &lowPass })
     {
-        switch (runLength)
-        {
-            case 1: runStereoBands<1> (stereoRun, x0, x1, numSamples); break;
-            case 2: runStereoBands<2> (stereoRun, x0, x1, numSamples); break;
-            case 3: runStereoBands<3> (stereoRun, x0, x1, numSamples); break;
-            case 4: runStereoBands<4> (stereoRun, x0, x1, numSamples); break;
-            case 5: runStereoBands<5> (stereoRun, x0, x1, numSamples); break;
-            default: break;
-        }
-        runLength = 0;
-    };
+        if (!cut->active)
+            continue;
+        if (cut->previousAmount < 1.0 || cut->amount.current < 1.0)
+            runFadingCut (run, *cut, x0, x1, numSamples);
+        else
+            addCut (run, *cut);
+    }
+    const Biquad identity;
     for (auto& band : bands)
     {
         if (!band.active)
             continue;
-        if (band.mode == stereo)
-        {
-            stereoRun[runLength++] = &band;
-            continue;
-        }
-        flushRun ();
-        if (band.mode != side)
-        {
-            BiquadState s = band.state[0];
-            for (int i = 0; i < numSamples; ++i)
-                x0[i] = s.process (band.coeffs, x0[i]);
-            band.state[0] = s;
-        }
-        if (band.mode != mid)
-        {
-            BiquadState s = band.state[1];
-            for (int i = 0; i < numSamples; ++i)
-                x1[i] = s.process (band.coeffs, x1[i]);
-            band.state[1] = s;
-        }
+        const bool onLane0 = band.mode != side, onLane1 = band.mode != mid;
+        run.add (onLane0 ? band.coeffs : identity, onLane0 ? &band.state[0] : &run.unused,
+                 onLane1 ? band.coeffs : identity, onLane1 ? &band.state[1] : &run.unused);
     }
-    flushRun ();
+    run.run (x0, x1, numSamples);
 
     if (useMidSide)
     {
@@ -436,69 +382,98 @@ void Eq::runGroupSegment (float* left, float* right, int numSamples) noexcept
     }
 }
 
-template <int numSections>
-void Eq::runSections (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept
+void Eq::SectionRun::add (const Biquad& lane0, BiquadState* home0, const Biquad& lane1, BiquadState* home1) noexcept
 {
-    BiquadPairState s[numSections];
-    for (int k = 0; k < numSections; ++k)
-        s[k] = pairOf (cut.state[(size_t)k][0], cut.state[(size_t)k][1]);
-    for (int i = 0; i < numSamples; ++i)
-        for (int k = 0; k < numSections; ++k)
-            processPair (s[k], cut.sections[(size_t)k], x0[i], x1[i]);
-    for (int k = 0; k < numSections; ++k)
-        splitPair (s[k], cut.state[(size_t)k][0], cut.state[(size_t)k][1]);
+    coeffs[count] = biquadPair (lane0, lane1);
+    homes[count][0] = home0;
+    homes[count][1] = home1;
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        states[count].s1[ch] = homes[count][ch]->s1;
+        states[count].s2[ch] = homes[count][ch]->s2;
+    }
+    ++count;
 }
 
+namespace
+{
+// Sections per sample in groups of at most this many: each group's states stay in
+// registers, and a group's recursions are enough to keep the processor busy.
+constexpr int kSectionsPerPass = 4;
+
+// count sections per sample.
 template <int count>
-void Eq::runStereoBands (ToneBand* const* run, double* x0, double* x1, int numSamples) noexcept
+void runPairSections (const BiquadPair* coeffs, BiquadPairState* states, double* x0, double* x1, int numSamples) noexcept
 {
     BiquadPairState s[count];
-    Biquad h[count];
     for (int k = 0; k < count; ++k)
-    {
-        s[k] = pairOf (run[k]->state[0], run[k]->state[1]);
-        h[k] = run[k]->coeffs;
-    }
+        s[k] = states[k];
     for (int i = 0; i < numSamples; ++i)
+    {
+        double x[2] = { x0[i], x1[i] };
         for (int k = 0; k < count; ++k)
-            processPair (s[k], h[k], x0[i], x1[i]);
+        {
+            double y[2];
+            s[k].process (coeffs[k], x, y);
+            x[0] = y[0];
+            x[1] = y[1];
+        }
+        x0[i] = x[0];
+        x1[i] = x[1];
+    }
     for (int k = 0; k < count; ++k)
-        splitPair (s[k], run[k]->state[0], run[k]->state[1]);
+        states[k] = s[k];
+}
+} // namespace
+
+void Eq::SectionRun::run (double* x0, double* x1, int numSamples) noexcept
+{
+    for (int k = 0; k < count; k += kSectionsPerPass)
+    {
+        switch (std::min (kSectionsPerPass, count - k))
+        {
+            case 1: runPairSections<1> (coeffs + k, states + k, x0, x1, numSamples); break;
+            case 2: runPairSections<2> (coeffs + k, states + k, x0, x1, numSamples); break;
+            case 3: runPairSections<3> (coeffs + k, states + k, x0, x1, numSamples); break;
+            case 4: runPairSections<4> (coeffs + k, states + k, x0, x1, numSamples); break;
+            default: break;
+        }
+    }
+    for (int k = 0; k < count; ++k)
+        for (int ch = 0; ch < 2; ++ch)
+            *homes[k][ch] = { states[k].s1[ch], states[k].s2[ch] };
+    unused.reset ();
+    count = 0;
 }
 
-void Eq::runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept
+void Eq::addCut (SectionRun& run, CutFilter& cut) noexcept
 {
-    const double a0 = cut.previousAmount, a1 = cut.amount.current;
-    const bool fading = a0 < 1.0 || a1 < 1.0;
+    for (int k = 0; k < cut.numSections; ++k)
+        run.add (cut.sections[(size_t)k], &cut.state[(size_t)k][0], cut.sections[(size_t)k], &cut.state[(size_t)k][1]);
+}
+
+void Eq::runFadingCut (SectionRun& run, CutFilter& cut, double* x0, double* x1, int numSamples) noexcept
+{
+    run.run (x0, x1, numSamples);
     double* channels[2] = { x0, x1 };
-
     double dryBoth[2][kControlBlock];
-    if (fading)
-        for (int ch = 0; ch < 2; ++ch)
-            std::copy (channels[ch], channels[ch] + numSamples, dryBoth[ch]);
+    for (int ch = 0; ch < 2; ++ch)
+        std::copy (channels[ch], channels[ch] + numSamples, dryBoth[ch]);
 
-    // Both channels of each section as the two lanes of one SSE2 pair.
-    switch (cut.numSections)
-    {
-        case 1: runSections<1> (cut, x0, x1, numSamples); break;
-        case 2: runSections<2> (cut, x0, x1, numSamples); break;
-        case 4: runSections<4> (cut, x0, x1, numSamples); break;
-        default: break;
-    }
+    addCut (run, cut);
+    run.run (x0, x1, numSamples);
 
+    // The amount ramps linearly across the control block instead of stepping at its
+    // start, so switching a cut filter makes no zipper.
+    const double a0 = cut.previousAmount, a1 = cut.amount.current;
     for (int ch = 0; ch < 2; ++ch)
     {
         double* x = channels[ch];
         const double* dry = dryBoth[ch];
-        if (fading)
+        for (int i = 0; i < numSamples; ++i)
         {
-            // The amount ramps linearly across the control block instead of
-            // stepping at its start, so switching a cut filter makes no zipper.
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const double a = a0 + (a1 - a0) * (double)(groupPosition + i + 1) / kControlBlock;
-                x[i] = (x[i] - dry[i]) * a + dry[i];
-            }
+            const double a = a0 + (a1 - a0) * (double)(groupPosition + i + 1) / kControlBlock;
+            x[i] = (x[i] - dry[i]) * a + dry[i];
         }
     }
 }

@@ -85,14 +85,27 @@ private:
     void updateCut (CutFilter& cut, const CutTarget& target, bool highPass) noexcept;
     void updateBand (int index, const BandTarget& target) noexcept;
     void convertStates (bool toMidSide) noexcept;
+    // Sections gathered to run all per sample: their recursions are independent, so
+    // the processor overlaps them. Lane 0 carries the left or mid channel, lane 1 the
+    // right or side; a lane a section leaves alone gets the identity filter.
+    struct SectionRun
+    {
+        static constexpr int kMaxSections = 2 * Eq::kMaxSections + kNumBands;
+        BiquadPair coeffs[kMaxSections];
+        BiquadPairState states[kMaxSections];
+        BiquadState* homes[kMaxSections][2]; // where each lane's state is kept between runs
+        BiquadState unused;                  // the state of an identity lane
+        int count = 0;
+
+        void add (const Biquad& lane0, BiquadState* home0, const Biquad& lane1, BiquadState* home1) noexcept;
+        // Runs the gathered sections over the samples, stores their states and empties the run.
+        void run (double* x0, double* x1, int numSamples) noexcept;
+    };
+
     void runGroupSegment (float* left, float* right, int numSamples) noexcept;
-    void runCut (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
-    // A cut filter's sections, or a run of Stereo bands, all per sample: their
-    // recursions are independent, so the processor overlaps them.
-    template <int numSections>
-    static void runSections (CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
-    template <int count>
-    static void runStereoBands (ToneBand* const* run, double* x0, double* x1, int numSamples) noexcept;
+    void addCut (SectionRun& run, CutFilter& cut) noexcept;
+    // A cut filter that fades in or out, mixed with its input across the segment.
+    void runFadingCut (SectionRun& run, CutFilter& cut, double* x0, double* x1, int numSamples) noexcept;
     void writeReadout () noexcept;
 
     std::array<ToneBand, kNumBands> bands;

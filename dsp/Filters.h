@@ -34,6 +34,18 @@ struct BiquadState
     void reset() noexcept { s1 = s2 = 0.0; }
 };
 
+// The coefficients of two sections side by side, one per lane of a BiquadPairState,
+// so that a loop running several sections per sample loads each as one pair.
+struct BiquadPair
+{
+    double b0[2], b1[2], b2[2], a1[2], a2[2];
+};
+
+inline BiquadPair biquadPair (const Biquad& lane0, const Biquad& lane1) noexcept
+{
+    return { { lane0.b0, lane1.b0 }, { lane0.b1, lane1.b1 }, { lane0.b2, lane1.b2 }, { lane0.a1, lane1.a1 }, { lane0.a2, lane1.a2 } };
+}
+
 // Two channels of BiquadState in lock step (left and right lanes). Each lane is
 // computed exactly as BiquadState::process; the side-by-side layout lets the
 // compiler run both lanes as one SSE2 instruction.
@@ -48,6 +60,17 @@ struct BiquadPairState
             y[ch] = h.b0 * x[ch] + s1[ch];
             s1[ch] = h.b1 * x[ch] - h.a1 * y[ch] + s2[ch];
             s2[ch] = h.b2 * x[ch] - h.a2 * y[ch];
+        }
+    }
+
+    // Each lane with its own coefficients.
+    void process (const BiquadPair& h, const double (&x)[2], double (&y)[2]) noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            y[ch] = h.b0[ch] * x[ch] + s1[ch];
+            s1[ch] = h.b1[ch] * x[ch] - h.a1[ch] * y[ch] + s2[ch];
+            s2[ch] = h.b2[ch] * x[ch] - h.a2[ch] * y[ch];
         }
     }
 

@@ -1,6 +1,8 @@
 #include "dsp/Multiband.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,7 @@ double crossover2Ln (const MultibandSettings& s) noexcept
 void Multiband::prepare (double newSampleRate, int)
 {
     sampleRate = newSampleRate;
+    avx2 = cpuHasAvx2();
     x1Ln.setCoefficient (controlGlideCoefficient (sampleRate));
     x2Ln.setCoefficient (controlGlideCoefficient (sampleRate));
     for (auto& b : bands)
@@ -186,8 +189,7 @@ void Multiband::process (float* left, float* right, int numSamples)
             if (loudest < kneeStartPower[b])
                 std::fill (reduction[b], reduction[b] + n, kBelowKneeDb);
             else
-                for (int j = 0; j < n; ++j)
-                    reduction[b][j] = powerToDb (reduction[b][j]);
+                powersToDb (reduction[b], n, avx2);
         }
         // Band gains at their targets are constants (no per-sample dependency).
         bool gainArrived[kNumBands];
@@ -212,11 +214,11 @@ void Multiband::process (float* left, float* right, int numSamples)
         double outL[kControlBlock] = {}, outR[kControlBlock] = {};
         for (int b = 0; b < kNumBands; ++b)
         {
+            exponentials (gain[b], n, 1.0, avx2);
             for (int j = 0; j < n; ++j)
             {
-                const double g = expBounded (gain[b][j]);
-                outL[j] += band[b][0][j] * g;
-                outR[j] += band[b][1][j] * g;
+                outL[j] += band[b][0][j] * gain[b][j];
+                outR[j] += band[b][1][j] * gain[b][j];
             }
         }
         for (int j = 0; j < n; ++j)

@@ -68,6 +68,7 @@ private:
     void designCrossovers() noexcept;
 
     double sampleRate = 48000.0;
+    bool avx2 = false; // run the logarithms' AVX2 build
 
     // Crossover glides (natural log of Hz, one step per control block) and coefficients.
     Smoother x1Ln, x2Ln;

@@ -1,5 +1,7 @@
 #include "dsp/Oversampler.h"
 
+#include "dsp/Avx2.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -58,8 +60,9 @@ int oversamplerLatency (const juce::dsp::Oversampling<float>& oversampler) noexc
 // The framework's half-band stage keeps the last (order + 2) / 2 inputs (doubled on
 // the way up) and weights them with the even-indexed taps, symmetric about the
 // middle; the odd output (up) or the odd input (down) meets the centre tap.
-void Oversampler::HalfBand::design (const juce::dsp::FIR::Coefficients<float>& c, int maxInputs, bool down)
+void Oversampler::HalfBand::design (const juce::dsp::FIR::Coefficients<float>& c, int maxInputs, bool down, bool useAvx2)
 {
+    avx2 = useAvx2;
     const auto* fir = c.getRawCoefficients();
     const int n = (int) c.getFilterOrder() + 1; // odd
     const int half = n / 2;                      // centre index, odd
@@ -83,21 +86,19 @@ void Oversampler::HalfBand::clear() noexcept
     std::fill (odd.begin(), odd.end(), 0.0f);
 }
 
-// out[i * stride] = the symmetric FIR over the window ending at the block's input i,
-// summed pair by pair from the outermost taps in like the framework's stage (so the
-// same float result), with the loop over outputs innermost, where it vectorises.
-// Then the newest span - 1 inputs move to the front for the next block.
-void Oversampler::HalfBand::evenOutputs (float* out, int stride, int n) noexcept
+namespace
 {
-    const float* h = history.data();
-    float* acc = sums.data();
+// acc[i] (n values) = the symmetric FIR over the window of span inputs ending at
+// h[span - 1 + i], summed pair by pair from the outermost taps in like the
+// framework's stage (so the same float result), with the loop over outputs
+// innermost, where it vectorises.
+VL_ALWAYS_INLINE void symmetricFir (const float* h, const float* c, int pairs, int span, float* acc, int n) noexcept
+{
     std::fill (acc, acc + n, 0.0f);
 
     // Four tap pairs per pass over the block keep each sum in a register for longer;
     // the additions still happen in the framework's order.
     const int last = span - 1;
-    const int pairs = (int) taps.size();
-    const float* c = taps.data();
     int q = 0;
     for (; q + 4 <= pairs; q += 4)
     {
@@ -121,10 +122,29 @@ void Oversampler::HalfBand::evenOutputs (float* out, int stride, int n) noexcept
         for (int i = 0; i < n; ++i)
             acc[i] += (a[i] + b[i]) * c[q];
     }
+}
 
-    for (int i = 0; i < n; ++i)
-        out[i * stride] = acc[i];
-    std::memmove (history.data(), history.data() + n, sizeof (float) * (size_t) last);
+void symmetricFirPlain (const float* h, const float* c, int pairs, int span, float* acc, int n) noexcept
+{
+    symmetricFir (h, c, pairs, span, acc, n);
+}
+
+VL_AVX2_TARGET void symmetricFirAvx2 (const float* h, const float* c, int pairs, int span, float* acc, int n) noexcept
+{
+    symmetricFir (h, c, pairs, span, acc, n);
+}
+} // namespace
+
+// sums[i] = the FIR at the block's input i (n of them).
+void Oversampler::HalfBand::filter (int n) noexcept
+{
+    (avx2 ? symmetricFirAvx2 : symmetricFirPlain) (history.data(), taps.data(), (int) taps.size(), span, sums.data(), n);
+}
+
+// The newest span - 1 inputs move to the front for the next block.
+void Oversampler::HalfBand::keepHistory (int n) noexcept
+{
+    std::memmove (history.data(), history.data() + n, sizeof (float) * (size_t) (span - 1));
 }
 
 void Oversampler::HalfBand::up (const float* in, float* out, int n) noexcept
@@ -132,9 +152,14 @@ void Oversampler::HalfBand::up (const float* in, float* out, int n) noexcept
     float* fresh = history.data() + span - 1;
     for (int i = 0; i < n; ++i)
         fresh[i] = 2.0f * in[i];
+    filter (n);
+    const float* even = sums.data();
     for (int i = 0; i < n; ++i)
+    {
+        out[2 * i] = even[i];
         out[2 * i + 1] = fresh[i - centreLag] * centre;
-    evenOutputs (out, 2, n);
+    }
+    keepHistory (n);
 }
 
 // in holds 2n samples; out receives n.
@@ -148,9 +173,11 @@ void Oversampler::HalfBand::down (const float* in, float* out, int n) noexcept
         o[centreLag + i] = in[2 * i + 1];
     }
 
-    evenOutputs (out, 1, n);
+    filter (n);
+    const float* even = sums.data();
     for (int i = 0; i < n; ++i)
-        out[i] += o[i] * centre;
+        out[i] = even[i] + o[i] * centre;
+    keepHistory (n);
     std::memmove (o, o + n, sizeof (float) * (size_t) centreLag);
 }
 
@@ -165,6 +192,7 @@ void Oversampler::prepare (double sampleRate, int maxBlockSize)
     // that makes it whole.
     double uncompensated = 0.0;
     int inputs = blockSize;
+    const bool avx2 = cpuHasAvx2();
     for (int s = 0; s < numStages; ++s)
     {
         const auto stageFilters = stageDesign (s);
@@ -173,8 +201,8 @@ void Oversampler::prepare (double sampleRate, int maxBlockSize)
         auto& stage = stages[s];
         for (int ch = 0; ch < 2; ++ch)
         {
-            stage.upFilter[ch].design (*upDesign, inputs, false);
-            stage.downFilter[ch].design (*downDesign, inputs, true);
+            stage.upFilter[ch].design (*upDesign, inputs, false, avx2);
+            stage.downFilter[ch].design (*downDesign, inputs, true, avx2);
             stage.buffer[ch].assign ((size_t) (2 * inputs), 0.0f);
         }
         const float stageLatency = (float) (upDesign->getFilterOrder() + downDesign->getFilterOrder()) * 0.5f;

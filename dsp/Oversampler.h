@@ -60,9 +60,12 @@ private:
         std::vector<float> sums;    // the block's even outputs, accumulated tap pair by tap pair
         std::vector<float> odd;     // downsampling: odd samples, centreLag older ones first
 
-        void design (const juce::dsp::FIR::Coefficients<float>& c, int maxInputs, bool down);
+        bool avx2 = false;          // run the FIR's AVX2 build
+
+        void design (const juce::dsp::FIR::Coefficients<float>& c, int maxInputs, bool down, bool useAvx2);
         void clear() noexcept;
-        void evenOutputs (float* out, int stride, int n) noexcept;
+        void filter (int n) noexcept;
+        void keepHistory (int n) noexcept;
         void up (const float* in, float* out, int n) noexcept;
         void down (const float* in, float* out, int n) noexcept;
     };

@@ -1,5 +1,6 @@
 #include "dsp/Resonance.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/Filters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -66,7 +67,7 @@ bool lobeRings (const double* F, const PeakRegion& r, double averageLobe) noexce
 }
 
 // [0.25 0.5 0.25] across bins, the edges repeated.
-void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
+VL_ALWAYS_INLINE void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
 {
     if (numBins == 1)
     {
@@ -98,7 +99,8 @@ void Resonance::prepare (double newSampleRate, int)
     fftSize = 1 << fftOrder;
     hop = fftSize / 4;
     numBins = fftSize / 2 + 1;
-    fft = std::make_unique<juce::dsp::FFT> (fftOrder);
+    fft.prepare (fftOrder);
+    avx2 = cpuHasAvx2();
 
     const auto n = (size_t) fftSize;
     const auto bins = (size_t) numBins;
@@ -151,8 +153,6 @@ void Resonance::prepare (double newSampleRate, int)
         dry[(size_t) c].prepare (fftSize);
         dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
     }
-    packedTime.assign (n, {});
-    packedSpectrum.assign (n, {});
     powerSum.assign (bins + 1, 0.0);
     widened.assign (bins, 0.0);
     framePower.assign (bins, 0.0);
@@ -278,7 +278,19 @@ void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
     }
 }
 
+// The frame as built, or its AVX2 build (its loops over samples and bins).
 void Resonance::runFrame (const ResonanceSettings& s) noexcept
+{
+    if (avx2)
+        frameAvx2 (s);
+    else
+        framePlain (s);
+}
+
+void Resonance::framePlain (const ResonanceSettings& s) noexcept { runFrameBody (s); }
+VL_AVX2_TARGET void Resonance::frameAvx2 (const ResonanceSettings& s) noexcept { runFrameBody (s); }
+
+VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexcept
 {
     if (! neighbourhoodsValid
         || std::abs ((double) s.rs_sharp - sharpFor) > kNeighbourhoodTolerance
@@ -297,21 +309,20 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
 
     // Analysis. Both channels are real, so one complex transform of l + i r gives
     // both spectra: L_k = (Z_k + conj Z_(N-k)) / 2, R_k = (Z_k - conj Z_(N-k)) / 2i.
-    // On engines without a dedicated real FFT (the framework's fallback) this halves
-    // the work of two real-only transforms; on those with one it costs about the same.
+    // One transform each way serves both channels.
     {
         const float* inL = inputRing[0].data();
         const float* inR = inputRing[1].data();
-        auto* z = packedTime.data();
+        auto* z = fft.input();
         for (int i = 0; i < n; ++i)
             z[i] = { inL[i] * window[(size_t) i], inR[i] * window[(size_t) i] };
-        fft->perform (packedTime.data(), packedSpectrum.data(), false);
+        fft.forward();
     }
 
     float* spec0 = spectrum[0].data();
     float* spec1 = spectrum[1].data();
     {
-        const auto* z = packedSpectrum.data();
+        const auto* z = fft.output();
         const int mask = n - 1;
         for (int k = 0; k < numBins; ++k)
         {
@@ -358,7 +369,7 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
     // returns l as its real and r as its imaginary part; the framework's inverse is
     // normalised, so forward followed by inverse is the identity.
     {
-        auto* z = packedTime.data();
+        auto* z = fft.input();
         for (int k = 0; k < numBins; ++k)
             z[k] = { spec0[2 * k] - spec1[2 * k + 1], spec0[2 * k + 1] + spec1[2 * k] };
         for (int k = numBins; k < n; ++k)
@@ -366,10 +377,10 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
             const int j = n - k;
             z[k] = { spec0[2 * j] + spec1[2 * j + 1], spec1[2 * j] - spec0[2 * j + 1] };
         }
-        fft->perform (packedTime.data(), packedSpectrum.data(), true);
+        fft.inverse();
     }
 
-    const auto* y = packedSpectrum.data();
+    const auto* y = fft.output();
     float* olaL = overlapAdd[0].data();
     float* olaR = overlapAdd[1].data();
     for (float* ola : { olaL, olaR })
@@ -390,7 +401,7 @@ void Resonance::runFrame (const ResonanceSettings& s) noexcept
 // Legend: P bin power smoothed over frames, C running sums of P, G per-bin
 // reduction (dB) kept between frames, S1/S2 the widened and smoothed reduction
 // that is applied.
-void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
+VL_ALWAYS_INLINE void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
 {
     const int bins = numBins;
     float* own = spectrum[(size_t) (midSide ? pass : 0)].data();

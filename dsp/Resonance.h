@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ComplexFft.h"
 #include "dsp/DelayLine.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
@@ -11,11 +12,6 @@
 #include <complex>
 #include <memory>
 #include <vector>
-
-namespace juce::dsp
-{
-class FFT;
-}
 
 namespace vl::dsp
 {
@@ -70,11 +66,15 @@ private:
     bool updateFrameParams (const ResonanceSettings& s) noexcept; // true when it changed them
     void updateNeighbourhoods (const ResonanceSettings& s) noexcept;
     void runFrame (const ResonanceSettings& s) noexcept;
+    void framePlain (const ResonanceSettings& s) noexcept;
+    void frameAvx2 (const ResonanceSettings& s) noexcept;
+    void runFrameBody (const ResonanceSettings& s) noexcept;
     void detectAndApply (int pass, bool midSide, float* bandMax) noexcept;
 
     double sampleRate = 48000.0;
     int fftOrder = 10, fftSize = 1024, hop = 256, numBins = 513;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    bool avx2 = false; // run the frame's AVX2 build
+    ComplexFft fft; // both channels at once (see runFrame)
 
     // Tables built in prepare.
     std::vector<float> window;          // sqrt of the periodic Hann window
@@ -101,7 +101,6 @@ private:
     int hopPosition = 0;
 
     // Scratch.
-    std::vector<std::complex<float>> packedTime, packedSpectrum; // both channels as re + i im, N each
     std::vector<double> framePower, powerSum, widened, smooth1, smooth2;
     std::array<std::vector<float>, 2> dryScratch;
 

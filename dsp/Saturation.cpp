@@ -1,5 +1,6 @@
 #include "dsp/Saturation.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
 #include "dsp/Lr4.h"
 #include "dsp/Oversampler.h"
@@ -104,7 +105,7 @@ bool settled (const Smoother& s) noexcept
 // v' = (curve(k v) / k - v) mix + v over one channel, with settled drive and mix.
 // No calls or branches in the loop: it vectorises.
 template <typename Curve>
-void shapeSettled (float* y, int n, double k, double mix, Curve curve) noexcept
+VL_ALWAYS_INLINE void shapeSettled (float* y, int n, double k, double mix, Curve curve) noexcept
 {
     const float kf = (float) k, invK = (float) (1.0 / k), mixf = (float) mix;
     for (int i = 0; i < n; ++i)
@@ -116,7 +117,7 @@ void shapeSettled (float* y, int n, double k, double mix, Curve curve) noexcept
 
 // The same with drive and mix per frame.
 template <typename Curve>
-void shapeGliding (float* y, int n, const double* k, const double* invK, const double* mix, Curve curve) noexcept
+VL_ALWAYS_INLINE void shapeGliding (float* y, int n, const double* k, const double* invK, const double* mix, Curve curve) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -126,7 +127,7 @@ void shapeGliding (float* y, int n, const double* k, const double* invK, const d
 }
 
 template <typename Curve>
-void shapeChannels (float* l, float* r, int frames, bool settledGains, double k, double mix,
+VL_ALWAYS_INLINE void shapeBoth (float* l, float* r, int frames, bool settledGains, double k, double mix,
                     const double* kFrames, const double* invKFrames, const double* mixFrames, Curve curve) noexcept
 {
     if (settledGains)
@@ -139,6 +140,24 @@ void shapeChannels (float* l, float* r, int frames, bool settledGains, double k,
         shapeGliding (l, frames, kFrames, invKFrames, mixFrames, curve);
         shapeGliding (r, frames, kFrames, invKFrames, mixFrames, curve);
     }
+}
+
+template <typename Curve>
+VL_AVX2_TARGET void shapeBothAvx2 (float* l, float* r, int frames, bool settledGains, double k, double mix,
+                                   const double* kFrames, const double* invKFrames, const double* mixFrames, Curve curve) noexcept
+{
+    shapeBoth (l, r, frames, settledGains, k, mix, kFrames, invKFrames, mixFrames, curve);
+}
+
+// shapeBoth as built, and its AVX2 build for processors that have it.
+template <typename Curve>
+void shapeChannels (bool avx2, float* l, float* r, int frames, bool settledGains, double k, double mix,
+                    const double* kFrames, const double* invKFrames, const double* mixFrames, Curve curve) noexcept
+{
+    if (avx2)
+        shapeBothAvx2 (l, r, frames, settledGains, k, mix, kFrames, invKFrames, mixFrames, curve);
+    else
+        shapeBoth (l, r, frames, settledGains, k, mix, kFrames, invKFrames, mixFrames, curve);
 }
 } // namespace
 
@@ -168,6 +187,7 @@ void Saturation::prepare (double newSampleRate, int maxBlockSize)
     oversampler = std::make_unique<Oversampler>();
     oversampler->prepare (sampleRate, maxBlockSize);
     factor = oversampler->getFactor();
+    avx2 = cpuHasAvx2();
     latency = oversampler->getLatency();
 
     for (int ch = 0; ch < 2; ++ch)
@@ -356,9 +376,9 @@ double Saturation::processChunk (float* left, float* right, int n, int type) noe
     const double* mixFrames = frameMix.data();
     switch (type)
     {
-        case tape: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TapeCurve {}); break;
-        case tube: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TubeCurve {}); break;
-        default: shapeChannels (ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TransformerCurve {}); break;
+        case tape: shapeChannels (avx2, ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TapeCurve {}); break;
+        case tube: shapeChannels (avx2, ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TubeCurve {}); break;
+        default: shapeChannels (avx2, ul, ur, frames, settledGains, k, mix.current, kFrames, invKFrames, mixFrames, TransformerCurve {}); break;
     }
 
     oversampler->processDown (driven[0].data(), driven[1].data(), n);

@@ -52,6 +52,7 @@ private:
     double sampleRate = 48000.0;
     int chunk = 512;
     int factor = 4;
+    bool avx2 = false; // run the curves' AVX2 build
     int latency = 0;
 
     // Coefficients: clean-below split and the base-rate emphasis chain.

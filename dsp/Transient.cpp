@@ -1,6 +1,8 @@
 #include "dsp/Transient.h"
 
+#include "dsp/Avx2.h"
 #include "dsp/FastMath.h"
+#include "dsp/VectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,21 +56,42 @@ inline void Transient::Band::follow (double x, const Transient& t, Followers& ou
     out.loud[i] = x > kSilence;
 }
 
+namespace
+{
 // Target gains in dB from n samples of followers, as loops the compiler vectorises;
 // logarithms only for the amounts in use.
-void Transient::Band::targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept
+VL_ALWAYS_INLINE void targetsOf (const double* fast, const double* slow, const double* sustain, const bool* loud, int n,
+                                 double attack, double sustainAmount, double* target) noexcept
 {
     // Level differences in dB, taken as ratios (one logarithm each).
     for (int i = 0; i < n; ++i)
         target[i] = 0.0;
     if (attack != 0.0)
         for (int i = 0; i < n; ++i)
-            target[i] += 0.8 * attack * std::max (ratioDb (in.fast[i], in.slow[i]), 0.0);
+            target[i] += 0.8 * attack * std::max (ratioDb (fast[i], slow[i]), 0.0);
     if (sustainAmount != 0.0)
         for (int i = 0; i < n; ++i)
-            target[i] += 0.6 * sustainAmount * std::max (ratioDb (in.sustain[i], in.fast[i]), 0.0);
+            target[i] += 0.6 * sustainAmount * std::max (ratioDb (sustain[i], fast[i]), 0.0);
     for (int i = 0; i < n; ++i)
-        target[i] = in.loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
+        target[i] = loud[i] ? std::clamp (target[i], kMaxCutDb, kMaxBoostDb) : 0.0;
+}
+
+void targetsPlain (const double* fast, const double* slow, const double* sustain, const bool* loud, int n,
+                   double attack, double sustainAmount, double* target) noexcept
+{
+    targetsOf (fast, slow, sustain, loud, n, attack, sustainAmount, target);
+}
+
+VL_AVX2_TARGET void targetsAvx2 (const double* fast, const double* slow, const double* sustain, const bool* loud, int n,
+                                 double attack, double sustainAmount, double* target) noexcept
+{
+    targetsOf (fast, slow, sustain, loud, n, attack, sustainAmount, target);
+}
+} // namespace
+
+void Transient::Band::targets (const Followers& in, int n, double attack, double sustainAmount, double* target, bool avx2) noexcept
+{
+    (avx2 ? targetsAvx2 : targetsPlain) (in.fast, in.slow, in.sustain, in.loud, n, attack, sustainAmount, target);
 }
 
 void Transient::prepare (double newSampleRate, int)
@@ -76,6 +99,7 @@ void Transient::prepare (double newSampleRate, int)
     sampleRate = newSampleRate;
     latency = (int) std::lround (kLookAheadSeconds * sampleRate);
     windowLength = std::max (1, (int) (kWindowSeconds * sampleRate));
+    avx2 = cpuHasAvx2();
 
     coefA = onePoleCoefficient (0.0005, sampleRate);
     coefB = onePoleCoefficient (0.040, sampleRate);
@@ -168,8 +192,8 @@ void Transient::process (float* left, float* right, int numSamples)
         }
 
         double gLow[kControlBlock], gHigh[kControlBlock];
-        Band::targets (lowFollowers, n, aLow, sLow, gLow);
-        Band::targets (highFollowers, n, aHigh, sHigh, gHigh);
+        Band::targets (lowFollowers, n, aLow, sLow, gLow, avx2);
+        Band::targets (highFollowers, n, aHigh, sHigh, gHigh, avx2);
 
         // Gains and window peaks in locals (registers) across the history pushes.
         double gainLow = lo.gainDb, gainHigh = hi.gainDb, peakLow = lo.windowPeakDb, peakHigh = hi.windowPeakDb;
@@ -191,11 +215,8 @@ void Transient::process (float* left, float* right, int numSamples)
         hi.windowPeakDb = peakHigh;
 
         // expBounded (0) is exactly 1: a band at 0 dB passes unchanged.
-        for (int i = 0; i < n; ++i)
-        {
-            gLow[i] = expBounded (gLow[i] * kLn10Over20);
-            gHigh[i] = expBounded (gHigh[i] * kLn10Over20);
-        }
+        exponentials (gLow, n, kLn10Over20, avx2);
+        exponentials (gHigh, n, kLn10Over20, avx2);
 
         // Look-ahead: the audio is delayed while the gain is computed from the undelayed bands.
         float delayed[4][kControlBlock];

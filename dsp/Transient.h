@@ -52,8 +52,8 @@ private:
         void clear() noexcept;
         // One follower step from the band's level x (peak of the equivalent sine), stored at i.
         void follow (double x, const Transient& t, Followers& out, int i) noexcept;
-        // Target gains (dB) of n samples of followers.
-        static void targets (const Followers& in, int n, double attack, double sustainAmount, double* target) noexcept;
+        // Target gains (dB) of n samples of followers (with avx2, by the loops' AVX2 build).
+        static void targets (const Followers& in, int n, double attack, double sustainAmount, double* target, bool avx2) noexcept;
         // One step of a band's gain smoothing towards target (dB), tracking the window's
         // signed peak; returns the gain in dB.
         static double smooth (double& gainDb, double& windowPeakDb, double target, double coefficient) noexcept
@@ -68,6 +68,7 @@ private:
     double sampleRate = 48000.0;
     int latency = 64;
     int windowLength = 480;
+    bool avx2 = false; // run the vectorised loops' AVX2 builds
 
     // Envelope coefficients: A 0.5 ms rise, B 40 ms fall, C 15 ms rise, D 250 ms fall; gain smoothing 0.7 ms.
     double coefA = 0.0, coefB = 0.0, coefC = 0.0, coefD = 0.0, gainCoef = 0.0;

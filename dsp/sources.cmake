@@ -1,12 +1,15 @@
 # Sources of the chain modules, their shared filters, and the tool's finishing limiter and reference match filters.
 target_sources(vorlane_engine PRIVATE
+    dsp/Avx2.cpp
     dsp/Filters.cpp
     dsp/CompEnvelope.cpp
+    dsp/VectorMath.cpp
     dsp/Oversampler.cpp
     dsp/TruePeakKernel.cpp
     dsp/Eq.cpp
     dsp/DynEq.cpp
     dsp/NarrowPeak.cpp
+    dsp/ComplexFft.cpp
     dsp/Resonance.cpp
     dsp/BusComp.cpp
     dsp/Multiband.cpp

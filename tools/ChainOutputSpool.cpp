@@ -124,4 +124,22 @@ int ChainOutputSpool::Reader::read (float* const* channels, int maxFrames)
     return done;
 }
 
+ChainPasses::ChainPasses (Render r, const juce::File& out, double rate, bool morePassesMayFollow, bool renderWatched)
+    : render (std::move (r)), output (out), sampleRate (rate), spooled (morePassesMayFollow && ! renderWatched)
+{
+}
+
+bool ChainPasses::play (AudioStage& into, const std::function<void (double)>& progress, juce::String& error)
+{
+    if (spool != nullptr)
+        return spool->replay (into, progress, error);
+    if (! spooled)
+        return render (into, error);
+    spool = std::make_unique<ChainOutputSpool> (output, 2, sampleRate, &into);
+    if (render (*spool, error))
+        return true;
+    spool.reset(); // what it holds is not the whole output
+    return false;
+}
+
 } // namespace vl::cli

@@ -70,4 +70,29 @@ private:
     juce::int64 length = 0;
 };
 
+// The chain's output (two channels at the input's rate, before OUTPUT) for
+// every pass of a delivery that needs it: the first pass renders it, through
+// `render`; each later one replays the spool the first kept when more passes
+// could follow, or renders again where the processor's own render is watched
+// (the overview picture follows the render that is written). This is where
+// rendering again and spooling are chosen between.
+class ChainPasses
+{
+public:
+    using Render = std::function<bool (AudioStage& into, juce::String& error)>;
+
+    ChainPasses (Render render, const juce::File& output, double sampleRate, bool morePassesMayFollow, bool renderWatched);
+
+    // The whole output into `into`, which is finished; `progress` gets the
+    // fraction of a replay. False with a reason.
+    bool play (AudioStage& into, const std::function<void (double)>& progress, juce::String& error);
+
+private:
+    Render render;
+    const juce::File output;
+    const double sampleRate;
+    const bool spooled;
+    std::unique_ptr<ChainOutputSpool> spool; // once rendered into
+};
+
 } // namespace vl::cli

@@ -136,6 +136,8 @@ juce::var reportOf (const MasterOutcome& outcome, const juce::String& input, con
     root->setProperty ("order", order);
     root->setProperty ("delivery", delivery.toVar());
     root->setProperty ("outputLoweredDb", outcome.outputLoweredDb);
+    if (outcome.match)
+        root->setProperty ("match", outcome.match->toVar());
     if (outcome.finishing)
         root->setProperty ("finishing", finishingOf (*outcome.finishing));
 
@@ -170,7 +172,7 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
     for (const auto& entry : values->getProperties())
     {
         const auto id = entry.name.toString();
-        if (bare && (id == "order" || id == "delivery" || id == "tempo" || id == "finishing"))
+        if (bare && (id == "order" || id == "delivery" || id == "tempo" || id == "match" || id == "finishing"))
             continue;
         ParameterSetting setting;
         juce::String reason;
@@ -204,6 +206,13 @@ bool readParameterFile (const juce::File& file, ParameterFile& result, juce::Str
         if (! deliveryFrom (root["delivery"], delivery, reason))
             return fail (reason);
         result.delivery = delivery;
+    }
+    if (root.hasProperty ("match"))
+    {
+        MatchRecord match;
+        if (! MatchRecord::fromVar (root["match"], match))
+            return fail ("its match is not one vorlane writes");
+        result.match = match;
     }
     if (root.hasProperty ("finishing"))
     {

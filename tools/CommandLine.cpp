@@ -52,6 +52,14 @@ bool isNumber (const juce::String& text)
     const auto digits = text.substring (1);
     return digits.isNotEmpty() && digits.containsOnly ("0123456789.") && digits.containsAnyOf ("0123456789");
 }
+
+// "80", ".5", "-3" or "150%" after an option whose value may be left out: its
+// value, to be judged as such; anything else is the next argument.
+bool startsAsNumber (const juce::String& text)
+{
+    const auto rest = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+    return rest.isNotEmpty() && juce::String ("0123456789.").containsChar (rest[0]);
+}
 } // namespace
 
 CommandLine parseCommandLine (const juce::ArgumentList& args, const CommandRow& row)
@@ -84,6 +92,13 @@ CommandLine parseCommandLine (const juce::ArgumentList& args, const CommandRow& 
         }
         else if (valueAttached)
             result.values.emplace (key, text.fromFirstOccurrenceOf ("=", false, false));
+        else if (option->value[0] == '[')
+        {
+            if (i + 1 < args.size() && startsAsNumber (args[i + 1].text))
+                result.values.emplace (key, args[++i].text);
+            else
+                result.flags.addIfNotAlreadyThere (key);
+        }
         else if (i + 1 < args.size())
             result.values.emplace (key, args[++i].text);
         else

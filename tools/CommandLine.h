@@ -15,7 +15,9 @@ namespace vl::cli
 struct CommandLine;
 
 // One option of a command: its name (aliases after a "|", read under the first
-// name), the placeholder of its value (nullptr: a switch) and its help, one or
+// name), the placeholder of its value (nullptr: a switch; in brackets, "[N]": a
+// value that may be left out, so the option reads as a switch unless a value is
+// attached or the next argument starts as a number does) and its help, one or
 // more lines (nullptr: an internal option, left out of the help).
 struct OptionRow
 {

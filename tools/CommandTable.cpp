@@ -65,8 +65,8 @@ const std::vector<CommandRow>& commandTable()
               { "--state", "FILE", "starts from a state the plug-in saved (master --state-out)" },
               { "--preset", "FILE", "starts from a preset file (*.vorlane, master --save-preset)" },
               { "--params", "FILE", "sets the parameters and order of a master's --report (and its\n"
-                                    "delivery: the same input gives master's output bit for bit), or of\n"
-                                    "a list {\"parameters\": {\"out\": -6, \"mode\": \"Self-master\"}}" },
+                                    "delivery, match and finishing: the same input gives master's output\n"
+                                    "bit for bit), or of a list {\"parameters\": {\"out\": -6, \"mode\": \"Self-master\"}}" },
               { "--set", "ID=VALUE", "sets a parameter (plain units: dB, Hz, ms, %, ratio; a choice's\n"
                                      "index or item name; a switch's 1/0 or on/off); repeatable" },
               { "--order", "i,...", "the chain order, nine module indices 0-8" },
@@ -75,8 +75,8 @@ const std::vector<CommandRow>& commandTable()
                               "--params report's, else estimated from IN)" },
           } + kDeliveryOptions + kFinishingOptions
               + std::vector<OptionRow> { { "--overwrite", nullptr, "allows OUT to be IN" } },
-          "Finishing (a SELF-MASTER chain's): a --params report's is replayed with its gain; --loudness,\n"
-          "--ceiling or --target plans it again.",
+          "A --params report's match is replayed with its curve, and its finishing (a SELF-MASTER\n"
+          "chain's) with its gain; --loudness, --ceiling or --target plans the finishing again.",
           2, renderCommand },
 
         { "params", { "params" }, "Lists the parameters", "Lists every parameter: ID, name, range, default and the default's text.",
@@ -118,7 +118,12 @@ const std::vector<CommandRow>& commandTable()
           "for SELF-MASTER (a hand-off leaves limiting to the engineer): a true-peak limiter after the\n"
           "chain lands the whole file on the loudness, and the file as written (after --rate and\n"
           "dither) never exceeds the ceiling; OUTPUT then stays as LISTEN set it. Heavy limiting\n"
-          "(over 4 dB, or under 7 dB from loudness to ceiling) earns a note with a gentler target.",
+          "(over 4 dB, or under 7 dB from loudness to ceiling) earns a note with a gentler target.\n"
+          "With --reference REF --match, the chain's output is matched to REF before any finishing:\n"
+          "a smooth correction (a sixth of an octave, within 12 dB, only where both files have\n"
+          "signal) of its mid and side spectra toward REF's, over the loudest passages of both,\n"
+          "as a linear-phase filter with its latency compensated; a SELF-MASTER is then finished\n"
+          "to REF's loudness. The report holds the curve and what it moved in each ISO band.",
           std::vector<OptionRow> {
               { "--genre", "NAME", "House (default), Deep House, Techno, Dub Techno, Minimal,\n"
                                    "Electronica, IDM, Ambient or Breaks / Electro" },
@@ -127,10 +132,15 @@ const std::vector<CommandRow>& commandTable()
               { "--mode", "hand-off|self-master", "the plug-in's MODE (default hand-off)" },
               { "--recipe", "NAME", "a recipe as named on the face (\"More punch\"); repeatable" },
               { "--listen-from", "SEC", "where LISTEN starts (default: the start of the loudest 20 s)" },
-              { "--reference", "REF", "learns REF's tonal balance first" },
+              { "--reference", "REF", "learns REF's tonal balance first, as LEARN REF does" },
+              { "--match", "[PERCENT]", "then matches the result to REF (100 % when not given): its mid and\n"
+                                        "side spectra toward REF's, and a SELF-MASTER finished to REF's\n"
+                                        "loudness under -1 dBTP, or REF's true peak if lower (--loudness,\n"
+                                        "--ceiling and --target set them instead); a HAND-OFF takes the\n"
+                                        "tone alone" },
               { "--report", "FILE", "headline, notes, every parameter (plain value and text), the\n"
-                                    "order, the delivery, the finishing and the measurement as JSON;\n"
-                                    "render --params FILE replays it" },
+                                    "order, the delivery, the match, the finishing and the measurement\n"
+                                    "as JSON; render --params FILE replays it" },
               { "--state-out", "FILE", "the plug-in's state after mastering, as a host would save it" },
               { "--save-preset", "FILE", "the chain as a preset file (render --state / --preset apply it\n"
                                          "to other files; the same file gives the same output)" },

@@ -37,23 +37,20 @@ juce::String rangeText (const ParamRow& row)
     return juce::String (row.minimum) + " ... " + juce::String (row.maximum) + (row.logarithmic ? " (log)" : "");
 }
 
-// The parameter file's settings first, then --set and --order on top.
-RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>& reportDelivery,
-                                 std::optional<FinishingRecord>& reportFinishing)
+// The parameter file's settings (and a report's delivery, match and
+// finishing) first, then --set and --order on top.
+ParameterFile renderSettingsFrom (const CommandLine& cl)
 {
-    RenderOptions options;
+    ParameterFile file;
     if (const auto path = cl.last ("--params"); path.isNotEmpty())
     {
-        ParameterFile file;
         juce::String error;
         if (! readParameterFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
             failWith (error);
         for (const auto& warning : file.warnings)
             warn (warning);
-        options = file.settings;
-        reportDelivery = file.delivery;
-        reportFinishing = file.finishing;
     }
+    auto& options = file.settings;
     for (const auto& text : cl.all ("--set"))
     {
         ParameterSetting setting;
@@ -73,7 +70,7 @@ RenderOptions renderOptionsFrom (const CommandLine& cl, std::optional<Delivery>&
         options.order = order;
     }
     options.blockSize = parseIntOption ("--block", cl.last ("--block", "512"), 1, 65536);
-    return options;
+    return file;
 }
 } // namespace
 
@@ -82,13 +79,13 @@ void renderCommand (const CommandLine& cl)
     if (cl.positional.size() != 2)
         failWith ("render needs an input and an output file (try vorlane render --help)");
 
-    std::optional<Delivery> reportDelivery;
-    std::optional<FinishingRecord> reportFinishing;
-    const auto options = renderOptionsFrom (cl, reportDelivery, reportFinishing);
-    // A report's finishing replays its plan; a target given here plans again.
-    const FinishingRequest finishing { finishingTargetOrFail (cl), reportFinishing };
+    const auto file = renderSettingsFrom (cl);
+    const auto& options = file.settings;
+    // A report's match replays its curve, and its finishing its plan; a target given here plans again.
+    const MatchRequest match { nullptr, file.match };
+    const FinishingRequest finishing { finishingTargetOrFail (cl), file.finishing };
     // A report's delivery replays the master it describes; options given here change it.
-    Delivery delivery = reportDelivery.value_or (Delivery {});
+    Delivery delivery = file.delivery.value_or (Delivery {});
     juce::String error;
     if (! parseDelivery (cl, cl.positional[1], delivery, error))
         failWith (error);
@@ -121,10 +118,12 @@ void renderCommand (const CommandLine& cl)
     if (progress)
         run.progress = [&progress] (double f) { progress ("rendering", f); };
     OutputTries tries (outFile, delivery, delivery.rateFor (input.getSampleRate()), input.getNumChannels());
-    std::optional<FinishingRecord> finished;
-    const auto render = [&] (AudioStage& into, juce::String& why) { return renderChain (processor, input, run, into, why); };
-    if (! deliverRender (render, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor),
-                         finishing, tries, finished, error))
+    // One pass: a report's match replays its curve, designed from nothing here.
+    ChainPasses chain ([&] (AudioStage& into, juce::String& why) { return renderChain (processor, input, run, into, why); }, outFile,
+                       input.getSampleRate(), false, false);
+    DeliveryRecords records;
+    if (! deliverRender (chain, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor),
+                         match, finishing, tries, records, run.progress, error))
         failWith (error);
     input.close(); // the output may replace it
     commitOrFail (*tries.written);
@@ -132,7 +131,9 @@ void renderCommand (const CommandLine& cl)
 
     const auto& m = tries.measured;
     std::cout << tempo.note() << "\n";
-    if (finished)
+    if (const auto& r = records.match)
+        std::cout << matchLine (*r, true) << "\n";
+    if (const auto& finished = records.finishing)
     {
         std::cout << finishingLine (*finished, ! finishing.target) << "\n";
         if (const auto note = finishingNote (*finished, m))

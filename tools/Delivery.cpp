@@ -159,13 +159,19 @@ bool WriteStage::finish()
     return true;
 }
 
-ProgrammeStages::ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb, AudioStage& next)
+ProgrammeStages::ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb,
+                                  const dsp::MatchCurve* curve, AudioStage& next)
 {
     AudioStage* after = &next;
     if (const double rate = delivery.rateFor (chainOutput.sampleRate); rate != chainOutput.sampleRate)
     {
         resample = std::make_unique<ResampleStage> (chainOutput.sampleRate, rate, chainOutput.fileChannels, chainOutput.length, *after);
         after = resample.get();
+    }
+    if (curve != nullptr)
+    {
+        match = std::make_unique<MatchFilterStage> (*curve, chainOutput.sampleRate, chainOutput.fileChannels, *after);
+        after = match.get();
     }
     gain = std::make_unique<OutputGainStage> (outputDb, chainOutput.fileChannels, *after);
 }
@@ -179,7 +185,10 @@ bool OutputTries::deliver (const Play& play, bool beside, juce::String& error)
 {
     auto pending = std::make_unique<PendingFile> (target);
     WriteStage write;
-    MeasureStage measure (sampleRate, numChannels, &write);
+    std::optional<MatchAnalysisStage> analysis;
+    if (analyseWritten)
+        analysis.emplace (sampleRate, numChannels, &write);
+    MeasureStage measure (sampleRate, numChannels, analysis ? static_cast<AudioStage*> (&*analysis) : &write);
     AudioStage* head = &measure;
     std::unique_ptr<AudioStage> threaded, quantise;
     if (beside)
@@ -201,6 +210,8 @@ bool OutputTries::deliver (const Play& play, bool beside, juce::String& error)
         return false;
     written = std::move (pending);
     measured = measure.measurement();
+    if (analysis)
+        writtenAnalysis = analysis->analysis();
     length = write.getLength();
     return true;
 }

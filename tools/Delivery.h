@@ -3,6 +3,7 @@
 #include "core/ProgrammeMeter.h"
 #include "tools/AudioFiles.h"
 #include "tools/AudioStage.h"
+#include "tools/MatchStage.h"
 #include "tools/SafeFiles.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -99,8 +100,9 @@ private:
 };
 
 // The chain's output (two channels at the input's rate, before OUTPUT) on its
-// way to the programme as it is delivered: OUTPUT's gain, then resampling to
-// the delivery's rate (libsoxr). A reference match goes before the gain.
+// way to the programme as it is delivered: OUTPUT's gain, the reference
+// match's filters when there is a curve, then resampling to the delivery's
+// rate (libsoxr).
 class ProgrammeStages
 {
 public:
@@ -111,23 +113,27 @@ public:
         int length = 0;
     };
 
-    ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb, AudioStage& next);
+    ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb, const dsp::MatchCurve* match,
+                     AudioStage& next);
 
     AudioStage& input() { return *gain; }
 
 private:
-    std::unique_ptr<AudioStage> resample, gain;
+    std::unique_ptr<AudioStage> resample, match, gain;
 };
 
 // Deliveries into one output file, each try into a pending file of its own
 // beside it through the last stages: rounding to the delivery's grid with
-// dither, the whole-file measurement of the samples as written, the writer
-// (with `beside`, the measurement and the writer on a thread of their own).
-// The last try that succeeded is kept. A finishing limiter goes before them.
+// dither, the whole-file measurement of the samples as written (and, with
+// `analyseWritten`, the match's analysis of them), the writer (with `beside`,
+// these on a thread of their own). The last try that succeeded is kept. A
+// finishing limiter goes before them.
 class OutputTries
 {
 public:
     OutputTries (const juce::File& target, const Delivery& delivery, double sampleRate, int numChannels);
+
+    bool analyseWritten = false;
 
     // What puts the whole programme at the delivery rate into the stages it is
     // given and finishes them; false with a reason.
@@ -137,6 +143,7 @@ public:
     // The kept try: its file (waiting for commit()), its measurement and length.
     std::unique_ptr<PendingFile> written;
     ProgrammeMeasurement measured;
+    MatchAnalysis writtenAnalysis;
     juce::int64 length = 0;
 
     const Delivery delivery;

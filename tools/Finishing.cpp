@@ -87,41 +87,65 @@ bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target,
     }
 }
 
-bool deliverRender (const OutputTries::Play& render, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
-                    const FinishingRequest& request, OutputTries& tries, std::optional<FinishingRecord>& finishing,
-                    juce::String& error)
+bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
+                    const MatchRequest& match, const FinishingRequest& finishing, OutputTries& tries,
+                    DeliveryRecords& records, const std::function<void (double)>& progress, juce::String& error)
 {
-    finishing.reset();
-    if (! request.target && ! request.replay)
-        return tries.deliver (
+    records = {};
+    std::optional<MatchAnalysis> chainAnalysis;
+    if (match.setup != nullptr && ! match.replay)
+    {
+        MatchAnalysisStage analysis (chainOutput.sampleRate, chainOutput.fileChannels);
+        OutputGainStage gain (outputDb, chainOutput.fileChannels, analysis);
+        if (! chain.play (gain, progress, error))
+            return false;
+        chainAnalysis = analysis.analysis();
+    }
+    if (match.wanted())
+    {
+        records.match.emplace();
+        if (! recordMatch (match, chainAnalysis ? &*chainAnalysis : nullptr, *records.match, error))
+            return false;
+    }
+    const dsp::MatchCurve* curve = records.match ? &records.match->curve : nullptr;
+    tries.analyseWritten = match.setup != nullptr;
+
+    bool delivered = false;
+    if (! finishing.target && ! finishing.replay)
+    {
+        delivered = tries.deliver (
             [&] (AudioStage& into, juce::String& why) {
-                ProgrammeStages programme (tries.delivery, chainOutput, outputDb, into);
-                return render (programme.input(), why);
+                ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, into);
+                return chain.play (programme.input(), progress, why);
             },
             false, error);
-
-    ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
-    ProgrammeStages programme (tries.delivery, chainOutput, outputDb, spool);
-    if (! render (programme.input(), error))
-        return false;
-    ChainOutputSpool::Reader reader (spool);
-    bool delivered = false;
-    if (request.target)
-    {
-        FinishedDelivery finished;
-        delivered = finishAndDeliver (reader, request.target->target, tries, finished, error);
-        finishing = recordOf (*request.target, finished.plan);
     }
     else
     {
-        finishing = request.replay;
-        delivered = deliverFinished (reader, request.replay->limiter, tries, finishing->reduction, error);
+        ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
+        ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, spool);
+        if (! chain.play (programme.input(), progress, error))
+            return false;
+        ChainOutputSpool::Reader reader (spool);
+        if (finishing.target)
+        {
+            FinishedDelivery finished;
+            delivered = finishAndDeliver (reader, finishing.target->target, tries, finished, error);
+            records.finishing = recordOf (*finishing.target, finished.plan);
+        }
+        else
+        {
+            records.finishing = finishing.replay;
+            delivered = deliverFinished (reader, finishing.replay->limiter, tries, records.finishing->reduction, error);
+        }
+        if (reader.hasFailed())
+        {
+            error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
+            return false;
+        }
     }
-    if (reader.hasFailed())
-    {
-        error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
-        return false;
-    }
+    if (delivered && records.match && match.setup != nullptr)
+        records.match->outputDistanceDb = tonalDistanceDb (tries.writtenAnalysis.balance, match.setup->reference.analysis.balance);
     return delivered;
 }
 

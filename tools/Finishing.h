@@ -2,8 +2,10 @@
 
 #include "core/LoudnessPlan.h"
 #include "core/ProgrammeMeter.h"
+#include "tools/ChainOutputSpool.h"
 #include "tools/Delivery.h"
 #include "tools/LoudnessTargets.h"
+#include "tools/MatchStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -62,16 +64,24 @@ struct FinishingRequest
     std::optional<FinishingRecord> replay;
 };
 
-// The one delivery of the tool's commands. `render` plays the chain's output
-// (two channels at the input's rate, before OUTPUT) into the stage it is given
-// and finishes it; OUTPUT's gain and the rate conversion follow, then either
-// the file's stages in the same pass or, to finish as `request` asks, a spool
-// of the programme at the delivery rate beside the output and the finishing
-// stage's passes over it. `finishing` tells what finishing did. False with a
-// reason.
-bool deliverRender (const OutputTries::Play& render, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
-                    const FinishingRequest& request, OutputTries& tries, std::optional<FinishingRecord>& finishing,
-                    juce::String& error);
+// What a delivery did on its way: the match and the finishing, when it made them.
+struct DeliveryRecords
+{
+    std::optional<MatchRecord> match;
+    std::optional<FinishingRecord> finishing;
+};
+
+// The one delivery of the tool's commands, from the chain's output (`chain`,
+// two channels at the input's rate before OUTPUT) on: OUTPUT's gain, the
+// reference match when `match` asks for one (a new design first takes a pass
+// of its own over the chain's output, to analyse it), the rate conversion,
+// then either the file's stages in the same pass or, to finish as `finishing`
+// asks, a spool of the programme at the delivery rate beside the output and
+// the finishing stage's passes over it; with a match toward a reference, the
+// written file's distance to it. False with a reason.
+bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
+                    const MatchRequest& match, const FinishingRequest& finishing, OutputTries& tries,
+                    DeliveryRecords& records, const std::function<void (double)>& progress, juce::String& error);
 
 // "finishing: -9.0 LUFS (loud) under -1.0 dBTP: gain +7.6 dB, limiter up to 3.1 dB (0.4 dB on average)",
 // or with "as the report gives it" for a replay.

@@ -27,19 +27,29 @@ std::optional<double> numberWithin (const juce::String& text, double lo, double 
 
 juce::String shortDb (double v) { return notes::shortest (v); }
 
-// The option's number, or `fallback` when it is not given; fails naming the range.
-double valueOrFail (const CommandLine& cl, const juce::String& option, const juce::String& what, double lo, double hi,
-                    const juce::String& unit, double fallback)
+// The option's number, or nothing when it is not given; fails naming the range.
+std::optional<double> valueOrFail (const CommandLine& cl, const juce::String& option, const juce::String& what, double lo,
+                                   double hi, const juce::String& unit)
 {
     const auto text = cl.last (option);
     if (text.isEmpty())
-        return fallback;
+        return {};
     const auto v = numberWithin (text, lo, hi);
     if (! v)
         failWith (option + " needs " + what + " from " + shortDb (lo) + " to " + shortDb (hi) + " " + unit + ", got '" + text + "'");
-    return *v;
+    return v;
 }
 } // namespace
+
+std::optional<double> givenLoudnessOrFail (const CommandLine& cl)
+{
+    return valueOrFail (cl, "--loudness", "a loudness", kMinTargetLufs, kMaxTargetLufs, "LUFS");
+}
+
+std::optional<double> givenCeilingOrFail (const CommandLine& cl)
+{
+    return valueOrFail (cl, "--ceiling", "a true peak", kMinCeilingDb, kMaxCeilingDb, "dBTP");
+}
 
 const std::vector<NamedTarget>& namedTargets()
 {
@@ -76,13 +86,18 @@ std::optional<FinishingTarget> finishingTargetOrFail (const CommandLine& cl, boo
         return result;
     }
 
-    result.target.lufs = valueOrFail (cl, "--loudness", "a loudness", kMinTargetLufs, kMaxTargetLufs, "LUFS", result.target.lufs);
-    result.target.ceilingDb = valueOrFail (cl, "--ceiling", "a true peak", kMinCeilingDb, kMaxCeilingDb, "dBTP", result.target.ceilingDb);
-    const double headroom = result.target.ceilingDb - result.target.lufs;
-    if (headroom < kMinHeadroomDb)
-        failWith ("--loudness " + shortDb (result.target.lufs) + " LUFS is " + shortDb (headroom) + " dB under the ceiling of "
-                  + shortDb (result.target.ceilingDb) + " dBTP: leave at least " + shortDb (kMinHeadroomDb) + " dB");
+    result.target.lufs = givenLoudnessOrFail (cl).value_or (result.target.lufs);
+    result.target.ceilingDb = givenCeilingOrFail (cl).value_or (result.target.ceilingDb);
+    checkHeadroomOrFail (result.target, "the ceiling");
     return result;
+}
+
+void checkHeadroomOrFail (const LoudnessTarget& target, const juce::String& ceilingName, const juce::String& hint)
+{
+    const double headroom = target.ceilingDb - target.lufs;
+    if (headroom < kMinHeadroomDb)
+        failWith ("--loudness " + shortDb (target.lufs) + " LUFS is " + shortDb (headroom) + " dB under " + ceilingName + " of "
+                  + shortDb (target.ceilingDb) + " dBTP: leave at least " + shortDb (kMinHeadroomDb) + " dB" + hint);
 }
 
 void failHandOffFinishing (const CommandLine& cl, const juce::String& hint)

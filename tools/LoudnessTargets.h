@@ -40,6 +40,15 @@ constexpr double kMinHeadroomDb = 3.0;
 // an unknown name, a name with numbers, or a loudness too near the ceiling.
 std::optional<FinishingTarget> finishingTargetOrFail (const CommandLine& cl, bool asked = false);
 
+// --loudness and --ceiling, each on the settings grid and checked against its
+// range as above; nothing when not given.
+std::optional<double> givenLoudnessOrFail (const CommandLine& cl);
+std::optional<double> givenCeilingOrFail (const CommandLine& cl);
+
+// Fails naming --loudness where the target's loudness lies less than
+// kMinHeadroomDb under its ceiling (`ceilingName`: "the ceiling"), with `hint` after.
+void checkHeadroomOrFail (const LoudnessTarget& target, const juce::String& ceilingName, const juce::String& hint = {});
+
 // The failure where the chain to finish is a hand-off, naming the option that
 // asked for finishing; `hint` says how to make it a self-master.
 [[noreturn]] void failHandOffFinishing (const CommandLine& cl, const juce::String& hint);

@@ -10,6 +10,7 @@
 #include "tools/LoudnessTargets.h"
 #include "tools/MasterBatch.h"
 #include "tools/Mastering.h"
+#include "tools/MatchOptions.h"
 #include "tools/Measurement.h"
 #include "tools/OverviewPicture.h"
 #include "tools/SessionFiles.h"
@@ -70,6 +71,7 @@ MasterOptions optionsFrom (const CommandLine& cl, const juce::String& output)
     o.finishing = finishingTargetOrFail (cl, cl.has ("--album"));
     if (o.finishing && o.mode == 0)
         failHandOffFinishing (cl, "add --mode self-master");
+    matchPercentOrFail (cl);
     juce::String error;
     if (! parseDelivery (cl, output, o.delivery, error))
         failWith (error);
@@ -88,6 +90,8 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
     for (const auto& note : outcome.notes)
         std::cout << "- " << note.text << "\n";
     std::cout << "\n";
+    if (outcome.match)
+        std::cout << matchLine (*outcome.match, false) << "\n";
     if (outcome.finishing)
         std::cout << finishingLine (*outcome.finishing, false) << "\n";
     const auto& m = outcome.measured;
@@ -96,6 +100,18 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
               << deliveryText (delivery, outcome.outputRate) << ")\n"
               << normaliserText (m) << "\n";
     std::cout.flush();
+}
+
+// The match --match asks for toward the --reference file, read: fails where it
+// cannot be matched; a self-master is finished at the reference's loudness.
+std::optional<MatchSetup> matchOrFail (const CommandLine& cl, AudioInput& reference, AudioInput* input, MasterOptions& options)
+{
+    const auto percent = matchPercentOrFail (cl);
+    if (! percent)
+        return {};
+    auto setup = matchSetupOrFail (cl, reference, *percent, input);
+    options.finishing = matchFinishingOrFail (cl, options.mode, setup);
+    return setup;
 }
 
 // Where the chain goes beside the audio; a default File() is not written.
@@ -171,10 +187,13 @@ void masterOneFile (const CommandLine& cl)
 
     auto input = openAudioOrFail (cl.positional[0]);
     FileInput reference;
+    std::optional<MatchSetup> match;
     if (const auto ref = cl.last ("--reference"); ref.isNotEmpty())
     {
         reference = openAudioOrFail (ref);
         options.reference = &reference;
+        match = matchOrFail (cl, reference, &input, options);
+        options.match = match ? &*match : nullptr;
     }
 
     ProgressBar bar;
@@ -192,8 +211,14 @@ void masterCommand (const CommandLine& cl)
         return;
     }
 
-    // Checks every option here, so a bad one fails once, not once per file.
-    optionsFrom (cl, {});
+    // Checks every option here, and the reference a match needs, so a bad one
+    // fails once, not once per file.
+    auto options = optionsFrom (cl, {});
+    if (matchPercentOrFail (cl))
+    {
+        auto reference = openAudioOrFail (cl.last ("--reference"));
+        matchOrFail (cl, reference, nullptr, options);
+    }
     if (cl.has ("--album"))
         masterAlbum (cl);
     else

@@ -195,7 +195,7 @@ bool captureAndWait (VorlaneProcessor& processor, AudioInput& input, int from, c
     return true;
 }
 
-// Deliveries of the chain's output into the output file: the render, and
+// Deliveries of the chain's output into the output file: the first, and
 // again at a lower OUTPUT for the whole-file check.
 class Deliveries
 {
@@ -205,67 +205,52 @@ public:
         : processor (p), input (in), options (o), hooks (h), outcome (result),
           tries (output, o.delivery, o.delivery.rateFor (in.getSampleRate()), in.getNumChannels()),
           chainOutput { in.getSampleRate(), in.getNumChannels(), in.getLength() },
-          // A lower OUTPUT is the only change after the first render: it is
-          // delivered from the spool unless the processor's own render is watched.
-          spooled (! o.asPlugin && ! o.finishing && ! h.renderStarts)
+          // More passes over the chain's output: a lower OUTPUT, or a new
+          // match's filters after its analysis.
+          chain ([this] (AudioStage& into, juce::String& error) { return render (into, error); }, output, in.getSampleRate(),
+                 (! o.asPlugin && ! o.finishing) || o.match != nullptr, h.renderStarts != nullptr)
     {
     }
 
-    // Through the processor at its OUTPUT, finished if asked; the chain's
-    // output kept in the spool for the passes after it.
-    bool render (const juce::String& stage)
+    // At the processor's OUTPUT as it is now, matched and finished if asked.
+    bool deliver (const juce::String& stageName)
     {
-        if (hooks.renderStarts)
-            hooks.renderStarts();
-        const auto run = runFor (stage);
-        const auto renderInto = [this, &run] (AudioStage& into, juce::String& error) {
-            if (spooled)
-                spool = std::make_unique<ChainOutputSpool> (tries.getTarget(), 2, input.getSampleRate(), &into);
-            const bool rendered = renderChain (processor, input, run, spooled ? *spool : into, error);
-            if (rendered && options.finishing && hooks.progress)
-                hooks.progress ("finishing", 1.0);
-            return rendered;
-        };
-        if (! deliverRender (renderInto, chainOutput, outputGainDb (processor), { options.finishing, {} }, tries,
-                             outcome.finishing, outcome.error))
+        stage = stageName;
+        // Delivered again (OUTPUT lowered), the first match is kept: the same filter, scaled.
+        const MatchRequest match { options.match, outcome.match };
+        DeliveryRecords records;
+        if (! deliverRender (chain, chainOutput, outputGainDb (processor), match, { options.finishing, {} }, tries, records,
+                             progress(), outcome.error))
             return false;
-        keep();
-        return true;
-    }
-
-    // Again, at the processor's OUTPUT as it is now.
-    bool again (const juce::String& stage)
-    {
-        if (! spooled)
-            return render (stage);
-        const auto run = runFor (stage);
-        const auto replay = [this, &run] (AudioStage& into, juce::String& error) {
-            ProgrammeStages programme (options.delivery, chainOutput, outputGainDb (processor), into);
-            return spool->replay (programme.input(), run.progress, error);
-        };
-        if (! tries.deliver (replay, true, outcome.error))
-            return false;
-        keep();
+        outcome.written = std::move (tries.written);
+        outcome.outputRate = tries.sampleRate;
+        outcome.measured = tries.measured;
+        outcome.match = records.match;
+        outcome.finishing = records.finishing;
         return true;
     }
 
 private:
-    RenderRun runFor (const juce::String& stage) const
+    bool render (AudioStage& into, juce::String& error)
     {
+        if (hooks.renderStarts)
+            hooks.renderStarts();
         RenderRun run;
         run.afterEachBlock = hooks.afterEachBlock;
-        run.progress = [this, stage] (double fraction) {
-            if (hooks.progress)
-                hooks.progress (stage, kListenShare + (1.0 - kListenShare) * fraction);
-        };
-        return run;
+        run.progress = progress();
+        if (! renderChain (processor, input, run, into, error))
+            return false;
+        if ((options.match != nullptr || options.finishing) && hooks.progress)
+            hooks.progress (options.match != nullptr ? "matching" : "finishing", 1.0);
+        return true;
     }
 
-    void keep()
+    std::function<void (double)> progress() const
     {
-        outcome.written = std::move (tries.written);
-        outcome.outputRate = tries.sampleRate;
-        outcome.measured = tries.measured;
+        return [this, name = stage] (double fraction) {
+            if (hooks.progress)
+                hooks.progress (name, kListenShare + (1.0 - kListenShare) * fraction);
+        };
     }
 
     VorlaneProcessor& processor;
@@ -275,9 +260,8 @@ private:
     MasterOutcome& outcome;
     OutputTries tries;
     const ProgrammeStages::ChainOutput chainOutput;
-    const bool spooled;
-    // The first render's output before OUTPUT; its next stage is gone with that render.
-    std::unique_ptr<ChainOutputSpool> spool;
+    ChainPasses chain;
+    juce::String stage;
 };
 
 // The plug-in sets OUTPUT from the 20 s it heard; the file as delivered is
@@ -293,7 +277,7 @@ bool holdPeakTarget (VorlaneProcessor& processor, const MasterOptions& options, 
         processor.setParameterPlain ("out", out - (outcome.measured.truePeakDb - target));
         if (outputGainDb (processor) >= out) // at the end of its range
             break;
-        if (! deliveries.again ("lowering the output"))
+        if (! deliveries.deliver ("lowering the output"))
             return false;
     }
 
@@ -375,13 +359,16 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
                           { -1, outcome.tempo.note() });
 
     Deliveries deliveries (processor, input, options, output, hooks, outcome);
-    if (! deliveries.render ("rendering")
+    if (! deliveries.deliver ("rendering")
         || (! options.asPlugin && ! options.finishing && ! holdPeakTarget (processor, options, deliveries, outcome)))
     {
         outcome.built = false;
         outcome.written.reset();
         return outcome;
     }
+    if (options.match != nullptr)
+        for (const auto& note : options.match->notes)
+            outcome.notes.push_back ({ -1, note });
     if (outcome.finishing)
         if (const auto note = finishingNote (*outcome.finishing, outcome.measured))
             outcome.notes.push_back ({ -1, *note });

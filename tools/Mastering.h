@@ -8,6 +8,7 @@
 #include "tools/AudioStage.h"
 #include "tools/Delivery.h"
 #include "tools/Finishing.h"
+#include "tools/MatchStage.h"
 #include "tools/Progress.h"
 #include "tools/SafeFiles.h"
 #include "tools/Tempo.h"
@@ -37,6 +38,8 @@ struct MasterOptions
     // The delivery's finishing limiter to this target (SELF-MASTER only);
     // it holds the ceiling, so OUTPUT is then kept as the plug-in set it.
     std::optional<FinishingTarget> finishing;
+    // The delivery's match toward a reference, before any finishing; its notes join the master's.
+    const MatchSetup* match = nullptr;
 };
 
 struct MasterOutcome
@@ -55,6 +58,7 @@ struct MasterOutcome
     double outputRate = 0.0;
     ProgrammeMeasurement measured;   // of the delivered samples
     float outputLoweredDb = 0.0f;    // the whole-file correction of OUTPUT
+    std::optional<MatchRecord> match;
     std::optional<FinishingRecord> finishing;
     juce::MemoryBlock state;   // the plug-in's state after mastering, as a host would save it
     juce::ValueTree chainTree; // the built chain as a preset holds it

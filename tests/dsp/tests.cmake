@@ -15,6 +15,8 @@ target_sources(vorlane_tests PRIVATE
     dsp/OversamplerTest.cpp
     dsp/SaturationTest.cpp
     dsp/FastMathTest.cpp
+    dsp/VectorMathTest.cpp
+    dsp/ComplexFftTest.cpp
     dsp/ClipperTest.cpp
     dsp/TruePeakDetectorTest.cpp
     dsp/LookaheadGainTest.cpp

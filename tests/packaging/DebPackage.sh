@@ -19,6 +19,12 @@ if [ "${7:-}" != --in-root ]; then
         echo "SKIPPED: installing a package needs root (CI runs as root)"
         exit 0
     fi
+    # A private mount namespace needs / to be a mount point; inside a plain chroot
+    # it is not, and mounts made there could reach the machine's own tree.
+    if ! mountpoint -q /; then
+        echo "SKIPPED: / is not a mount point here (a chroot?), so the throw-away root cannot be made private"
+        exit 0
+    fi
     rm -rf "$work"
     mkdir -p "$work"
     script=$(readlink -f "$0") host_test=$(readlink -f "$host_test") lv2_check=$(readlink -f "$lv2_check")

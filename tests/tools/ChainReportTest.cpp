@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // A report carries every parameter's plain value exactly, so render --params
 // replays the master it describes; a hand-written list reads like --set.
 namespace
@@ -19,6 +21,23 @@ struct TempFile
     juce::File file = juce::File::createTempFile (".json");
     ~TempFile() { file.deleteFile(); }
 };
+
+// The outcome's report, and what render --params reads back from its text.
+struct ReadBack
+{
+    juce::var report;
+    ParameterFile read;
+};
+
+ReadBack readBack (const MasterOutcome& outcome)
+{
+    TempFile temp;
+    ReadBack r { reportOf (outcome, "in.wav", "out.wav", Delivery {}), {} };
+    EXPECT_TRUE (temp.file.replaceWithText (juce::JSON::toString (r.report, false)));
+    juce::String error;
+    EXPECT_TRUE (readParameterFile (temp.file, r.read, error)) << error;
+    return r;
+}
 
 TEST (ChainReport, ReadsBackEveryParameterTheOrderAndTheDelivery)
 {
@@ -78,12 +97,7 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
     finishing.gentleLufs = -10.3;
     outcome.finishing = finishing;
 
-    TempFile temp;
-    const auto report = reportOf (outcome, "in.wav", "out.wav", Delivery {});
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (report, false)));
-    ParameterFile read;
-    juce::String error;
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
+    const auto read = readBack (outcome).read;
     ASSERT_TRUE (read.finishing.has_value());
     const auto& back = *read.finishing;
     EXPECT_EQ (back.limiter.gainDb, finishing.limiter.gainDb); // to the bit
@@ -98,9 +112,49 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
 
     // A master without finishing says nothing of it, and replays without it.
     outcome.finishing.reset();
-    ASSERT_TRUE (temp.file.replaceWithText (juce::JSON::toString (reportOf (outcome, "in.wav", "out.wav", Delivery {}), false)));
-    ASSERT_TRUE (readParameterFile (temp.file, read, error)) << error;
-    EXPECT_FALSE (read.finishing.has_value());
+    EXPECT_FALSE (readBack (outcome).read.finishing.has_value());
+}
+
+// The match a report carries replays the written file: its curve comes back as
+// the gains the filters use (0.01 dB), every one of them, with its percentage;
+// the rest is there for the reader.
+TEST (ChainReport, ReadsBackTheMatchCurve)
+{
+    MasterOutcome outcome;
+    MatchRecord match;
+    match.percent = 80;
+    for (int j = 0; j < vl::dsp::MatchCurve::kPoints; ++j)
+    {
+        match.curve.midDb[(size_t) j] = 11.99f * std::sin (0.37f * (float) j);
+        match.curve.sideDb[(size_t) j] = -3.14159f + 0.0123f * (float) j;
+    }
+    match.reference = "ref.wav";
+    match.inputDistanceDb = 4.2;
+    match.outputDistanceDb = 0.7;
+    outcome.match = match;
+
+    const auto [report, read] = readBack (outcome);
+    ASSERT_TRUE (read.match.has_value());
+    EXPECT_EQ (read.match->percent, 80);
+    for (int j = 0; j < vl::dsp::MatchCurve::kPoints; ++j)
+    {
+        EXPECT_EQ (vl::dsp::MatchCurve::quantisedDb (read.match->curve.midDb[(size_t) j]),
+                   vl::dsp::MatchCurve::quantisedDb (match.curve.midDb[(size_t) j])) << j;
+        EXPECT_EQ (vl::dsp::MatchCurve::quantisedDb (read.match->curve.sideDb[(size_t) j]),
+                   vl::dsp::MatchCurve::quantisedDb (match.curve.sideDb[(size_t) j])) << j;
+    }
+
+    // Each ISO band's move is the curve's gain at its centre; the distances as measured.
+    const auto& bands = *report["match"]["bands"].getArray();
+    ASSERT_EQ (bands.size(), 31);
+    EXPECT_EQ ((double) bands[10]["hz"], 200.0);
+    EXPECT_EQ ((double) bands[10]["midDb"], vl::dsp::MatchCurve::quantisedDb (match.curve.midDb[40]));
+    EXPECT_EQ ((double) bands[30]["sideDb"], vl::dsp::MatchCurve::quantisedDb (match.curve.sideDb[120]));
+    EXPECT_EQ ((double) report["match"]["distanceDb"]["output"], 0.7);
+    EXPECT_FALSE (report["match"]["distanceDb"].hasProperty ("chain"));
+
+    outcome.match.reset();
+    EXPECT_FALSE (readBack (outcome).read.match.has_value());
 }
 
 // Any value the grid snaps reads back to itself from its report text, the
@@ -154,6 +208,9 @@ INSTANTIATE_TEST_SUITE_P (
                        ListCase { "badDelivery", { R"({"parameters": {}, "delivery": {"format": "mp3", "bits": "16"}})", false, "delivery" } },
                        ListCase { "badFinishing", { R"({"parameters": {}, "finishing": {"lufs": -3, "ceilingDb": -1, "gainDb": 2, "limiterCeilingDb": -1}})", false, "its finishing is not one vorlane writes" } },
                        ListCase { "finishingNotObject", { R"({"parameters": {}, "finishing": 5})", false, "its finishing is not one vorlane writes" } },
+                       ListCase { "matchCurveShort", { R"({"parameters": {}, "match": {"percent": 100, "curve": {"midDb": [0, 1], "sideDb": [0, 1]}}})", false, "its match is not one vorlane writes" } },
+                       ListCase { "matchPercentOver", { R"({"parameters": {}, "match": {"percent": 120, "curve": {"midDb": [], "sideDb": []}}})", false, "its match is not one vorlane writes" } },
+                       ListCase { "matchNotObject", { R"({"parameters": {}, "match": true})", false, "its match is not one vorlane writes" } },
                        ListCase { "badTempo", { R"({"parameters": {}, "tempo": {"bpm": "fast"}})", false, "its tempo is not a number of BPM" } },
                        ListCase { "tempoOutOfRange", { R"({"out": 1, "tempo": {"bpm": 900}})", false, "from 40 to 250" } }),
     vl::test::CaseName());

@@ -26,10 +26,19 @@ protected:
     {
         folder = juce::File::createTempFile ("vorlane-bad-lines");
         ASSERT_TRUE (folder.createDirectory());
-        juce::String error;
-        ASSERT_TRUE (vl::cli::writeAudioFile (folder.getChildFile ("in.wav"), vl::cli::makeDemoTrack (48000.0, 1.0), 48000.0,
-                                              vl::cli::FileFormat::wav, vl::cli::SampleBits::int24, error))
-            << error;
+        // The input, and references too short and too quiet to match.
+        const std::pair<const char*, juce::AudioBuffer<float>> files[] = {
+            { "in.wav", vl::cli::makeDemoTrack (48000.0, 1.0) },
+            { "short.wav", vl::cli::makeDemoTrack (48000.0, 2.0) },
+            { "silent.wav", juce::AudioBuffer<float> (2, 48000 * 10) },
+        };
+        for (auto& [name, audio] : files)
+        {
+            juce::String error;
+            ASSERT_TRUE (vl::cli::writeAudioFile (folder.getChildFile (name), audio, 48000.0, vl::cli::FileFormat::wav,
+                                                  vl::cli::SampleBits::int24, error))
+                << error;
+        }
     }
     static void TearDownTestSuite() { folder.deleteRecursively(); }
 
@@ -42,7 +51,9 @@ TEST_P (BadCommandLine, IsRefusedNamingTheCulprit)
 {
     const auto& c = GetParam().data;
     auto expand = [] (const juce::String& text) {
-        return text.replace ("IN", folder.getChildFile ("in.wav").getFullPathName())
+        return text.replace ("SHORT", folder.getChildFile ("short.wav").getFullPathName())
+            .replace ("SILENT", folder.getChildFile ("silent.wav").getFullPathName())
+            .replace ("IN", folder.getChildFile ("in.wav").getFullPathName())
             .replace ("OUT", folder.getChildFile ("out.wav").getFullPathName())
             .replace ("DIR", folder.getChildFile ("dir").getFullPathName());
     };
@@ -122,6 +133,23 @@ INSTANTIATE_TEST_SUITE_P (
                                             "--target streaming sets the loudness and the ceiling: give it or --loudness and --ceiling, not both" } },
         BadLineCase { "albumOneFile", { "master IN OUT --mode self-master --album",
                                         "--album needs --out-dir: it masters several files into one folder" } },
+        // The match: toward a reference it can hear, by a percentage, finished only where a self-master may be.
+        BadLineCase { "matchWithoutReference", { "master IN OUT --mode self-master --match", "--match needs --reference REF: the file to match" } },
+        BadLineCase { "matchOver100", { "master IN OUT --reference IN --match 150", "--match needs a whole number from 0 to 100, got '150'" } },
+        BadLineCase { "matchNegative", { "master IN OUT --reference IN --match -5 --mode self-master",
+                                         "--match needs a whole number from 0 to 100, got '-5'" } },
+        BadLineCase { "matchDecimal", { "master IN OUT --reference IN --match=62.5", "--match needs a whole number from 0 to 100, got '62.5'" } },
+        BadLineCase { "matchWord", { "master IN OUT --reference IN --match=all", "--match needs a whole number from 0 to 100, got 'all'" } },
+        BadLineCase { "matchAlbum", { "master IN --out-dir DIR --mode self-master --reference IN --match --album",
+                                      "--match finishes at the reference's loudness and --album at the album's plan: give one of them" } },
+        BadLineCase { "matchHandOffLoudness", { "master IN OUT --reference IN --match --loudness -12",
+                                                "--loudness finishes a self-master: a hand-off leaves limiting to the engineer (add --mode self-master)" } },
+        BadLineCase { "matchShortReference", { "master IN OUT --reference SHORT --match --mode self-master",
+                                               "SHORT is too short to match: 2.0 s, at least 3 s needed" } },
+        BadLineCase { "matchSilentReference", { "master IN OUT --reference SILENT --match", "SILENT is silent: no 3 s passage reaches -70 LUFS" } },
+        BadLineCase { "matchSilentReferenceBatch", { "master IN --out-dir DIR --reference SILENT --match 50",
+                                                     "SILENT is silent: no 3 s passage reaches -70 LUFS" } },
+        BadLineCase { "renderMatch", { "render IN OUT --match", "unknown option --match (try vorlane render --help)" } },
         BadLineCase { "albumReport", { "master IN --out-dir DIR --mode self-master --album --report OUT",
                                        "--report names one file; with --out-dir, --reports writes a report beside each output" } }),
     vl::test::CaseName());

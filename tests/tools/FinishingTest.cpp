@@ -80,7 +80,7 @@ TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
         OutputTries tries (temp.folder.getChildFile ("finished.wav"), delivery, route.to, 2);
         // The chain's output at the delivery rate, kept for the plan's passes.
         ChainOutputSpool spool (tries.getTarget(), 2, route.to);
-        ProgrammeStages atDeliveryRate (delivery, { route.from, 2, programme.getNumSamples() }, 0.0f, spool);
+        ProgrammeStages atDeliveryRate (delivery, { route.from, 2, programme.getNumSamples() }, 0.0f, nullptr, spool);
         ASSERT_TRUE (vl::test::pushInBlocks (atDeliveryRate.input(), programme, 4096));
         ChainOutputSpool::Reader reader (spool);
         FinishedDelivery finished;

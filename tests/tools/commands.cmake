@@ -213,6 +213,25 @@ if(VORLANE_SCRIPT)
     set_tests_properties(cli.meter_terminal cli.master_batch_terminal PROPERTIES LABELS cli FIXTURES_REQUIRED demo)
 endif()
 
+# A master written with --report, and render --params of the report, which must
+# write the same file: cli.master_ID, cli.render_ID and cli.ID_replayed, on
+# files/louder-at-the-end.wav. MASTER_ARGS follow IN OUT; the outputs print
+# MASTER_MATCHES and RENDER_MATCHES.
+function(vorlane_replay_test id extension)
+    cmake_parse_arguments(T "" "MASTER_MATCHES;RENDER_MATCHES" "MASTER_ARGS" ${ARGN})
+    vorlane_cli_test(master_${id} ARGS master files/louder-at-the-end.wav ${id}-master.${extension} ${T_MASTER_ARGS}
+        --report ${id}.json MATCHES "${T_MASTER_MATCHES}")
+    set_tests_properties(cli.master_${id} PROPERTIES FIXTURES_SETUP master${id} FIXTURES_REQUIRED "demo;testfiles")
+    vorlane_cli_test(render_${id} ARGS render files/louder-at-the-end.wav ${id}-render.${extension} --params ${id}.json
+        MATCHES "${T_RENDER_MATCHES}")
+    set_tests_properties(cli.render_${id} PROPERTIES DEPENDS cli.master_${id} FIXTURES_REQUIRED "demo;testfiles;master${id}")
+    add_test(NAME cli.${id}_replayed
+        COMMAND ${CMAKE_COMMAND} -E compare_files ${id}-master.${extension} ${id}-render.${extension}
+        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+    set_tests_properties(cli.${id}_replayed PROPERTIES LABELS cli DEPENDS cli.render_${id}
+        FIXTURES_REQUIRED "demo;testfiles;master${id}")
+endfunction()
+
 # A finished master replays bit for bit from its report: the plan's gain and
 # ceiling are read back exactly, in 24 bits without dither (where a step of
 # difference shows) and resampled to 16 bits with dither.
@@ -220,17 +239,27 @@ foreach(finished IN ITEMS "24;wav;48000" "16;flac;44100")
     list(GET finished 0 bits)
     list(GET finished 1 extension)
     list(GET finished 2 rate)
-    vorlane_cli_test(master_finished_${bits} ARGS master files/louder-at-the-end.wav finished-master-${bits}.${extension}
-        --listen-from 0 --mode self-master --target loud --rate ${rate} --bits ${bits} --report finished-${bits}.json
-        MATCHES "finishing: -9.0 LUFS \\(loud\\) under -1.0 dBTP: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
-    set_tests_properties(cli.master_finished_${bits} PROPERTIES FIXTURES_SETUP masterfinished${bits} FIXTURES_REQUIRED testfiles)
-    vorlane_cli_test(render_finished_${bits} ARGS render files/louder-at-the-end.wav finished-render-${bits}.${extension}
-        --params finished-${bits}.json MATCHES "finishing: as the report gives it: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
-    set_tests_properties(cli.render_finished_${bits} PROPERTIES DEPENDS cli.master_finished_${bits}
-        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
-    add_test(NAME cli.finished_${bits}_replayed
-        COMMAND ${CMAKE_COMMAND} -E compare_files finished-master-${bits}.${extension} finished-render-${bits}.${extension}
-        WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
-    set_tests_properties(cli.finished_${bits}_replayed PROPERTIES LABELS cli DEPENDS cli.render_finished_${bits}
-        FIXTURES_REQUIRED "testfiles;masterfinished${bits}")
+    vorlane_replay_test(finished_${bits} ${extension}
+        MASTER_ARGS --listen-from 0 --mode self-master --target loud --rate ${rate} --bits ${bits}
+        MASTER_MATCHES "finishing: -9.0 LUFS \\(loud\\) under -1.0 dBTP: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB"
+        RENDER_MATCHES "finishing: as the report gives it: gain \\+[0-9.]+ dB, limiter up to [0-9.]+ dB")
+endforeach()
+
+# A matched master replays bit for bit from its report: the curve read back
+# builds the same filters, then the finishing's plan as above; in 24 bits
+# without dither, resampled to 16 bits with it, and a hand-off (the tone alone,
+# OUTPUT lowered for the louder end: the match's filter is the first render's).
+foreach(matched IN ITEMS "24;wav;48000;self-master" "16;flac;44100;self-master" "24;wav;48000;hand-off")
+    list(GET matched 0 bits)
+    list(GET matched 1 extension)
+    list(GET matched 2 rate)
+    list(GET matched 3 mode)
+    if(mode STREQUAL "self-master")
+        set(printed "match: 80 % toward demo/demo-output.wav: distance to it [0-9.]+ dB -> [0-9.]+ dB.*finishing: -[0-9.]+ LUFS under -6.0 dBTP")
+    else()
+        set(printed "The whole file peaks at .*a hand-off leaves its loudness \\(-[0-9.]+ LUFS\\) to the engineer.*match: 80 % toward")
+    endif()
+    vorlane_replay_test(matched_${mode}_${bits} ${extension}
+        MASTER_ARGS --listen-from 0 --mode ${mode} --reference demo/demo-output.wav --match 80 --rate ${rate} --bits ${bits}
+        MASTER_MATCHES "${printed}" RENDER_MATCHES "match: as the report gives it \\(80 %\\)")
 endforeach()
