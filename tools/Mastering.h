@@ -69,8 +69,9 @@ struct MasterHooks
 {
     ProgressCallback progress;
     // Before each render of the whole file through the processor, and after
-    // each of its blocks. With them every render keeps to one thread, and a
-    // lower OUTPUT is rendered again so the processor plays the file as written.
+    // each of its blocks. With them every render keeps to one thread, and
+    // every later pass (a lower OUTPUT, the match's filters) renders again, so
+    // the processor plays the file as written.
     std::function<void()> renderStarts;
     std::function<void()> afterEachBlock;
 };
