@@ -149,8 +149,10 @@ void measureLoudnessAndPeaks (const float* left, const float* right, int n, doub
     a.maxMomentary = maxMomentary;
 }
 
+} // namespace
+
 // Long-term spectrum of the frames within 30 dB of the loudest,
-// stereo per band, bass-note peaks. Returns false when no frame has signal.
+// stereo per band, bass-note peaks.
 bool measureLongTermSpectrum (const float* left, const float* right, int n, double fs, TrackAnalysis& a)
 {
     const int size = longTermFftSize (fs);
@@ -288,6 +290,9 @@ bool measureLongTermSpectrum (const float* left, const float* right, int n, doub
     a.bassPeakCount = taken;
     return true;
 }
+
+namespace
+{
 
 // Short-frame band levels and narrow-peak prominence, percentiles
 // over the active frames.

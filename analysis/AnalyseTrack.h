@@ -17,6 +17,13 @@ TrackAnalysis analyseTrack (const ListenRequest& capture, bool isLearnCapture);
 int longTermFftSize (double sampleRate) noexcept;
 int shortFrameFftSize (double sampleRate) noexcept;
 
+// The long-term spectrum as LISTEN measures it: only `bandLevel`,
+// `bandSideToMid`, `bandCorrelation` and the bass-note peaks of `a` are written.
+// False when no frame has signal. The chain builder measures its renders with
+// it. Allocates.
+bool measureLongTermSpectrum (const float* left, const float* right, int numSamples, double sampleRate,
+                              TrackAnalysis& a);
+
 // Median crest factors (dB) of 50 ms blocks below and above 150 Hz: the
 // `lowCrest` / `highCrest` measure, also used by the chain builder. Allocates.
 void measureCrestFactors (const float* left, const float* right, int numSamples, double sampleRate,

@@ -1,5 +1,6 @@
 #include "builder/BuildChain.h"
 
+#include "builder/ModulePipeline.h"
 #include "core/LoudnessMeter.h"
 #include "core/ModuleSettingsFromParams.h"
 #include "core/ParamTable.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace vl
 {
@@ -105,34 +107,40 @@ RenderResult renderChain (const ParamSet& unclamped, const float* left, const fl
     result.left.assign (left, left + n);
     result.right.assign (right, right + n);
 
+    std::vector<std::unique_ptr<dsp::Module>> modules;
+    std::vector<dsp::Module*> running;
+    std::vector<int> positions;
+    int latency = 0;
     for (int module = std::max (0, from); module < std::min (9, to); ++module)
     {
         if (!isModuleOn (values, module))
             continue;
-        auto m = makeModule (module, values, hostBpm);
-        m->prepare (sampleRate, kBlock);
+        modules.push_back (makeModule (module, values, hostBpm));
+        modules.back ()->prepare (sampleRate, kBlock);
+        latency += std::max (0, modules.back ()->getLatency ());
+        running.push_back (modules.back ().get ());
+        positions.push_back (module);
+    }
 
-        // Latency compensation: pad with L zeros, drop the first L outputs.
-        const int latency = std::max (0, m->getLatency ());
-        result.left.resize ((size_t)(n + latency), 0.0f);
-        result.right.resize ((size_t)(n + latency), 0.0f);
-        for (int start = 0; start < n + latency; start += kBlock)
-        {
-            if (stopRequested (stop))
-                return result;
-            m->process (
-                result.left.data () + start, result.right.data () + start, std::min (kBlock, n + latency - start));
-        }
-        result.left.erase (result.left.begin (), result.left.begin () + latency);
-        result.right.erase (result.right.begin (), result.right.begin () + latency);
+    // Each module's latency compensated: its input padded with that many zeros,
+    // its first outputs dropped (the run keeps them in place; dropped here).
+    result.left.resize ((size_t)(n + latency), 0.0f);
+    result.right.resize ((size_t)(n + latency), 0.0f);
+    if (!solver::runModules (
+            running, solver::balancedSplit (positions), result.left.data (), result.right.data (), n, stop))
+        return result;
+    result.left.erase (result.left.begin (), result.left.begin () + latency);
+    result.right.erase (result.right.begin (), result.right.begin () + latency);
 
-        if (module == 3)
-            result.stats.busReduction = static_cast<dsp::BusComp&> (*m).averageReduction ();
-        if (module == 4)
+    for (size_t i = 0; i < running.size (); ++i)
+    {
+        if (positions[i] == 3)
+            result.stats.busReduction = static_cast<dsp::BusComp&> (*running[i]).averageReduction ();
+        if (positions[i] == 4)
             for (int b = 0; b < 3; ++b)
-                result.stats.bandReduction[(size_t)b] = static_cast<dsp::Multiband&> (*m).averageReduction (b);
-        if (module == 8)
-            result.stats.clippedFraction = (float)static_cast<dsp::Clipper&> (*m).clippedFraction ();
+                result.stats.bandReduction[(size_t)b] = static_cast<dsp::Multiband&> (*running[i]).averageReduction (b);
+        if (positions[i] == 8)
+            result.stats.clippedFraction = (float)static_cast<dsp::Clipper&> (*running[i]).clippedFraction ();
     }
 
     if (stopRequested (stop))

@@ -101,7 +101,7 @@ std::optional<BuildResult> ChainSolver::run ()
     using Step = void (ChainSolver::*) ();
     for (Step step : { &ChainSolver::eq, &ChainSolver::dynamicEq, &ChainSolver::resonance, &ChainSolver::stereo,
              &ChainSolver::busComp, &ChainSolver::multiband, &ChainSolver::transient, &ChainSolver::saturation,
-             &ChainSolver::clipper, &ChainSolver::output })
+             &ChainSolver::clipper, &ChainSolver::toneThroughChain, &ChainSolver::output })
     {
         (this->*step) ();
         if (stopped ())
@@ -336,16 +336,39 @@ const RenderResult& ChainSolver::postGlue ()
     return postGlueAudio;
 }
 
-// Positions 3-7 of the post-EQ audio.
+// Positions 3-7 of the post-EQ audio; once the EQ moved, 0-7 of the capture.
 const RenderResult& ChainSolver::postStereo ()
 {
     if (!postStereoDone)
     {
-        const auto audio = audioOf (postGlue ());
-        postStereoAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 5, 8, stop);
+        if (postGlueDone)
+        {
+            const auto audio = audioOf (postGlue ());
+            postStereoAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 5, 8, stop);
+        }
+        else
+            postStereoAudio = renderChain (v, input.left, input.right, input.n, fs, bpm, 0, 8, stop);
         postStereoDone = true;
     }
     return postStereoAudio;
+}
+
+// The whole chain: the clipper on positions 0-7.
+const RenderResult& ChainSolver::chainOutput ()
+{
+    if (!chainOutputDone)
+    {
+        const auto audio = audioOf (postStereo ());
+        chainOutputAudio = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 8, 9, stop);
+        chainOutputDone = true;
+    }
+    return chainOutputAudio;
+}
+
+void ChainSolver::dropRenders ()
+{
+    postEqAudio = postBusAudio = postGlueAudio = postStereoAudio = chainOutputAudio = {};
+    postEqDone = postBusDone = postGlueDone = postStereoDone = chainOutputDone = false;
 }
 
 // 12. Output gain to the mode's peak target.
@@ -355,8 +378,7 @@ void ChainSolver::output ()
     double expectedPeak, expectedLoudness;
     if (withCapture ())
     {
-        const auto audio = audioOf (postStereo ());
-        const auto rendered = renderChain (v, audio.left, audio.right, audio.n, fs, bpm, 8, 9, stop);
+        const auto& rendered = chainOutput ();
         v.out = roundTo (std::clamp (peakTarget - rendered.stats.truePeakDb, -18.0, 18.0), 0.1);
         expectedPeak = rendered.stats.truePeakDb + v.out;
         expectedLoudness = rendered.stats.loudness + v.out;

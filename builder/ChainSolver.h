@@ -68,6 +68,27 @@ inline double lr4HighPower (double f, double fc)
 // Dead-zone half width of the EQ deviation at a band centre (dB).
 double tolerance (double freqHz);
 
+// A value per third-octave band.
+using Bands = std::array<double, kNumBands>;
+
+// Per band: x relative to its mean over the bands 100 Hz - 6.3 kHz, smoothed
+// 1/4, 1/2, 1/4 over neighbouring bands (the ends repeat): how the EQ sees a balance.
+Bands balanceOf (const Bands& x);
+
+// The band with the largest |x| whose centre lies in [lo, hi] Hz (the first on
+// ties), or -1 when all are 0.
+int largest (const Bands& x, double lo, double hi);
+
+// How the saturation as set in `v` changes each band's level (dB) for a mix
+// whose loud moments bring these band levels into it (dB, as the analysis gives
+// band levels: a sine's peak) and whose 10 ms peak envelope has these 21
+// percentiles (dB; only their shape counts).
+Bands saturationTiltDb (const ParamSet& v, const Bands& levelsDb, const float* envelope, double sampleRate);
+
+// The EQ's five tone sections in order: low shelf, three bells, high shelf.
+constexpr int kToneSections = 5;
+using SectionValues = std::array<double, kToneSections>;
+
 // The dynamic-EQ fields of band n (0-3) of a parameter record.
 struct DynBandRef
 {
@@ -128,7 +149,74 @@ private:
     void transient ();
     void saturation ();
     void clipper ();
+    void toneThroughChain ();
     void output ();
+
+    // SolveTone.cpp: the EQ's least squares. The deviation of band levels (dB)
+    // from the target with `offset` taken off each band, relative to its 100 Hz -
+    // 6.3 kHz mean and smoothed over neighbouring bands; its excess beyond the
+    // dead zone narrowed by `inside` dB (0 outside 30 Hz - 16 kHz).
+    Bands deviationOf (const Bands& levels, const Bands& offset) const;
+    Bands excessOf (const Bands& deviation, double inside = 0.0) const;
+    // The section frequencies from the excess (each bell at the band of its range
+    // with the largest, the high shelf high for excess at 12.5 kHz and above),
+    // and their basis: each section's response alone at +1 dB.
+    void placeSections (const Bands& excess);
+    // The basis, and the EQ's section frequencies and widths, from sectionFreq.
+    void setBasis ();
+    // Section gains x minimising sum_b (excess_b + sum_i slope_ib x_i)^2 + 0.35 sum_i x_i^2.
+    SectionValues fitGains (const Bands& excess, const std::array<Bands, kToneSections>& slope) const;
+    // Section gains within the intensity's limit minimising zoneCost of the
+    // deviation bare_b + sum_i slope_ib x_i: bands inside their dead zone (less a
+    // margin) cost nothing, the excess beyond costs its square up to 1 dB and
+    // linearly past it, plus a weight on the gains' squares.
+    SectionValues fitGainsToZones (const Bands& bare, const std::array<Bands, kToneSections>& slope) const;
+    double gainLimit () const; // dB
+    double zoneFitWeight () const; // small measured through the chain, the first solve's without
+    // What that fit minimises, for a deviation and the gains that left it.
+    double zoneCost (const Bands& deviation, const SectionValues& gains) const;
+    // The gains as the EQ takes them: within the intensity's limit, 0.1 dB steps,
+    // nothing below 0.4 dB.
+    SectionValues heldGains (const SectionValues& x) const;
+    SectionValues sectionGains () const;
+    void setSectionGains (const SectionValues& gains);
+    // The response (dB) of the EQ's tone sections at each band centre, or of its
+    // high- and low-pass alone.
+    Bands toneResponse () const;
+    Bands cutResponse () const;
+    // The notes of the sections with a gain, as applied.
+    std::vector<Note> sectionNotes () const;
+    // The saturation tone for the top's smoothed deviation (dB) as the style,
+    // the dull- or bright-top rule and the recipes set it.
+    double saturationTone (double topDeviation) const;
+
+    // ToneThroughChain.cpp. The thresholds after the EQ moved by `changeDb` per
+    // band: with the capture each moves with the level its detector hears,
+    // without it they are estimated again.
+    void retuneThresholds (const Bands& changeDb);
+    // Without the capture: how the saturation as set moves the balance (as the
+    // EQ sees a balance), modelled from its curve, drive and tone at the loud
+    // moments' band levels through the EQ and dynamic EQ.
+    Bands saturationTilt ();
+    // The clipper ceiling for its shave amount (dB), from the render or the estimate.
+    void solveClipperCeiling ();
+    // Renders made with the EQ as it was: dropped after it moved.
+    void dropRenders ();
+    // How each section at +1 dB moves a balance as the EQ sees it; the balance
+    // the EQ's sections alone leave of the input's.
+    std::array<Bands, kToneSections> sectionSlopes () const;
+    Bands balanceThroughEq () const;
+    // The balance that comes out of the whole chain as built, as the EQ sees it:
+    // its render measured as LISTEN measures the input. False when stopped or
+    // the render had no signal.
+    bool balanceThroughChain (Bands& heard);
+    // One step of the EQ fit to the dead zones towards `heard`, the bells moved
+    // to the excess first or kept where they are, with the saturation tone and
+    // the thresholds that follow; false when nothing changed.
+    bool refitEq (const Bands& heard, bool moveBells);
+    // A saturation tone the dull- or bright-top rule tilted goes back when the
+    // balance `after` the refit no longer asks for it.
+    void reconsiderTone (const Bands& after);
 
     // Multiband thresholds for the bands whose aim is >= 0 (dB of average reduction).
     std::array<float, 3> solveBands (const std::array<double, 3>& aims);
@@ -178,6 +266,7 @@ private:
     const RenderResult& postBus (); // 0-3
     const RenderResult& postGlue (); // 0-4
     const RenderResult& postStereo (); // 0-7
+    const RenderResult& chainOutput (); // 0-8
 
     const TrackAnalysis& A;
     const ChainSettings& cs;
@@ -195,6 +284,20 @@ private:
     ParamSet v;
     BuildResult result;
     std::array<double, kNumBands> tonal {}, smoothed {};
+    // The EQ sections: search ranges, frequencies, widths, and each one's response
+    // alone at +1 dB (the least squares' basis); where its notes begin in the list.
+    SectionValues sectionLo {}, sectionHi {}, sectionFreq {}, sectionQ {};
+    std::array<Bands, kToneSections> basis {};
+    size_t sectionNotesAt = 0;
+    // The top's smoothed deviation the saturation tone was set from; the
+    // thresholds as solved before rounding and the multiband's aims (< 0: band not
+    // solved), for retuning; the clipper's shave (dB).
+    double saturationTop = 0.0;
+    double busThresholdSolved = 0.0;
+    std::array<double, 3> bandThresholdSolved {}, bandAims { -1.0, -1.0, -1.0 };
+    // Refits of the EQ measured through the chain, at most.
+    static constexpr int kChainPasses = 3;
+    double clipAmount = 0.0;
     // Estimates: the tone gains, the beat heard by the bus and by each multiband
     // band (empty when not solved), the bus gain over it (empty while the bus is
     // off) and the peak into the clipper, each worked out once.
@@ -206,8 +309,8 @@ private:
     std::optional<double> peakBeforeClipper;
     double density = 1.0, busTarget = 0.0;
 
-    RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio;
-    bool postEqDone = false, postBusDone = false, postGlueDone = false, postStereoDone = false;
+    RenderResult postEqAudio, postBusAudio, postGlueAudio, postStereoAudio, chainOutputAudio;
+    bool postEqDone = false, postBusDone = false, postGlueDone = false, postStereoDone = false, chainOutputDone = false;
 };
 
 } // namespace vl::solver

@@ -1,6 +1,7 @@
 #include "builder/ChainSolver.h"
 
 #include "builder/BeatLevels.h"
+#include "builder/Bisection.h"
 
 #include "analysis/AnalyseTrack.h"
 #include "builder/ModuleNotes.h"
@@ -96,23 +97,24 @@ void ChainSolver::busComp ()
     if (withCapture ())
     {
         const auto audio = audioOf (postEq ());
-        lo = -60.0;
-        hi = 0.0;
-        for (int i = 0; i < 11 && !stopped (); ++i)
+        ThresholdSearch search;
+        search.halvings = 11;
+        search.aims[0] = a;
+        search.trial = [&, values = v] (const std::array<double, 3>& thresholds, const StopCheck& check) mutable
         {
-            const double mid = 0.5 * (lo + hi);
-            v.bc_thr = (float)mid;
-            if (a < busReduction (v, audio.left, audio.right, audio.n, fs, bpm, stop))
-                lo = mid;
-            else
-                hi = mid;
-        }
+            auto trial = values;
+            trial.bc_thr = (float)thresholds[0];
+            return std::array<float, 3> { busReduction (trial, audio.left, audio.right, audio.n, fs, bpm, check), 0.0f,
+                0.0f };
+        };
+        lo = hi = searchThresholds (search, stop)[0];
     }
     else
         lo = hi = estimateBusThreshold (a);
     // Kept in the parameter's range (a capture quieter than it allows for
     // simply gets less reduction; the trial renders saw the same clamp).
-    v.bc_thr = roundTo (0.5 * (lo + hi), 0.1);
+    busThresholdSolved = 0.5 * (lo + hi);
+    v.bc_thr = roundTo (busThresholdSolved, 0.1);
     const double mixShare = v.bc_mix < 99.5f ? v.bc_mix / 100.0 : 1.0;
     v.bc_mk = fit ? cur.bc_mk : roundTo (mixShare * a * 0.6, 0.1);
     v.bc_on = true;
@@ -149,30 +151,27 @@ void ChainSolver::busComp ()
 // one bisection per band, in a third or half of the renders.
 std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
 {
+    bandAims = aims;
     if (!withCapture ())
         return estimateBandThresholds (aims);
     const auto audio = audioOf (postBus ());
-    std::array<double, 3> lo { -60.0, -60.0, -60.0 }, hi { 0.0, 0.0, 0.0 };
-    for (int i = 0; i < 9 && !stopped (); ++i)
+    ThresholdSearch search;
+    search.aims = aims;
+    search.trial = [&] (const std::array<double, 3>& at, const StopCheck& check)
     {
+        auto trial = v;
         for (int n = 0; n < 3; ++n)
             if (aims[(size_t)n] >= 0.0)
-                mbBand (v, n).thr = (float)(0.5 * (lo[(size_t)n] + hi[(size_t)n]));
-        const auto reductions = bandReductions (v, audio.left, audio.right, audio.n, fs, stop);
-        for (size_t n = 0; n < 3; ++n)
-        {
-            if (aims[n] < 0.0)
-                continue;
-            const double mid = 0.5 * (lo[n] + hi[n]);
-            if (aims[n] < reductions[n])
-                lo[n] = mid;
-            else
-                hi[n] = mid;
-        }
-    }
+                mbBand (trial, n).thr = (float)at[(size_t)n];
+        return bandReductions (trial, audio.left, audio.right, audio.n, fs, check);
+    };
+    const auto solved = searchThresholds (search, stop);
     std::array<float, 3> thresholds {};
     for (size_t n = 0; n < 3; ++n) // within the parameters' range, as the trial renders were
-        thresholds[n] = std::max (roundTo (0.5 * (lo[n] + hi[n]), 0.5), -50.0f);
+    {
+        bandThresholdSolved[n] = solved[n];
+        thresholds[n] = std::max (roundTo (bandThresholdSolved[n], 0.5), -50.0f);
+    }
     return thresholds;
 }
 
@@ -360,11 +359,25 @@ void ChainSolver::transient ()
                 + " % softens them.");
 }
 
+double ChainSolver::saturationTone (double top) const
+{
+    double tone = style == kDeep ? -20.0 : 0.0;
+    if (top < -3.0)
+        tone = std::max (tone, 25.0);
+    else if (top > 3.0)
+        tone = std::min (tone, -25.0);
+    if (has (kWarmth))
+        tone = std::min (tone, -20.0);
+    if (has (kTameHarshness))
+        tone = std::min (tone, -25.0);
+    return tone;
+}
+
 // 10. Saturation.
 void ChainSolver::saturation ()
 {
     int type = G.saturationType;
-    double drive = G.saturationDriveDb, cleanBelow = G.saturationCleanBelowHz, tone = 0.0, mix = 100.0;
+    double drive = G.saturationDriveDb, cleanBelow = G.saturationCleanBelowHz, mix = 100.0;
     switch (style)
     {
         case kClean:
@@ -382,7 +395,6 @@ void ChainSolver::saturation ()
             break;
         case kDeep:
             type = dsp::tape;
-            tone = -20.0;
             drive = std::max (drive, 3.0);
             break;
         default:
@@ -400,20 +412,15 @@ void ChainSolver::saturation ()
             ++count;
         });
     top /= std::max (1, count);
-    if (top < -3.0)
-        tone = std::max (tone, 25.0);
-    else if (top > 3.0)
-        tone = std::min (tone, -25.0);
+    saturationTop = top;
+    const double tone = saturationTone (top);
 
     if (has (kWarmth))
     {
         if (type == dsp::transformer)
             type = dsp::tape;
         drive = std::max (3.0, 1.4 * drive);
-        tone = std::min (tone, -20.0);
     }
-    if (has (kTameHarshness))
-        tone = std::min (tone, -25.0);
     if (has (kCleanerLowEnd))
         cleanBelow = std::max (cleanBelow, 100.0);
     if (has (kLoudAndDense))
@@ -448,6 +455,27 @@ void ChainSolver::saturation ()
     note (kSaturation, saturationNote (v, density < 1.0));
 }
 
+void ChainSolver::solveClipperCeiling ()
+{
+    double ceiling;
+    if (withCapture ())
+    {
+        const auto& rendered = postStereo ();
+        ceiling = roundTo (rendered.stats.truePeakDb - clipAmount, 0.1);
+        const auto audio = audioOf (rendered);
+        for (int i = 0; i < 10 && !stopped (); ++i)
+        {
+            v.cl_ceil = (float)ceiling;
+            if (clippedFraction (v, audio.left, audio.right, audio.n, fs, stop) <= 0.003f)
+                break;
+            ceiling += 0.3;
+        }
+    }
+    else // from the estimated peak into the clipper, driven deeper by the estimate's own error
+        ceiling = estimatedPeakDb () - clipAmount - kEstimatedClipMarginDb;
+    v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
+}
+
 // 11. Clipper (SELF-MASTER only).
 void ChainSolver::clipper ()
 {
@@ -468,27 +496,11 @@ void ChainSolver::clipper ()
                 * (has (kLoudAndDense) ? 1.4 : 1.0) * (has (kKeepDynamics) ? 0.5 : 1.0);
     if (amount <= 0.0)
         return;
-
-    double ceiling;
-    if (withCapture ())
-    {
-        const auto& rendered = postStereo ();
-        ceiling = roundTo (rendered.stats.truePeakDb - amount, 0.1);
-        const auto audio = audioOf (rendered);
-        for (int i = 0; i < 10 && !stopped (); ++i)
-        {
-            v.cl_ceil = (float)ceiling;
-            if (clippedFraction (v, audio.left, audio.right, audio.n, fs, stop) <= 0.003f)
-                break;
-            ceiling += 0.3;
-        }
-    }
-    else // from the estimated peak into the clipper, driven deeper by the estimate's own error
-        ceiling = estimatedPeakDb () - amount - kEstimatedClipMarginDb;
-    v.cl_ceil = (float)std::clamp (ceiling, -24.0, 0.0);
+    clipAmount = amount;
+    solveClipperCeiling ();
     v.cl_on = true;
     note (kClipper,
-        "SELF-MASTER: the clipper shaves about " + x1 (amount)
+        "SELF-MASTER: the clipper shaves about " + x1 (clipAmount)
             + " dB off the loudest drum peaks before your mastering chain.");
 }
 

@@ -16,13 +16,23 @@ using namespace notes;
 
 namespace
 {
-// The EQ's five sections: low shelf, three bells, high shelf.
-constexpr size_t kSections = 5;
+constexpr size_t kSections = kToneSections;
+
+// The refit to the dead zones aims this far inside each (dB), so that the
+// gains' rounding and what a render does beyond the fit's linear view still land
+// inside. Measured through the chain, its weight on the gains' size is small
+// (the limits and the zones bound them), enough to keep overlapping sections
+// from fighting; from the analysis alone it keeps the first solve's caution.
+constexpr double kZoneMargin = 0.5;
+constexpr double kMeasuredFitWeight = 0.05, kFirstSolveWeight = 0.35;
+// Beyond this excess (dB) a band's cost grows only linearly, as the summed
+// excess does: a band far out of reach does not bend every section towards it.
+constexpr double kZoneHuber = 1.0;
 using System = std::array<std::array<double, kSections + 1>, kSections>;
 
 // Gauss-Jordan elimination with partial pivoting of the normal equations;
 // a pivot below 1e-12 leaves its unknown at 0.
-std::array<double, kSections> solveLinear (System m)
+SectionValues solveLinear (System m)
 {
     for (size_t col = 0; col < kSections; ++col)
     {
@@ -45,7 +55,7 @@ std::array<double, kSections> solveLinear (System m)
                 m[row][c] -= factor * m[col][c];
         }
     }
-    std::array<double, kSections> x {};
+    SectionValues x {};
     for (size_t i = 0; i < kSections; ++i)
         x[i] = std::abs (m[i][i]) < 1.0e-12 ? 0.0 : m[i][kSections];
     return x;
@@ -68,12 +78,25 @@ struct Candidate
 };
 } // namespace
 
-// 3. Static EQ: least-squares fit of five sections to the excess over the target.
-void ChainSolver::eq ()
+int largest (const Bands& x, double lo, double hi)
 {
-    std::array<double, kNumBands> d {};
-    for (int b = 0; b < kNumBands; ++b)
-        d[(size_t)b] = (double)A.bandLevel[b] - tonal[(size_t)b];
+    int best = -1;
+    double bestMag = 0.0;
+    forBands (lo, hi,
+        [&] (int b)
+        {
+            if (std::abs (x[(size_t)b]) > bestMag)
+            {
+                bestMag = std::abs (x[(size_t)b]);
+                best = b;
+            }
+        });
+    return best;
+}
+
+Bands balanceOf (const Bands& x)
+{
+    Bands d = x;
     double mean = 0.0;
     int count = 0;
     forBands (100.0, 6300.0,
@@ -83,18 +106,31 @@ void ChainSolver::eq ()
             ++count;
         });
     mean /= std::max (1, count);
-    for (auto& x : d)
-        x -= mean;
+    for (auto& y : d)
+        y -= mean;
+    Bands s {};
     for (int b = 0; b < kNumBands; ++b)
     {
         const double lo = d[(size_t)std::max (0, b - 1)], hi = d[(size_t)std::min (kNumBands - 1, b + 1)];
-        smoothed[(size_t)b] = 0.25 * lo + 0.5 * d[(size_t)b] + 0.25 * hi;
+        s[(size_t)b] = 0.25 * lo + 0.5 * d[(size_t)b] + 0.25 * hi;
     }
+    return s;
+}
 
-    std::array<double, kNumBands> e {};
+Bands ChainSolver::deviationOf (const Bands& levels, const Bands& offset) const
+{
+    Bands d {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        d[b] = levels[b] - tonal[b] - offset[b];
+    return balanceOf (d);
+}
+
+Bands ChainSolver::excessOf (const Bands& deviation, double inside) const
+{
+    Bands e {};
     for (int b = 0; b < kNumBands; ++b)
     {
-        const double f = centre (b), sb = smoothed[(size_t)b];
+        const double f = centre (b), sb = deviation[(size_t)b];
         double g = tolerance (f);
         if (has (kCleanerLowEnd) && f < 150.0)
             g *= 0.7;
@@ -102,105 +138,260 @@ void ChainSolver::eq ()
             g *= 0.8;
         if (has (kTameHarshness) && f >= 2500.0 && f <= 8000.0 && sb > 0.0)
             g *= 0.7;
+        g -= inside;
         e[(size_t)b] = sb > g ? sb - g : (sb < -g ? sb + g : 0.0);
         if (f < 30.0 || f > 16000.0)
             e[(size_t)b] = 0.0;
     }
+    return e;
+}
 
-    // Largest |x| in a range: its band, or -1 when all are 0 (first on ties).
-    auto largest = [] (const std::array<double, kNumBands>& x, double lo, double hi)
+SectionValues ChainSolver::fitGains (const Bands& excess, const std::array<Bands, kToneSections>& slope) const
+{
+    System m {};
+    for (size_t i = 0; i < kSections; ++i)
     {
-        int best = -1;
-        double bestMag = 0.0;
-        forBands (lo, hi,
-            [&] (int b)
+        for (size_t j = 0; j < kSections; ++j)
+        {
+            double sum = 0.0;
+            for (size_t b = 0; b < kNumBands; ++b)
+                sum += slope[i][b] * slope[j][b];
+            m[i][j] = sum + (i == j ? kFirstSolveWeight : 0.0);
+        }
+        double rhs = 0.0;
+        for (size_t b = 0; b < kNumBands; ++b)
+            rhs -= excess[b] * slope[i][b];
+        m[i][kSections] = rhs;
+    }
+    return solveLinear (m);
+}
+
+double ChainSolver::gainLimit () const
+{
+    return cs.intensity <= 0 ? 2.0 : (cs.intensity == 1 ? 3.0 : 4.5);
+}
+
+double ChainSolver::zoneFitWeight () const
+{
+    return withCapture () ? kMeasuredFitWeight : kFirstSolveWeight;
+}
+
+double ChainSolver::zoneCost (const Bands& deviation, const SectionValues& gains) const
+{
+    double sum = 0.0;
+    for (double e : excessOf (deviation, kZoneMargin))
+        sum += std::abs (e) <= kZoneHuber ? e * e : 2.0 * kZoneHuber * std::abs (e) - kZoneHuber * kZoneHuber;
+    for (double g : gains)
+        sum += zoneFitWeight () * g * g;
+    return sum;
+}
+
+SectionValues ChainSolver::fitGainsToZones (const Bands& bare, const std::array<Bands, kToneSections>& slope) const
+{
+    const double limit = gainLimit ();
+    const auto deviationAt = [&] (const SectionValues& x)
+    {
+        Bands s = bare;
+        for (size_t i = 0; i < kSections; ++i)
+            for (size_t b = 0; b < kNumBands; ++b)
+                s[b] += slope[i][b] * x[i];
+        return s;
+    };
+
+    // Projected Gauss-Newton: each step fits the bands now outside their zone,
+    // gains held at their limit while the fit pushes them past it, the step
+    // halved until the sum falls. The sum is convex: it ends at its least.
+    SectionValues x {};
+    auto e = excessOf (deviationAt (x), kZoneMargin);
+    double now = zoneCost (deviationAt (x), x);
+    for (int iteration = 0; iteration < 30; ++iteration)
+    {
+        System m {};
+        for (size_t i = 0; i < kSections; ++i)
+        {
+            double gradient = zoneFitWeight () * x[i];
+            for (size_t b = 0; b < kNumBands; ++b)
+                gradient += std::clamp (e[b], -kZoneHuber, kZoneHuber) * slope[i][b];
+            const bool held = (x[i] >= limit && gradient < 0.0) || (x[i] <= -limit && gradient > 0.0);
+            for (size_t j = 0; j < kSections; ++j)
             {
-                if (std::abs (x[(size_t)b]) > bestMag)
-                {
-                    bestMag = std::abs (x[(size_t)b]);
-                    best = b;
-                }
-            });
-        return best;
-    };
+                double sum = 0.0;
+                for (size_t b = 0; b < kNumBands; ++b)
+                    if (e[b] != 0.0)
+                        sum += std::min (1.0, kZoneHuber / std::abs (e[b])) * slope[i][b] * slope[j][b];
+                m[i][j] = held ? (i == j ? 1.0 : 0.0) : sum + (i == j ? zoneFitWeight () : 0.0);
+            }
+            m[i][kSections] = held ? 0.0 : -gradient;
+        }
+        const auto step = solveLinear (m);
+        SectionValues next {};
+        double after = now;
+        for (double t = 1.0; t > 1.0 / 64.0; t *= 0.5)
+        {
+            for (size_t i = 0; i < kSections; ++i)
+                next[i] = std::clamp (x[i] + t * step[i], -limit, limit);
+            after = zoneCost (deviationAt (next), next);
+            if (after < now)
+                break;
+        }
+        if (!(after < now))
+            break;
+        double moved = 0.0;
+        for (size_t i = 0; i < kSections; ++i)
+            moved = std::max (moved, std::abs (next[i] - x[i]));
+        x = next;
+        e = excessOf (deviationAt (x), kZoneMargin);
+        now = after;
+        if (moved < 1.0e-3)
+            break;
+    }
+    return x;
+}
 
-    struct Section
+SectionValues ChainSolver::heldGains (const SectionValues& x) const
+{
+    const double limit = gainLimit ();
+    SectionValues gains {};
+    for (size_t i = 0; i < kSections; ++i)
     {
-        double lo, hi, freq, q;
-    };
-    std::array<Section, 5> sections { { { 35, 160, 110, 0.6 }, { 160, 630, 300, 1.0 }, { 700, 2500, 1200, 0.9 },
-        { 2800, 7000, 4000, 1.1 }, { 7000, 16000, 9000, 0.6 } } };
-    for (int i = 1; i <= 3; ++i)
-        if (const int b = largest (e, sections[(size_t)i].lo, sections[(size_t)i].hi); b >= 0)
-            sections[(size_t)i].freq = centre (b);
+        const float g = roundTo (std::clamp (x[i], -limit, limit), 0.1);
+        gains[i] = std::abs (g) < 0.4f ? 0.0 : (double)g;
+    }
+    return gains;
+}
+
+SectionValues ChainSolver::sectionGains () const
+{
+    return { v.eq_ls_g, v.eq_b1_g, v.eq_b2_g, v.eq_b3_g, v.eq_hs_g };
+}
+
+void ChainSolver::setSectionGains (const SectionValues& gains)
+{
+    float* g[kSections] = { &v.eq_ls_g, &v.eq_b1_g, &v.eq_b2_g, &v.eq_b3_g, &v.eq_hs_g };
+    for (size_t i = 0; i < kSections; ++i)
+        *g[i] = (float)gains[i];
+}
+
+Bands ChainSolver::toneResponse () const
+{
+    auto tone = clampToRanges (v);
+    tone.eq_hp_on = tone.eq_lp_on = false;
+    dsp::EqSettings es;
+    fillSettings (tone, es);
+    Bands r {};
+    for (int b = 0; b < kNumBands; ++b)
+        r[(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
+    return r;
+}
+
+Bands ChainSolver::cutResponse () const
+{
+    auto cut = clampToRanges (v);
+    cut.eq_ls_g = cut.eq_b1_g = cut.eq_b2_g = cut.eq_b3_g = cut.eq_hs_g = 0.0f;
+    dsp::EqSettings es;
+    fillSettings (cut, es);
+    Bands r {};
+    for (int b = 0; b < kNumBands; ++b)
+        r[(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
+    return r;
+}
+
+std::vector<Note> ChainSolver::sectionNotes () const
+{
+    std::vector<Note> out;
+    const auto applied = sectionGains ();
+    const std::array<float, 5> at { v.eq_ls_f, v.eq_b1_f, v.eq_b2_f, v.eq_b3_f, v.eq_hs_f };
+    const juce::String bellNames[3] = { "Low mids", "Mids", "Presence" };
+    for (size_t i = 0; i < kSections; ++i)
     {
-        const int b = largest (e, 8000.0, 16000.0);
-        sections[4].freq = (b >= 0 && centre (b) >= 12500.0) ? 12000.0 : 9000.0;
+        if (applied[i] == 0.0)
+            continue;
+        // The largest smoothed deviation in the section's note range.
+        const double lo = i == 4 ? 7000.0 : sectionLo[i];
+        const double hi = i == 4 ? 16000.0 : sectionHi[i];
+        const int b = largest (smoothed, lo, hi);
+        const double dev = b >= 0 ? smoothed[(size_t)b] : 0.0;
+        const double around = b >= 0 ? centre (b) : lo;
+        const juce::String side = dev > 0.0 ? " above " : " below ";
+        if (i == 0)
+            out.push_back ({ kEq,
+                "Low end " + plainDb (dev) + side + targetName () + " around " + frequency (around) + ": low shelf "
+                    + signedDb (applied[i]) + " at " + frequency (at[i]) + "." });
+        else if (i == 4)
+            out.push_back ({ kEq,
+                "Top end " + juce::String (dev > 0.0 ? "brighter" : "darker") + " than " + targetName () + " by "
+                    + plainDb (dev) + " around " + frequency (around) + ": high shelf " + signedDb (applied[i]) + " at "
+                    + frequency (at[i]) + "." });
+        else
+            out.push_back ({ kEq,
+                bellNames[i - 1] + " " + plainDb (dev) + side + targetName () + " around " + frequency (around)
+                    + ": bell " + signedDb (applied[i]) + " at " + frequency (at[i]) + "." });
+    }
+    return out;
+}
+
+void ChainSolver::placeSections (const Bands& excess)
+{
+    sectionFreq = { 110, 300, 1200, 4000, 9000 };
+    for (size_t i = 1; i <= 3; ++i)
+        if (const int b = largest (excess, sectionLo[i], sectionHi[i]); b >= 0)
+            sectionFreq[i] = centre (b);
+    {
+        const int b = largest (excess, 8000.0, 16000.0);
+        sectionFreq[4] = (b >= 0 && centre (b) >= 12500.0) ? 12000.0 : 9000.0;
     }
 
-    // Basis: each section alone at +1 dB, at 48 kHz.
-    std::array<std::array<double, kNumBands>, 5> basis {};
-    for (int i = 0; i < 5; ++i)
+    setBasis ();
+}
+
+void ChainSolver::setBasis ()
+{
+    // Each section alone at +1 dB, at 48 kHz.
+    for (size_t i = 0; i < kSections; ++i)
     {
         dsp::EqSettings es;
         es.eq_hp_on = false;
         es.eq_lp_on = false;
-        es.eq_ls_f = (float)sections[0].freq;
-        es.eq_ls_q = (float)sections[0].q;
-        es.eq_b1_f = (float)sections[1].freq;
-        es.eq_b1_q = (float)sections[1].q;
-        es.eq_b2_f = (float)sections[2].freq;
-        es.eq_b2_q = (float)sections[2].q;
-        es.eq_b3_f = (float)sections[3].freq;
-        es.eq_b3_q = (float)sections[3].q;
-        es.eq_hs_f = (float)sections[4].freq;
-        es.eq_hs_q = (float)sections[4].q;
+        es.eq_ls_f = (float)sectionFreq[0];
+        es.eq_ls_q = (float)sectionQ[0];
+        es.eq_b1_f = (float)sectionFreq[1];
+        es.eq_b1_q = (float)sectionQ[1];
+        es.eq_b2_f = (float)sectionFreq[2];
+        es.eq_b2_q = (float)sectionQ[2];
+        es.eq_b3_f = (float)sectionFreq[3];
+        es.eq_b3_q = (float)sectionQ[3];
+        es.eq_hs_f = (float)sectionFreq[4];
+        es.eq_hs_q = (float)sectionQ[4];
         float* gains[5] = { &es.eq_ls_g, &es.eq_b1_g, &es.eq_b2_g, &es.eq_b3_g, &es.eq_hs_g };
         *gains[i] = 1.0f;
         for (int b = 0; b < kNumBands; ++b)
-            basis[(size_t)i][(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
+            basis[i][(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
     }
+    v.eq_ls_f = (float)sectionFreq[0];
+    v.eq_ls_q = (float)sectionQ[0];
+    v.eq_b1_f = (float)sectionFreq[1];
+    v.eq_b1_q = (float)sectionQ[1];
+    v.eq_b2_f = (float)sectionFreq[2];
+    v.eq_b2_q = (float)sectionQ[2];
+    v.eq_b3_f = (float)sectionFreq[3];
+    v.eq_b3_q = (float)sectionQ[3];
+    v.eq_hs_f = (float)sectionFreq[4];
+    v.eq_hs_q = (float)sectionQ[4];
+}
 
-    System m {};
-    for (int i = 0; i < 5; ++i)
-    {
-        for (int j = 0; j < 5; ++j)
-        {
-            double sum = 0.0;
-            for (int b = 0; b < kNumBands; ++b)
-                sum += basis[(size_t)i][(size_t)b] * basis[(size_t)j][(size_t)b];
-            m[(size_t)i][(size_t)j] = sum + (i == j ? 0.35 : 0.0);
-        }
-        double rhs = 0.0;
-        for (int b = 0; b < kNumBands; ++b)
-            rhs -= e[(size_t)b] * basis[(size_t)i][(size_t)b];
-        m[(size_t)i][5] = rhs;
-    }
-    const auto x = solveLinear (m);
+// 3. Static EQ: least-squares fit of five sections to the excess over the target.
+void ChainSolver::eq ()
+{
+    Bands heard {};
+    std::copy (std::begin (A.bandLevel), std::end (A.bandLevel), heard.begin ());
+    smoothed = deviationOf (heard, {});
+    const auto e = excessOf (smoothed);
 
-    const double limit = cs.intensity <= 0 ? 2.0 : (cs.intensity == 1 ? 3.0 : 4.5);
-    std::array<float, 5> gain {};
-    for (int i = 0; i < 5; ++i)
-    {
-        float g = roundTo (std::clamp (x[(size_t)i], -limit, limit), 0.1);
-        gain[(size_t)i] = std::abs (g) < 0.4f ? 0.0f : g;
-    }
-
-    v.eq_ls_g = gain[0];
-    v.eq_ls_f = (float)sections[0].freq;
-    v.eq_ls_q = (float)sections[0].q;
-    v.eq_b1_g = gain[1];
-    v.eq_b1_f = (float)sections[1].freq;
-    v.eq_b1_q = (float)sections[1].q;
-    v.eq_b2_g = gain[2];
-    v.eq_b2_f = (float)sections[2].freq;
-    v.eq_b2_q = (float)sections[2].q;
-    v.eq_b3_g = gain[3];
-    v.eq_b3_f = (float)sections[3].freq;
-    v.eq_b3_q = (float)sections[3].q;
-    v.eq_hs_g = gain[4];
-    v.eq_hs_f = (float)sections[4].freq;
-    v.eq_hs_q = (float)sections[4].q;
+    sectionLo = { 35, 160, 700, 2800, 7000 };
+    sectionHi = { 160, 630, 2500, 7000, 16000 };
+    sectionQ = { 0.6, 1.0, 0.9, 1.1, 0.6 };
+    placeSections (e);
+    setSectionGains (heldGains (fitGains (e, basis)));
     v.eq_ls_ms = v.eq_b1_ms = v.eq_b2_ms = v.eq_b3_ms = v.eq_hs_ms = 0;
 
     // High-pass, with the subsonic check.
@@ -239,34 +430,9 @@ void ChainSolver::eq ()
     }
     keepInRange ();
 
-    // Section notes: the largest smoothed deviation in each note range.
-    const std::array<float, 5> applied { v.eq_ls_g, v.eq_b1_g, v.eq_b2_g, v.eq_b3_g, v.eq_hs_g };
-    const std::array<float, 5> at { v.eq_ls_f, v.eq_b1_f, v.eq_b2_f, v.eq_b3_f, v.eq_hs_f };
-    const juce::String bellNames[3] = { "Low mids", "Mids", "Presence" };
-    for (size_t i = 0; i < 5; ++i)
-    {
-        if (applied[i] == 0.0f)
-            continue;
-        const double lo = i == 4 ? 7000.0 : sections[i].lo;
-        const double hi = i == 4 ? 16000.0 : sections[i].hi;
-        const int b = largest (smoothed, lo, hi);
-        const double dev = b >= 0 ? smoothed[(size_t)b] : 0.0;
-        const double around = b >= 0 ? centre (b) : lo;
-        const juce::String side = dev > 0.0 ? " above " : " below ";
-        if (i == 0)
-            note (kEq,
-                "Low end " + plainDb (dev) + side + targetName () + " around " + frequency (around) + ": low shelf "
-                    + signedDb (applied[i]) + " at " + frequency (at[i]) + ".");
-        else if (i == 4)
-            note (kEq,
-                "Top end " + juce::String (dev > 0.0 ? "brighter" : "darker") + " than " + targetName () + " by "
-                    + plainDb (dev) + " around " + frequency (around) + ": high shelf " + signedDb (applied[i]) + " at "
-                    + frequency (at[i]) + ".");
-        else
-            note (kEq,
-                bellNames[i - 1] + " " + plainDb (dev) + side + targetName () + " around " + frequency (around)
-                    + ": bell " + signedDb (applied[i]) + " at " + frequency (at[i]) + ".");
-    }
+    sectionNotesAt = result.notes.size ();
+    const auto sections = sectionNotes ();
+    result.notes.insert (result.notes.end (), sections.begin (), sections.end ());
 
     // Filter notes for the filters that play: a fit keeps the chain's own and
     // names its high-pass only (the low-pass notes give this build's reasons).
@@ -346,8 +512,7 @@ void ChainSolver::dynamicEq ()
         const double spikier = spread (i) - u;
         return spikier + std::min (0.5 * std::max ((double)A.bandRingP90[i] - 5.0, 0.0), std::max (spikier, 0.0));
     };
-    if (auto [b, score] = best (2000.0, 6300.0, harshness);
-        b >= 0 && score > (has (kTameHarshness) ? 2.0 : 3.0))
+    if (auto [b, score] = best (2000.0, 6300.0, harshness); b >= 0 && score > (has (kTameHarshness) ? 2.0 : 3.0))
         candidates.push_back ({ Candidate::harsh, score, dsp::dynBell, centre (b), 2.0,
             -std::min (halfDb (std::clamp (0.7 * score, 2.0, 5.0)), h), 2.0, 60.0, 12.0, score });
 

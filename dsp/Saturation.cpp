@@ -238,36 +238,59 @@ void Saturation::designSplit (double logHz) noexcept
 // Emphasis around the curve: a tilt (tone) and a per-type shelf drive one end of
 // the spectrum harder, their exact inverses after the curve restore the balance,
 // so only the curve's compression and harmonics remain.
-void Saturation::designEmphasis (int type, double tone) noexcept
+Biquad Saturation::tiltFilter (double tone, double fs) noexcept
 {
-    const double fs = sampleRate;
-
     const double tiltHz = std::min (0.45 * fs, 800.0);
     const double d = std::pow (10.0, 3.0 * (tone / 100.0) / 20.0);
     const double g = std::tan (kPi * tiltHz / fs);
-    tilt = firstOrder ((d + g / d) / (g + 1.0), (g / d - d) / (g + 1.0), (g - 1.0) / (g + 1.0));
+    return firstOrder ((d + g / d) / (g + 1.0), (g / d - d) / (g + 1.0), (g - 1.0) / (g + 1.0));
+}
 
+Biquad Saturation::emphasisFilter (int type, double fs) noexcept
+{
     if (type == tape)
     {
         const double m = std::pow (10.0, 5.0 / 20.0);
         const double o = std::tan (kPi * std::min (0.45 * fs, 3000.0) / fs);
-        emphasis = firstOrder ((o + m) / (o + 1.0), (o - m) / (o + 1.0), (o - 1.0) / (o + 1.0));
+        return firstOrder ((o + m) / (o + 1.0), (o - m) / (o + 1.0), (o - 1.0) / (o + 1.0));
     }
-    else if (type == transformer)
+    if (type == transformer)
     {
         const double r = std::pow (10.0, 4.0 / 20.0);
         const double o = std::tan (kPi * std::min (0.45 * fs, 120.0) / fs);
-        emphasis = firstOrder ((r * o + 1.0) / (o + 1.0), (r * o - 1.0) / (o + 1.0), (o - 1.0) / (o + 1.0));
+        return firstOrder ((r * o + 1.0) / (o + 1.0), (r * o - 1.0) / (o + 1.0), (o - 1.0) / (o + 1.0));
     }
-    else
-    {
-        emphasis = Biquad {};
-    }
+    return Biquad {};
+}
 
+Biquad Saturation::headBumpFilter (int type, double fs) noexcept
+{
+    return type == tape ? peakMatched (55.0, 0.8, 0.9, fs) : Biquad {};
+}
+
+double Saturation::driveEmphasisDb (int type, double tone, double freqHz, double fs) noexcept
+{
+    const double w = 2.0 * kPi * std::min (freqHz, 0.499 * fs) / fs;
+    return 10.0 * std::log10 (std::max (1.0e-30, biquadPower (tiltFilter (tone, fs), w) * biquadPower (emphasisFilter (type, fs), w)));
+}
+
+double Saturation::headBumpDb (int type, double freqHz, double fs) noexcept
+{
+    const double w = 2.0 * kPi * std::min (freqHz, 0.499 * fs) / fs;
+    return 10.0 * std::log10 (std::max (1.0e-30, biquadPower (headBumpFilter (type, fs), w)));
+}
+
+// Emphasis around the curve: a tilt (tone) and a per-type shelf drive one end of
+// the spectrum harder, their exact inverses after the curve restore the balance,
+// so only the curve's compression and harmonics remain.
+void Saturation::designEmphasis (int type, double tone) noexcept
+{
+    tilt = tiltFilter (tone, sampleRate);
+    emphasis = emphasisFilter (type, sampleRate);
     inverseTilt = invertBiquad (tilt);
     inverseEmphasis = invertBiquad (emphasis);
-    headBump = type == tape ? peakMatched (55.0, 0.8, 0.9, fs) : Biquad {};
-    dcBlocker = highPass1Matched (7.0, fs);
+    headBump = headBumpFilter (type, sampleRate);
+    dcBlocker = highPass1Matched (7.0, sampleRate);
 
     designedType = type;
     designedTone = tone;

@@ -44,7 +44,16 @@ public:
     // Pure; any thread (the editor draws the harmonics with it).
     static double shape (int type, double x) noexcept;
 
+    // How much harder than the rest the curve is driven at a frequency (the
+    // tone's tilt and the type's emphasis, dB), and the head bump after it (dB).
+    // Pure; any thread (the chain builder models the saturation with them).
+    static double driveEmphasisDb (int type, double tone, double freqHz, double sampleRate) noexcept;
+    static double headBumpDb (int type, double freqHz, double sampleRate) noexcept;
+
 private:
+    static Biquad tiltFilter (double tone, double sampleRate) noexcept;
+    static Biquad emphasisFilter (int type, double sampleRate) noexcept;
+    static Biquad headBumpFilter (int type, double sampleRate) noexcept;
     void designEmphasis (int type, double tone) noexcept;
     void designSplit (double logHz) noexcept;
     double processChunk (float* left, float* right, int n, int type) noexcept;

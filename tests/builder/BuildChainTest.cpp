@@ -319,6 +319,33 @@ TEST (BuildChain, RendersAllocateNothingPerSample)
         EXPECT_EQ (count (second, which), count (2 * second, which)) << which;
 }
 
+// A render of several modules shares them between two threads: the result is
+// the same bit for bit as the modules rendered one at a time, in order.
+TEST (BuildChain, RenderOfSeveralModulesEqualsOneAtATime)
+{
+    const auto& c = trackCase (TrackKind::balanced);
+    auto v = built (TrackKind::balanced, 1).values;
+    v.eq_on = v.de_on = v.rs_on = v.bc_on = v.mb_on = v.tr_on = v.sa_on = v.st_on = v.cl_on = true;
+    const int n = (int)c.track.left.size ();
+    for (auto [from, to] : { std::pair { 0, 9 }, { 0, 3 }, { 5, 8 } })
+    {
+        std::vector<float> left = c.track.left, right = c.track.right;
+        RenderResult single;
+        for (int m = from; m < to; ++m)
+        {
+            single = renderChain (v, left.data (), right.data (), n, c.track.sampleRate, 124.0f, m, m + 1);
+            left = single.left;
+            right = single.right;
+        }
+        const auto whole = renderChain (v, c.track.left.data (), c.track.right.data (), n, c.track.sampleRate, 124.0f, from, to);
+        ASSERT_EQ (whole.left.size (), left.size ());
+        EXPECT_EQ (std::memcmp (whole.left.data (), left.data (), left.size () * sizeof (float)), 0) << from << "-" << to;
+        EXPECT_EQ (std::memcmp (whole.right.data (), right.data (), right.size () * sizeof (float)), 0) << from << "-" << to;
+        EXPECT_EQ (whole.stats.loudness, single.stats.loudness);
+        EXPECT_EQ (whole.stats.truePeakDb, single.stats.truePeakDb);
+    }
+}
+
 // A build asked to stop gives nothing and returns after a few more checks, not
 // after its remaining renders; a stop check that never fires changes nothing.
 TEST (BuildChain, StopsWhenAskedAndOnlyThen)

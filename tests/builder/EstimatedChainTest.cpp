@@ -1,6 +1,7 @@
 #include "analysis/AnalyseTrack.h"
 #include "analysis/GenreTables.h"
 #include "builder/BuildChain.h"
+#include "builder/ChainChoices.h"
 #include "builder/ChainRun.h"
 #include "builder/NoteLookup.h"
 #include "builder/TestTracks.h"
@@ -54,16 +55,6 @@ const Track& track (TrackKind kind, double sampleRate = 48000.0)
         slot->analysis = analyseTrack (slot->audio, false);
     }
     return *slot;
-}
-
-ChainSettings choices (int genre, int style, int intensity, int recipes)
-{
-    ChainSettings cs;
-    cs.genre = genre;
-    cs.style = style;
-    cs.intensity = intensity;
-    cs.recipes = recipes;
-    return cs;
 }
 
 // A spread of genres, styles, intensities and recipe sets; each track takes

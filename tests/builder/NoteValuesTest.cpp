@@ -56,6 +56,7 @@ const std::vector<Rule>& rules ()
         { 0, "Mids ", { { "bell {} dB at {}.", { "eq_b2_g", "eq_b2_f" } } } },
         { 0, "Presence ", { { "bell {} dB at {}.", { "eq_b3_g", "eq_b3_f" } } } },
         { 0, "Top end ", { { "high shelf {} dB at {}.", { "eq_hs_g", "eq_hs_f" } } } },
+        { 0, "the EQ allows for what comes out", {} },
         { 0, "Strong energy below 30 Hz", { { "high-pass at {}.", { "eq_hp_f" } } } },
         { 0, "High-pass at ", { { "High-pass at {}", { "eq_hp_f" } }, { " ({} dB/oct)", { "eq_hp_sl" }, true } } },
         { 0, "low-pass at ", { { "low-pass at {}", { "eq_lp_f" } } } },

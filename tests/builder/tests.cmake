@@ -9,4 +9,7 @@ target_sources(vorlane_tests PRIVATE
     builder/NoteValuesTest.cpp
     builder/StartingChainTest.cpp
     builder/ResonanceListenTest.cpp
-    builder/LevelMathTest.cpp)
+    builder/LevelMathTest.cpp
+    builder/BisectionTest.cpp
+    builder/ToneThroughChainTest.cpp
+    builder/ShapedTracks.cpp)

@@ -1,0 +1,303 @@
+#include "builder/ChainSolver.h"
+
+#include "analysis/AnalyseTrack.h"
+#include "builder/ModuleNotes.h"
+#include "builder/NoteFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The EQ is solved from the analysis, but the modules after it move the balance
+// again: compressors weigh the loud moments' bands, saturation adds harmonics,
+// mono bass and widths change the sides. This step fits the EQ to the balance
+// that comes out of the whole chain.
+namespace vl::solver
+{
+
+using namespace notes;
+
+namespace
+{
+double meanOver (const Bands& x, double lo, double hi)
+{
+    double sum = 0.0;
+    int count = 0;
+    forBands (lo, hi,
+        [&] (int b)
+        {
+            sum += x[(size_t)b];
+            ++count;
+        });
+    return sum / std::max (1, count);
+}
+} // namespace
+
+void ChainSolver::retuneThresholds (const Bands& change)
+{
+    if (!withCapture ())
+    {
+        // The estimates follow the EQ through the tone they hear.
+        toneGainsMade.reset ();
+        peakBeforeClipper.reset ();
+        for (auto& gain : bandGainBeat)
+            gain.reset ();
+        if (v.bc_on)
+        {
+            busThresholdSolved = estimateBusThreshold (busTarget);
+            v.bc_thr = roundTo (busThresholdSolved, 0.1);
+            keepInRange ();
+            busGainBeat = estimatedBusGain ();
+        }
+        if (v.mb_on)
+        {
+            const auto thresholds = estimateBandThresholds (bandAims);
+            for (int n = 0; n < 3; ++n)
+                if (bandAims[(size_t)n] >= 0.0)
+                    mbBand (v, n).thr = thresholds[(size_t)n];
+        }
+        keepInRange ();
+        return;
+    }
+
+    // A detector hears the EQ's change as the power-weighted change over its
+    // bands of the spectrum after the EQ as it was: its threshold moves that
+    // much, so it reduces as much as it was solved to.
+    const auto now = toneResponse (), cut = cutResponse ();
+    const auto shift = [&] (auto&& weight)
+    {
+        double before = 0.0, after = 0.0;
+        for (int b = 0; b < kNumBands; ++b)
+        {
+            const double p
+                = powerOf (A.bandLevel[b] + now[(size_t)b] - change[(size_t)b] + cut[(size_t)b]) * weight (centre (b));
+            before += p;
+            after += p * powerOf (change[(size_t)b]);
+        }
+        return before > 0.0 ? 10.0 * std::log10 (std::max (after, 1.0e-30) / before) : 0.0;
+    };
+    if (v.bc_on)
+    {
+        busThresholdSolved += shift ([&] (double f) { return v.bc_sc > 20.5f ? highPass2Power (f, v.bc_sc) : 1.0; });
+        v.bc_thr = roundTo (busThresholdSolved, 0.1);
+    }
+    if (v.mb_on)
+    {
+        const double x2 = v.mb_x2, x1 = std::min (v.mb_x1, 0.5f * v.mb_x2);
+        for (int n = 0; n < 3; ++n)
+        {
+            if (bandAims[(size_t)n] < 0.0)
+                continue;
+            bandThresholdSolved[(size_t)n] += shift (
+                [&] (double f)
+                {
+                    return n == 0 ? lr4LowPower (f, x1)
+                                  : (n == 1 ? lr4HighPower (f, x1) * lr4LowPower (f, x2) : lr4HighPower (f, x2));
+                });
+            mbBand (v, n).thr = std::max (roundTo (bandThresholdSolved[(size_t)n], 0.5), -50.0f);
+        }
+    }
+    keepInRange ();
+}
+
+std::array<Bands, kToneSections> ChainSolver::sectionSlopes () const
+{
+    std::array<Bands, kToneSections> slope {};
+    for (size_t i = 0; i < kToneSections; ++i)
+        slope[i] = balanceOf (basis[i]);
+    return slope;
+}
+
+Bands ChainSolver::balanceThroughEq () const
+{
+    Bands x = smoothed;
+    const auto slope = sectionSlopes ();
+    const auto gains = sectionGains ();
+    for (size_t i = 0; i < kToneSections; ++i)
+        for (size_t b = 0; b < kNumBands; ++b)
+            x[b] += slope[i][b] * gains[i];
+    return x;
+}
+
+bool ChainSolver::balanceThroughChain (Bands& heard)
+{
+    const auto audio = audioOf (chainOutput ());
+    TrackAnalysis measured;
+    if (stopped () || !measureLongTermSpectrum (audio.left, audio.right, audio.n, fs, measured))
+        return false;
+    Bands levels {};
+    std::copy (std::begin (measured.bandLevel), std::end (measured.bandLevel), levels.begin ());
+    heard = deviationOf (levels, cutResponse ());
+    return true;
+}
+
+Bands ChainSolver::saturationTilt ()
+{
+    const auto& tone = toneGains ();
+    Bands levels {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        levels[b] = A.bandP98[b] + tone.mean[b];
+    return balanceOf (saturationTiltDb (clampToRanges (v), levels, A.envelopeFull, fs));
+}
+
+void ChainSolver::reconsiderTone (const Bands& after)
+{
+    if (fit || !v.sa_on)
+        return;
+    const double top = meanOver (excessOf (after), 5000.0, 12500.0);
+    if ((saturationTop < -3.0 && top > 0.0) || (saturationTop > 3.0 && top < 0.0))
+        v.sa_tone = (float)saturationTone (0.0);
+}
+
+bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
+{
+    const auto before = v;
+    // The deviation the EQ faces: what comes out, with its sections taken out.
+    Bands bare = heard;
+    {
+        const auto slope = sectionSlopes ();
+        const auto gains = sectionGains ();
+        for (size_t i = 0; i < kToneSections; ++i)
+            for (size_t b = 0; b < kNumBands; ++b)
+                bare[b] -= slope[i][b] * gains[i];
+    }
+    const auto response = toneResponse ();
+    if (moveBells)
+        placeSections (excessOf (bare));
+    const auto slope = sectionSlopes ();
+    auto fitted = fitGainsToZones (bare, slope);
+    if (!moveBells)
+    {
+        // From the analysis alone: the first solve again with the modelled
+        // colour, its cuts deepened as far as the dead zones ask. A deeper cut
+        // lowers the peaks the estimate cannot check against a render; a boost
+        // or a turned section is left to the first solve's least squares.
+        const auto first = fitGains (excessOf (bare), basis);
+        for (size_t i = 0; i < kToneSections; ++i)
+            fitted[i] = first[i] < 0.0 ? std::min (fitted[i], first[i]) : first[i];
+    }
+    const auto gains = heldGains (fitted);
+    setSectionGains (gains);
+    Bands after = bare;
+    for (size_t i = 0; i < kToneSections; ++i)
+        for (size_t b = 0; b < kNumBands; ++b)
+            after[b] += slope[i][b] * gains[i];
+    reconsiderTone (after);
+    keepInRange ();
+    if (v == before)
+        return false;
+
+    Bands change = toneResponse ();
+    for (size_t b = 0; b < kNumBands; ++b)
+        change[b] -= response[b];
+    retuneThresholds (change);
+    if (withCapture ())
+        dropRenders ();
+    if (v.cl_on)
+        solveClipperCeiling ();
+    return true;
+}
+
+// After the clipper, before the output gain: the EQ refitted to the balance the
+// whole chain leaves, its own high- and low-pass left out as in the first solve.
+// With the capture: the chain's render measured as LISTEN measures the input,
+// and Gauss-Newton steps of the least squares that count only what lies beyond
+// the dead zones, the bells moved to where the excess now is; each refit is
+// rendered and measured again, and one that comes out further from the target
+// than the chain before it gives way to that chain. Without it: the first solve
+// again with the saturation's modelled tilt added to the analysis.
+void ChainSolver::toneThroughChain ()
+{
+    if (!v.eq_on)
+        return;
+    const auto openGains = sectionGains ();
+    const auto openSections = sectionFreq;
+    const float openTone = v.sa_tone;
+    Bands heard {};
+
+    if (!withCapture ())
+    {
+        if (!v.sa_on)
+            return;
+        heard = balanceThroughEq ();
+        const auto tilt = saturationTilt ();
+        for (size_t b = 0; b < kNumBands; ++b)
+            heard[b] += tilt[b];
+        if (!refitEq (heard, false))
+            return;
+        heard = balanceThroughEq ();
+        for (size_t b = 0; b < kNumBands; ++b)
+            heard[b] += tilt[b];
+    }
+    else
+    {
+        if (!balanceThroughChain (heard))
+            return;
+        struct Chain
+        {
+            ParamSet values;
+            SectionValues sections;
+            double busThreshold;
+            std::array<double, 3> bandThresholds;
+            RenderResult output;
+            Bands heard;
+            double cost;
+        };
+        const auto keep = [&]
+        {
+            return Chain { v, sectionFreq, busThresholdSolved, bandThresholdSolved, chainOutputAudio, heard,
+                zoneCost (heard, sectionGains ()) };
+        };
+        Chain best = keep ();
+        for (int pass = 0; pass < kChainPasses; ++pass)
+        {
+            if (!refitEq (best.heard, true) || !balanceThroughChain (heard))
+                break;
+            if (zoneCost (heard, sectionGains ()) > best.cost)
+            {
+                v = best.values;
+                sectionFreq = best.sections;
+                setBasis ();
+                busThresholdSolved = best.busThreshold;
+                bandThresholdSolved = best.bandThresholds;
+                chainOutputAudio = std::move (best.output);
+                chainOutputDone = true;
+                heard = best.heard;
+                break;
+            }
+            best = keep ();
+        }
+        if (stopped ())
+            return;
+    }
+
+    // The notes say what is applied, and what the later modules did to the
+    // balance the EQ alone would leave.
+    if (sectionGains () != openGains || sectionFreq != openSections)
+    {
+        size_t openNotes = 0;
+        for (double g : openGains)
+            openNotes += g != 0.0 ? 1 : 0;
+        auto notes = sectionNotes ();
+        Bands colour = balanceThroughEq ();
+        for (size_t b = 0; b < kNumBands; ++b)
+            colour[b] = heard[b] - colour[b];
+        if (const int at = largest (colour, 30.0, 16000.0); at >= 0)
+        {
+            const double c = colour[(size_t)at];
+            notes.push_back ({ kEq,
+                juce::String (withCapture () ? "Heard through the whole chain, the modules after the EQ "
+                                             : "The saturation is expected to ")
+                    + (c > 0.0 ? "lift" : "lower") + " the balance " + plainDb (c) + " around "
+                    + frequency (centre (at)) + ": the EQ allows for what comes out." });
+        }
+        const auto at = result.notes.begin () + (long)sectionNotesAt;
+        result.notes.erase (at, at + (long)openNotes);
+        result.notes.insert (result.notes.begin () + (long)sectionNotesAt, notes.begin (), notes.end ());
+    }
+    if (v.sa_tone != openTone)
+        for (auto& n : result.notes)
+            if (n.module == kSaturation)
+                n.text = saturationNote (v, density < 1.0);
+}
+
+} // namespace vl::solver
