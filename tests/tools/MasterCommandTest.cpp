@@ -69,6 +69,7 @@ TEST_P (MasterCommand, WrittenFilePeaksAtTheModesTarget)
     const auto line = juce::StringArray::fromLines (printed).joinIntoString ("\n").fromFirstOccurrenceOf ("output:", false, false);
     const double shown = line.fromFirstOccurrenceOf ("LUFS integrated,", false, false).getDoubleValue();
     EXPECT_NEAR (shown, peak, 0.06) << printed;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "input and output, no temporary file left";
 
     folder.deleteRecursively();
 }
