@@ -52,7 +52,7 @@ bool planAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, c
 
 FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan)
 {
-    return { asked, plan.solved, plan.limiter, plan.reduction, plan.inputLufs, plan.heavy, plan.gentleLufs };
+    return { asked, plan.solved, plan.limiter, plan.reduction, plan.inputLufs, plan.heavy, plan.gentleLufs, plan.bound };
 }
 } // namespace
 
@@ -156,6 +156,24 @@ juce::String finishingLine (const FinishingRecord& f, bool replayed)
          + notes::plainDb (f.reduction.averageDb) + " on average)";
 }
 
+namespace
+{
+// Why a plan stopped under its target: ", where more gain makes it no louder".
+juce::String heldBy (PlanBound bound)
+{
+    switch (bound)
+    {
+        case PlanBound::gain: return ", with the most gain finishing gives (" + notes::signedDb (kMaxPlanGainDb) + ")";
+        case PlanBound::averageReduction:
+            return ", where more gain would take over " + notes::plainDb (kMaxAverageReductionDb) + " of limiting on average";
+        case PlanBound::peakReduction: return ", where more gain would take over " + notes::plainDb (kMaxPeakReductionDb) + " off the peaks";
+        case PlanBound::noLouder: return ", where more gain makes it no louder";
+        case PlanBound::none: break;
+    }
+    return {};
+}
+} // namespace
+
 std::optional<juce::String> finishingNote (const FinishingRecord& f, const ProgrammeMeasurement& written)
 {
     const auto ceiling = notes::x1 (f.asked.target.ceilingDb) + " dBTP";
@@ -166,12 +184,19 @@ std::optional<juce::String> finishingNote (const FinishingRecord& f, const Progr
         return {};
 
     const auto target = notes::x1 (f.asked.target.lufs) + " LUFS";
-    juce::String text = reached ? "Reaching " + target + " under " + ceiling
-                                : "Finishing could not reach " + target + " under " + ceiling + " (it lands at "
-                                      + notes::x1 (written.lufsIntegrated) + " LUFS), and";
-    text << " took " << (f.heavy ? "heavy " : "") << "limiting: up to " << notes::plainDb (f.reduction.maxDb)
-         << " of peak reduction (" << notes::plainDb (f.reduction.averageDb) << " on average), "
-         << notes::plainDb (f.asked.target.ceilingDb - written.lufsIntegrated) << " from the loudness to the ceiling.";
+    const auto limiting = "limiting: up to " + notes::plainDb (f.reduction.maxDb) + " of peak reduction ("
+                        + notes::plainDb (f.reduction.averageDb) + " on average), "
+                        + notes::plainDb (f.asked.target.ceilingDb - written.lufsIntegrated) + " from the loudness to the ceiling.";
+    juce::String text;
+    if (reached)
+        text << "Reaching " << target << " under " << ceiling << " took heavy " << limiting;
+    else
+    {
+        text << "Finishing could not reach " << target << " under " << ceiling << ": it lands at "
+             << notes::x1 (written.lufsIntegrated) << " LUFS" << heldBy (f.bound) << ".";
+        if (f.reduction.maxDb > 0.0)
+            text << " It took " << (f.heavy ? "heavy " : "") << limiting;
+    }
     if (f.heavy)
         text << " A target of " << notes::x1 (f.gentleLufs) << " LUFS would not need it.";
     return text;

@@ -54,6 +54,7 @@ struct FinishingRecord
     double inputLufs = -100.0;    // the chain's output, before finishing
     bool heavy = false;           // LoudnessPlan::heavy, and its gentler target
     double gentleLufs = 0.0;
+    PlanBound bound = PlanBound::none; // what held the plan under the target, if anything
 };
 
 // How a delivery finishes the chain's output: not at all, to a target by a
@@ -88,7 +89,8 @@ bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chai
 juce::String finishingLine (const FinishingRecord& f, bool replayed);
 
 // The note for heavy limiting (how much it took, and a target that would not
-// need it) or for a target out of reach, when either applies.
+// need it) or for a target out of reach (where it landed, and what held it
+// there), when either applies.
 std::optional<juce::String> finishingNote (const FinishingRecord& f, const ProgrammeMeasurement& written);
 
 } // namespace vl::cli

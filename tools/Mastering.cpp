@@ -217,7 +217,8 @@ public:
     {
         stage = stageName;
         // Delivered again (OUTPUT lowered), the first match is kept: the same filter, scaled.
-        const MatchRequest match { options.match, outcome.match };
+        const auto params = processor.getCurrentParamSet();
+        const MatchRequest match { options.match, outcome.match, params.st_on ? (double) params.st_mono : 0.0 };
         DeliveryRecords records;
         if (! deliverRender (chain, chainOutput, outputGainDb (processor), match, { options.finishing, {} }, tries, records,
                              progress(), outcome.error))

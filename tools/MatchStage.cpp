@@ -161,7 +161,7 @@ bool recordMatch (const MatchRequest& request, const MatchAnalysis* chain, Match
                 error = "the chain's output " + why;
                 return false;
             }
-            const auto design = designMatch (chain->passages, reference.analysis.passages, setup->percent);
+            const auto design = designMatch (chain->passages, reference.analysis.passages, setup->percent, request.monoBelowHz);
             record.percent = setup->percent;
             record.curve = design.curve;
             record.neutralGainDb = design.neutralGainDb;

@@ -55,11 +55,13 @@ struct MatchRecord
 
 // How a delivery matches: not at all, by a new design toward `setup`'s
 // reference, or with a record's curve again (`setup`, if also given, only
-// measures how near the result came).
+// measures how near the result came). A new design never raises side below
+// `monoBelowHz`, the chain's mono frequency (0: the chain keeps no mono bass).
 struct MatchRequest
 {
     const MatchSetup* setup = nullptr;
     std::optional<MatchRecord> replay;
+    double monoBelowHz = 0.0;
 
     bool wanted() const noexcept { return setup != nullptr || replay.has_value(); }
 };

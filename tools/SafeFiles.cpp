@@ -46,6 +46,17 @@ bool writeAtomically (const juce::File& target, juce::String& error,
     return pending.commit (error);
 }
 
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! makeFolder (parent))
+        return false;
+    // Its parent is there, so this is one mkdir: it fails on a folder made since the check.
+    return folder.createDirectory().wasOk() || folder.isDirectory();
+}
+
 bool isSameFile (const juce::File& input, const juce::File& output)
 {
     if (input == output)

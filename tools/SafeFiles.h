@@ -36,6 +36,11 @@ bool canWrite (const juce::File& target, juce::String& error);
 bool writeAtomically (const juce::File& target, juce::String& error,
                       const std::function<juce::String (const juce::File& temporary)>& write);
 
+// Makes `folder` and any folder on its path that is missing, as `mkdir -p`
+// does: one that another process makes at the same moment (batches started
+// together on one output folder) counts as made. False if it cannot be made.
+bool makeFolder (const juce::File& folder);
+
 // The same file, also through links to it or to a folder on its path: writing
 // `output` would replace `input`.
 bool isSameFile (const juce::File& input, const juce::File& output);
