@@ -5,6 +5,10 @@
 
 #include <algorithm>
 
+#if ! JUCE_WINDOWS
+#include <sys/stat.h>
+#endif
+
 namespace vl
 {
 
@@ -24,6 +28,17 @@ bool isReservedDeviceName (const juce::String& name)
         return true;
     return base.length() == 4 && (base.startsWith ("COM") || base.startsWith ("LPT"))
            && base.getLastCharacter() >= '1' && base.getLastCharacter() <= '9';
+}
+
+// A FIFO or device named like a preset would block whoever opens it.
+bool isPlainFile (const juce::File& file)
+{
+#if JUCE_WINDOWS
+    return file.existsAsFile();
+#else
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+#endif
 }
 
 juce::String cutToBytes (const juce::String& text, int maxBytes)
@@ -135,7 +150,7 @@ bool writePresetFile (const juce::File& file, const juce::String& name, const ju
 
 juce::ValueTree readPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > (juce::int64) kPresetLimits.maxBytes)
+    if (! isPlainFile (file) || file.getSize() > (juce::int64) kPresetLimits.maxBytes)
         return {};
 
     juce::FileInputStream in (file);

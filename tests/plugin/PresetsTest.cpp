@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -189,6 +197,33 @@ TEST_F (PresetsTest, ListsOnlyWhatLoads)
         EXPECT_EQ (listed.contains (name), processor.loadPreset (name)) << name;
     }
 }
+
+#if ! JUCE_WINDOWS
+// A FIFO named like a preset blocks whoever opens it until a writer comes: the
+// list and the loader see it is not a file and never open it.
+TEST_F (PresetsTest, APipeNamedLikeAPresetIsNeverOpened)
+{
+    ASSERT_TRUE (processor.savePreset ("Good"));
+    const auto pipe = presets().getChildFile ("Pipe.vorlane");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Lets a reader that did open it go after 3 s, so a failing test ends.
+    std::atomic<bool> done { false };
+    std::thread writer ([&] {
+        for (int waited = 0; ! done && waited < 3000; waited += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        while (! done)
+            if (const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ (processor.listPresets(), juce::StringArray ("Good"));
+    EXPECT_FALSE (processor.loadPreset ("Pipe"));
+    EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (1));
+    done = true;
+    writer.join();
+}
+#endif
 
 // A catalogue keeps each file's verdict, yet follows files that change: one put
 // right is listed at the next scan, one damaged is dropped.

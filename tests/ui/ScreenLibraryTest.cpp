@@ -233,9 +233,10 @@ TEST_F (ScreenLibrary, FolderPathNeverReachesAShell)
 #endif
 
 #if JUCE_LINUX
-// A folder that stalls (here a FIFO named like a preset, which blocks whoever
-// opens it until a writer comes, as a synced or network folder can) never stalls
-// the face: the scan waits on the lister's thread, and the screen may close meanwhile.
+// A folder with a FIFO named like a preset (which would block whoever opened it
+// until a writer came, as a synced or network folder can stall) never stalls the
+// face: the list passes it by, the scan runs on the lister's thread, and the
+// screen may close meanwhile.
 TEST_F (ScreenLibrary, AStalledFolderNeverStallsTheFace)
 {
     ASSERT_TRUE (processor.savePreset ("Good"));
