@@ -343,6 +343,13 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
         if (! captureAndWait (processor, *reference, (int) (from * reference->getSampleRate()), hooks.progress,
                               "learning the reference", outcome.error))
             return outcome;
+        // The plug-in's note would be replaced by LISTEN's: the genre's target
+        // would stand in for the reference unsaid.
+        if (! processor.isReferenceLearned())
+        {
+            outcome.error = "--reference: not enough signal to learn a reference (it needs 6 s of sound)";
+            return outcome;
+        }
     }
 
     if (! listenTo (processor, input, outcome.listenFromSeconds, outcome.error, hooks.progress))

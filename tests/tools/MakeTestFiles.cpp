@@ -61,14 +61,20 @@ int main (int argc, char* argv[])
     folder.createDirectory();
 
     const auto demo = vl::cli::makeDemoTrack (48000.0, 10.0);
-    juce::AudioBuffer<float> three (3, demo.getNumSamples()), mono (1, demo.getNumSamples()), none (2, 0);
+    juce::AudioBuffer<float> three (3, demo.getNumSamples()), mono (1, demo.getNumSamples()), none (2, 0),
+        silent (2, demo.getNumSamples()), second (2, 48000);
+    silent.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        second.copyFrom (ch, 0, demo, ch, 0, second.getNumSamples());
     for (int ch = 0; ch < 3; ++ch)
         three.copyFrom (ch, 0, demo, ch % 2, 0, demo.getNumSamples());
     mono.copyFrom (0, 0, demo, 0, 0, demo.getNumSamples());
 
     const auto truncated = folder.getChildFile ("truncated.wav");
     bool ok = write (folder.getChildFile ("three-channels.wav"), three) && write (folder.getChildFile ("mono.wav"), mono)
-           && write (folder.getChildFile ("no-audio.wav"), none) && write (truncated, demo)
+           && write (folder.getChildFile ("no-audio.wav"), none) && write (folder.getChildFile ("silent.wav"), silent)
+           && write (folder.getChildFile ("one-second.wav"), second)
+           && write (truncated, demo)
            && folder.getChildFile ("empty.wav").replaceWithText ({});
 
     // 30 s whose last 10 s are 6 dB louder: LISTEN from 0 s never hears them.

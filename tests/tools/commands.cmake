@@ -86,6 +86,9 @@ vorlane_cli_files_failure(three_channels "three-channels.wav has 3 channels; onl
 vorlane_cli_files_failure(empty_file "empty.wav: the file is empty" render files/empty.wav never-written.wav)
 vorlane_cli_files_failure(truncated "truncated.wav is truncated: its header promises 10.0 s, the file holds at most 1.0 s" master files/truncated.wav never-written.wav)
 vorlane_cli_files_failure(no_audio "no-audio.wav holds no audio" meter files/no-audio.wav)
+# A reference it cannot learn would leave the genre's target in its place, unsaid.
+vorlane_cli_files_failure(silent_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/silent.wav)
+vorlane_cli_files_failure(short_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/one-second.wav)
 vorlane_cli_failure(output_folder_missing "never-written.wav: no such folder" master demo/demo-input.wav no-such-folder/never-written.wav)
 vorlane_cli_failure(screenshot_folder_missing "shot.png: no such folder" screenshot no-such-folder/shot.png)
 vorlane_cli_failure(master_over_input "refusing to write over the input" master demo/demo-input.wav demo/demo-input.wav)
