@@ -54,6 +54,7 @@ vorlane_cli_failure(unknown_command "unknown command 'frob'" frob)
 vorlane_cli_failure(analyse_too_short "Not enough signal to listen to" analyse demo/demo-input.wav --from 20)
 vorlane_cli_failure(analyse_bad_seconds "--seconds needs a number of seconds" analyse demo/demo-input.wav --seconds 3)
 vorlane_cli_failure(master_too_short "Not enough signal to listen to" master demo/demo-input.wav never-written.wav --listen-from 20)
+vorlane_cli_failure(master_listen_past_end "--listen-from 30.0 s is past the end of the input (24.0 s)" master demo/demo-input.wav never-written.wav --listen-from 30)
 vorlane_cli_failure(master_unknown_genre "unknown name 'polka'" master demo/demo-input.wav never-written.wav --genre polka)
 
 # The chain travels as the plug-in's state or as a preset file: rendering the
