@@ -98,6 +98,7 @@ vorlane_cli_failure(report_over_input "refusing to write over the input" master 
 vorlane_cli_failure(bad_bits "--bits needs 16, 24 or 32f, got '20'" render demo/demo-input.wav never-written.wav --bits 20)
 vorlane_cli_failure(bad_format "--format needs wav or flac" render demo/demo-input.wav never-written.wav --format mp3)
 vorlane_cli_failure(format_extension "FLAC files end in .flac" render demo/demo-input.wav never-written.wav --format flac)
+vorlane_cli_failure(unknown_extension "never-written.mp3: vorlane writes WAV or FLAC; name the output .wav or .flac" master demo/demo-input.wav never-written.mp3)
 vorlane_cli_failure(flac_float "FLAC holds 16 or 24 bits" render demo/demo-input.wav never-written.flac --bits 32f)
 vorlane_cli_failure(bad_rate "--rate needs a whole number from 8000 to 384000" render demo/demo-input.wav never-written.wav --rate 44.1k)
 vorlane_cli_failure(batch_report "--report names one file" master demo/demo-input.wav --out-dir batch-never --report r.json)
