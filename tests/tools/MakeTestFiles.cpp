@@ -5,14 +5,16 @@
 #include "tools/DemoTrack.h"
 
 #include <cmath>
+#include <limits>
 #include <iostream>
 
 namespace
 {
-bool write (const juce::File& file, const juce::AudioBuffer<float>& audio)
+bool write (const juce::File& file, const juce::AudioBuffer<float>& audio,
+            vl::cli::SampleBits bits = vl::cli::SampleBits::int24)
 {
     juce::String error;
-    if (vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, vl::cli::SampleBits::int24, error))
+    if (vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, bits, error))
         return true;
     std::cerr << error << std::endl;
     return false;
@@ -86,6 +88,14 @@ int main (int argc, char* argv[])
             louderAtTheEnd.addSample (ch, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 560.0 * i / 48000.0));
     louderAtTheEnd.applyGain (0, 48000 * 20, 0.5f);
     ok = ok && write (folder.getChildFile ("louder-at-the-end.wav"), louderAtTheEnd);
+
+    // A float file from a faulty render: NaN bursts every 3 s and an infinity.
+    auto nonFinite = demo;
+    for (int start = 0; start < nonFinite.getNumSamples(); start += 48000 * 3)
+        for (int i = start; i < std::min (start + 200, nonFinite.getNumSamples()); ++i)
+            nonFinite.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+    nonFinite.setSample (1, 1000, std::numeric_limits<float>::infinity());
+    ok = ok && write (folder.getChildFile ("non-finite.wav"), nonFinite, vl::cli::SampleBits::float32);
 
     // A copy or download that stopped after the first second.
     juce::FileOutputStream cut (truncated);

@@ -120,6 +120,11 @@ vorlane_cli_test(meter_json ARGS meter demo/demo-output.wav --json DEPENDS cli.d
     MATCHES "\"lufsIntegrated\": -[0-9.]+,.*\"loudnessRange\": [0-9.]+,.*\"truePeakDb\": -[0-9.]+,.*\"truePeakDbPerChannel\": \\[.*\"samplePeakDb\": -[0-9.]+,.*\"maxMomentary\": -[0-9.]+,.*\"maxShortTerm\": -[0-9.]+,.*\"normaliserGainDb\": [0-9.]+,.*\"seconds\": 24\\.0,.*\"sampleRate\": 48000\\.0,.*\"file\": \"demo/demo-output.wav\"")
 vorlane_cli_test(meter_mono ARGS meter files/mono.wav --json DEPENDS cli.demo MATCHES "\"truePeakDbPerChannel\": \\[[ \n]*-[0-9.]+[ \n]*\\],.*\"channels\": 1")
 set_tests_properties(cli.meter_mono PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
+# NaN and infinity in a file count as silence, as the plug-in takes them, and are named.
+vorlane_cli_test(meter_non_finite ARGS meter files/non-finite.wav
+    MATCHES "integrated +-[1-3][0-9]\\.[0-9] LUFS.*true peak +-[0-9.]+ dBTP.*damaged +801 samples NaN or infinite, measured as silence")
+vorlane_cli_test(analyse_non_finite ARGS analyse files/non-finite.wav MATCHES "integrated +-[1-3][0-9]\\.[0-9] LUFS")
+set_tests_properties(cli.meter_non_finite cli.analyse_non_finite PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
 
 # Batches go on past a bad file, report it at the end and exit with code 1.
 add_test(NAME cli.meter_batch
