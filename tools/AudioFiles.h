@@ -68,7 +68,6 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 // Seconds of audio in a file by its header; 0 for one that cannot be opened.
 double lengthInSeconds (const juce::File& file);
 
-// A file opened and checked as openAudioFile does, read as it is needed.
 // Samples [start, start + n) of `reader` into `into` from its sample 0, a
 // mono file's into the first channel alone; NaN and infinity come out as
 // silence, as the plug-in takes them, and are added to `nonFinite`. False when
@@ -76,6 +75,7 @@ double lengthInSeconds (const juce::File& file);
 bool readFinite (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& into, juce::int64 start, int n,
                  juce::int64& nonFinite);
 
+// A file opened and checked as openAudioFile does, read as it is needed.
 class FileInput : public AudioInput
 {
 public:
