@@ -24,6 +24,7 @@ struct ProgrammeMeasurement
     int numChannels = 0;
     double seconds = 0.0;
     double sampleRate = 0.0;
+    std::int64_t nonFiniteSamples = 0; // NaN or infinite in the file, measured as silence (set by the file's reader)
 };
 
 // Measures a whole programme fed in chunks of any length: ProgrammeLoudness,

@@ -5,6 +5,7 @@
 #include "core/ParamTable.h"
 #include "core/ParameterLayout.h"
 #include "core/PeakTargets.h"
+#include "dsp/NonFinite.h"
 
 #include <cmath>
 
@@ -21,13 +22,6 @@ constexpr float kMaxOutputDb = 24.0f;
 // Scratch channels: the duplicate right channel of a mono bus; the chunk's
 // input delayed by the chain's latency.
 constexpr int kMonoRight = 0, kDryLeft = 1, kDryRight = 2, kScratchChannels = 3;
-
-void replaceNonFinite (float* x, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-        if (! std::isfinite (x[i]))
-            x[i] = 0.0f;
-}
 } // namespace
 
 VorlaneProcessor::VorlaneProcessor()
@@ -151,12 +145,11 @@ void VorlaneProcessor::startChunk (Chunk& c) noexcept
     float* const right = c.right;
     const int n = c.numSamples;
 
-    // One NaN or infinity from upstream would otherwise poison every filter state.
-    replaceNonFinite (left, n);
+    vl::dsp::replaceNonFinite (left, n);
     if (c.mono)
         std::copy (left, left + n, right);
     else
-        replaceNonFinite (right, n);
+        vl::dsp::replaceNonFinite (right, n);
 
     refreshLiveParams();
     c.params = live;

@@ -1,5 +1,6 @@
 #include "tools/AudioFiles.h"
 
+#include "dsp/NonFinite.h"
 #include "tools/SafeFiles.h"
 
 #include <cmath>
@@ -109,9 +110,20 @@ bool FileInput::open (const juce::File& f, juce::String& error)
     return true;
 }
 
+bool readFinite (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& into, juce::int64 start, int n,
+                 juce::int64& nonFinite)
+{
+    const int channels = (int) reader.numChannels;
+    if (! reader.read (&into, 0, n, start, true, channels > 1))
+        return false;
+    for (int ch = 0; ch < std::min (channels, into.getNumChannels()); ++ch)
+        nonFinite += vl::dsp::replaceNonFinite (into.getWritePointer (ch), n);
+    return true;
+}
+
 bool FileInput::read (juce::AudioBuffer<float>& into, int start, int n, juce::String& error)
 {
-    if (reader == nullptr || ! reader->read (&into, 0, n, start, true, channels > 1))
+    if (reader == nullptr || ! readFinite (*reader, into, start, n, nonFinite))
     {
         error = "cannot read the audio of " + file.getFullPathName();
         return false;

@@ -68,6 +68,13 @@ std::unique_ptr<juce::AudioFormatReader> openAudioFile (const juce::File& file, 
 // Seconds of audio in a file by its header; 0 for one that cannot be opened.
 double lengthInSeconds (const juce::File& file);
 
+// Samples [start, start + n) of `reader` into `into` from its sample 0, a
+// mono file's into the first channel alone; NaN and infinity come out as
+// silence, as the plug-in takes them, and are added to `nonFinite`. False when
+// the file cannot be read.
+bool readFinite (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& into, juce::int64 start, int n,
+                 juce::int64& nonFinite);
+
 // A file opened and checked as openAudioFile does, read as it is needed.
 class FileInput : public AudioInput
 {
@@ -80,12 +87,15 @@ public:
     double getSampleRate() const override { return sampleRate; }
     bool read (juce::AudioBuffer<float>& into, int start, int n, juce::String& error) override;
     void close() override { reader.reset(); }
+    // NaN and infinite samples read so far, each read as silence.
+    juce::int64 getNonFiniteSamples() const noexcept { return nonFinite; }
 
 private:
     juce::File file;
     std::unique_ptr<juce::AudioFormatReader> reader;
     int channels = 0, length = 0;
     double sampleRate = 0.0;
+    juce::int64 nonFinite = 0;
 };
 
 // Reads a whole file (checked as openAudioFile does). False with a reason on failure.

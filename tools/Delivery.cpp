@@ -33,7 +33,13 @@ juce::var Delivery::toVar() const
 bool parseDelivery (const CommandLine& cl, const juce::String& output, Delivery& result, juce::String& error)
 {
     const auto outputExtension = juce::File::createFileWithoutCheckingPath (output).getFileExtension().toLowerCase();
-    if (const auto format = cl.last ("--format").trim().toLowerCase(); format.isNotEmpty())
+    const auto format = cl.last ("--format").trim().toLowerCase();
+    if (output.isNotEmpty() && format.isEmpty() && outputExtension != ".wav" && outputExtension != ".flac")
+    {
+        error = output + ": vorlane writes WAV or FLAC; name the output .wav or .flac";
+        return false;
+    }
+    if (format.isNotEmpty())
     {
         if (format != "wav" && format != "flac")
         {

@@ -97,6 +97,13 @@ private:
 // given), the tempo's spectral flux on a second thread.
 bool scanInput (AudioInput& input, const MasterOptions& options, MasterOutcome& outcome)
 {
+    const double seconds = input.getLength() / input.getSampleRate();
+    if (options.listenFromSeconds.has_value() && *options.listenFromSeconds >= seconds)
+    {
+        outcome.error = "--listen-from " + juce::String (*options.listenFromSeconds, 1) + " s is past the end of the input ("
+                      + juce::String (seconds, 1) + " s)";
+        return false;
+    }
     const bool findTempo = ! options.bpm.has_value(), findLoudest = ! options.listenFromSeconds.has_value();
     outcome.tempo = { options.bpm.value_or (kFallbackBpm), Tempo::Source::given };
     outcome.listenFromSeconds = options.listenFromSeconds.value_or (0.0);
@@ -343,6 +350,13 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
         if (! captureAndWait (processor, *reference, (int) (from * reference->getSampleRate()), hooks.progress,
                               "learning the reference", outcome.error))
             return outcome;
+        // The plug-in's note would be replaced by LISTEN's: the genre's target
+        // would stand in for the reference unsaid.
+        if (! processor.isReferenceLearned())
+        {
+            outcome.error = "--reference: not enough signal to learn a reference (it needs 6 s of sound)";
+            return outcome;
+        }
     }
 
     if (! listenTo (processor, input, outcome.listenFromSeconds, outcome.error, hooks.progress))

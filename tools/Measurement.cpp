@@ -32,8 +32,8 @@ namespace
 {
 // Feeds the whole of a file to `meter` in chunks; a mono file into the meter's
 // first channel alone, so that it counts as BS.1770 counts a mono programme.
-bool feedFile (juce::AudioFormatReader& reader, const juce::File& file, ProgrammeMeter& meter, juce::String& error,
-               const std::function<void (double)>& progress)
+bool feedFile (juce::AudioFormatReader& reader, const juce::File& file, ProgrammeMeter& meter, juce::int64& nonFinite,
+               juce::String& error, const std::function<void (double)>& progress)
 {
     const int channels = (int) reader.numChannels;
     juce::AudioBuffer<float> chunk (channels, kReadChunk);
@@ -42,7 +42,7 @@ bool feedFile (juce::AudioFormatReader& reader, const juce::File& file, Programm
     for (juce::int64 start = 0; start < reader.lengthInSamples; start += kReadChunk)
     {
         const int n = (int) std::min ((juce::int64) kReadChunk, reader.lengthInSamples - start);
-        if (! reader.read (&chunk, 0, n, start, true, channels > 1))
+        if (! readFinite (reader, chunk, start, n, nonFinite))
         {
             error = "cannot read the audio of " + file.getFullPathName();
             return false;
@@ -62,9 +62,11 @@ bool measureFile (const juce::File& file, ProgrammeMeasurement& result, juce::St
     if (reader == nullptr)
         return false;
     ProgrammeMeter meter (reader->sampleRate, (int) reader->numChannels);
-    if (! feedFile (*reader, file, meter, error, progress))
+    juce::int64 nonFinite = 0;
+    if (! feedFile (*reader, file, meter, nonFinite, error, progress))
         return false;
     result = meter.measurement();
+    result.nonFiniteSamples = nonFinite;
     return true;
 }
 
@@ -90,10 +92,12 @@ bool measureEndToEnd (const juce::Array<juce::File>& files, ProgrammeMeasurement
         return false;
     }
     ProgrammeMeter meter (readers.front()->sampleRate, channels);
+    juce::int64 nonFinite = 0;
     for (int i = 0; i < files.size(); ++i)
-        if (! feedFile (*readers[(size_t) i], files[i], meter, error, {}))
+        if (! feedFile (*readers[(size_t) i], files[i], meter, nonFinite, error, {}))
             return false;
     result = meter.measurement();
+    result.nonFiniteSamples = nonFinite;
     return true;
 }
 
@@ -133,6 +137,7 @@ juce::var toJson (const ProgrammeMeasurement& m)
     o->setProperty ("seconds", m.seconds);
     o->setProperty ("sampleRate", m.sampleRate);
     o->setProperty ("channels", m.numChannels);
+    o->setProperty ("nonFiniteSamples", (juce::int64) m.nonFiniteSamples);
     return juce::var (o);
 }
 
@@ -150,8 +155,10 @@ juce::String toText (const ProgrammeMeasurement& m)
       << "max momentary    " << x1 (m.maxMomentary) << " LUFS\n"
       << "max short-term   " << x1 (m.maxShortTerm) << " LUFS\n"
       << "length           " << durationText (m.seconds) << " at " << juce::String (m.sampleRate, 0) << " Hz, "
-      << (m.numChannels == 1 ? "mono" : "stereo") << "\n"
-      << normaliserText (m) << "\n";
+      << (m.numChannels == 1 ? "mono" : "stereo") << "\n";
+    if (m.nonFiniteSamples > 0)
+        t << "damaged          " << juce::String (m.nonFiniteSamples) << " samples NaN or infinite, measured as silence\n";
+    t << normaliserText (m) << "\n";
     return t;
 }
 

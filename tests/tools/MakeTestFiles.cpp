@@ -5,14 +5,16 @@
 #include "tools/DemoTrack.h"
 
 #include <cmath>
+#include <limits>
 #include <iostream>
 
 namespace
 {
-bool write (const juce::File& file, const juce::AudioBuffer<float>& audio)
+bool write (const juce::File& file, const juce::AudioBuffer<float>& audio,
+            vl::cli::SampleBits bits = vl::cli::SampleBits::int24)
 {
     juce::String error;
-    if (vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, vl::cli::SampleBits::int24, error))
+    if (vl::cli::writeAudioFile (file, audio, 48000.0, vl::cli::FileFormat::wav, bits, error))
         return true;
     std::cerr << error << std::endl;
     return false;
@@ -61,14 +63,20 @@ int main (int argc, char* argv[])
     folder.createDirectory();
 
     const auto demo = vl::cli::makeDemoTrack (48000.0, 10.0);
-    juce::AudioBuffer<float> three (3, demo.getNumSamples()), mono (1, demo.getNumSamples()), none (2, 0);
+    juce::AudioBuffer<float> three (3, demo.getNumSamples()), mono (1, demo.getNumSamples()), none (2, 0),
+        silent (2, demo.getNumSamples()), second (2, 48000);
+    silent.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        second.copyFrom (ch, 0, demo, ch, 0, second.getNumSamples());
     for (int ch = 0; ch < 3; ++ch)
         three.copyFrom (ch, 0, demo, ch % 2, 0, demo.getNumSamples());
     mono.copyFrom (0, 0, demo, 0, 0, demo.getNumSamples());
 
     const auto truncated = folder.getChildFile ("truncated.wav");
     bool ok = write (folder.getChildFile ("three-channels.wav"), three) && write (folder.getChildFile ("mono.wav"), mono)
-           && write (folder.getChildFile ("no-audio.wav"), none) && write (truncated, demo)
+           && write (folder.getChildFile ("no-audio.wav"), none) && write (folder.getChildFile ("silent.wav"), silent)
+           && write (folder.getChildFile ("one-second.wav"), second)
+           && write (truncated, demo)
            && folder.getChildFile ("empty.wav").replaceWithText ({});
 
     // 30 s whose last 10 s are 6 dB louder: LISTEN from 0 s never hears them.
@@ -80,6 +88,14 @@ int main (int argc, char* argv[])
             louderAtTheEnd.addSample (ch, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 560.0 * i / 48000.0));
     louderAtTheEnd.applyGain (0, 48000 * 20, 0.5f);
     ok = ok && write (folder.getChildFile ("louder-at-the-end.wav"), louderAtTheEnd);
+
+    // A float file from a faulty render: NaN bursts every 3 s and an infinity.
+    auto nonFinite = demo;
+    for (int start = 0; start < nonFinite.getNumSamples(); start += 48000 * 3)
+        for (int i = start; i < std::min (start + 200, nonFinite.getNumSamples()); ++i)
+            nonFinite.setSample (0, i, std::numeric_limits<float>::quiet_NaN());
+    nonFinite.setSample (1, 1000, std::numeric_limits<float>::infinity());
+    ok = ok && write (folder.getChildFile ("non-finite.wav"), nonFinite, vl::cli::SampleBits::float32);
 
     // A copy or download that stopped after the first second.
     juce::FileOutputStream cut (truncated);

@@ -54,6 +54,7 @@ vorlane_cli_failure(unknown_command "unknown command 'frob'" frob)
 vorlane_cli_failure(analyse_too_short "Not enough signal to listen to" analyse demo/demo-input.wav --from 20)
 vorlane_cli_failure(analyse_bad_seconds "--seconds needs a number of seconds" analyse demo/demo-input.wav --seconds 3)
 vorlane_cli_failure(master_too_short "Not enough signal to listen to" master demo/demo-input.wav never-written.wav --listen-from 20)
+vorlane_cli_failure(master_listen_past_end "--listen-from 30.0 s is past the end of the input (24.0 s)" master demo/demo-input.wav never-written.wav --listen-from 30)
 vorlane_cli_failure(master_unknown_genre "unknown name 'polka'" master demo/demo-input.wav never-written.wav --genre polka)
 
 # The chain travels as the plug-in's state or as a preset file: rendering the
@@ -86,6 +87,9 @@ vorlane_cli_files_failure(three_channels "three-channels.wav has 3 channels; onl
 vorlane_cli_files_failure(empty_file "empty.wav: the file is empty" render files/empty.wav never-written.wav)
 vorlane_cli_files_failure(truncated "truncated.wav is truncated: its header promises 10.0 s, the file holds at most 1.0 s" master files/truncated.wav never-written.wav)
 vorlane_cli_files_failure(no_audio "no-audio.wav holds no audio" meter files/no-audio.wav)
+# A reference it cannot learn would leave the genre's target in its place, unsaid.
+vorlane_cli_files_failure(silent_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/silent.wav)
+vorlane_cli_files_failure(short_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/one-second.wav)
 vorlane_cli_failure(output_folder_missing "never-written.wav: no such folder" master demo/demo-input.wav no-such-folder/never-written.wav)
 vorlane_cli_failure(screenshot_folder_missing "shot.png: no such folder" screenshot no-such-folder/shot.png)
 vorlane_cli_failure(master_over_input "refusing to write over the input" master demo/demo-input.wav demo/demo-input.wav)
@@ -94,6 +98,7 @@ vorlane_cli_failure(report_over_input "refusing to write over the input" master 
 vorlane_cli_failure(bad_bits "--bits needs 16, 24 or 32f, got '20'" render demo/demo-input.wav never-written.wav --bits 20)
 vorlane_cli_failure(bad_format "--format needs wav or flac" render demo/demo-input.wav never-written.wav --format mp3)
 vorlane_cli_failure(format_extension "FLAC files end in .flac" render demo/demo-input.wav never-written.wav --format flac)
+vorlane_cli_failure(unknown_extension "never-written.mp3: vorlane writes WAV or FLAC; name the output .wav or .flac" master demo/demo-input.wav never-written.mp3)
 vorlane_cli_failure(flac_float "FLAC holds 16 or 24 bits" render demo/demo-input.wav never-written.flac --bits 32f)
 vorlane_cli_failure(bad_rate "--rate needs a whole number from 8000 to 384000" render demo/demo-input.wav never-written.wav --rate 44.1k)
 vorlane_cli_failure(batch_report "--report names one file" master demo/demo-input.wav --out-dir batch-never --report r.json)
@@ -115,6 +120,11 @@ vorlane_cli_test(meter_json ARGS meter demo/demo-output.wav --json DEPENDS cli.d
     MATCHES "\"lufsIntegrated\": -[0-9.]+,.*\"loudnessRange\": [0-9.]+,.*\"truePeakDb\": -[0-9.]+,.*\"truePeakDbPerChannel\": \\[.*\"samplePeakDb\": -[0-9.]+,.*\"maxMomentary\": -[0-9.]+,.*\"maxShortTerm\": -[0-9.]+,.*\"normaliserGainDb\": [0-9.]+,.*\"seconds\": 24\\.0,.*\"sampleRate\": 48000\\.0,.*\"file\": \"demo/demo-output.wav\"")
 vorlane_cli_test(meter_mono ARGS meter files/mono.wav --json DEPENDS cli.demo MATCHES "\"truePeakDbPerChannel\": \\[[ \n]*-[0-9.]+[ \n]*\\],.*\"channels\": 1")
 set_tests_properties(cli.meter_mono PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
+# NaN and infinity in a file count as silence, as the plug-in takes them, and are named.
+vorlane_cli_test(meter_non_finite ARGS meter files/non-finite.wav
+    MATCHES "integrated +-[1-3][0-9]\\.[0-9] LUFS.*true peak +-[0-9.]+ dBTP.*damaged +801 samples NaN or infinite, measured as silence")
+vorlane_cli_test(analyse_non_finite ARGS analyse files/non-finite.wav MATCHES "integrated +-[1-3][0-9]\\.[0-9] LUFS")
+set_tests_properties(cli.meter_non_finite cli.analyse_non_finite PROPERTIES FIXTURES_REQUIRED "demo;testfiles")
 
 # Batches go on past a bad file, report it at the end and exit with code 1.
 add_test(NAME cli.meter_batch
