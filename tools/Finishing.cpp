@@ -64,10 +64,10 @@ bool deliverFinished (ProgrammeSource& programme, const dsp::LimiterSettings& se
 }
 
 bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, OutputTries& tries,
-                       FinishedDelivery& result, juce::String& error)
+                       FinishedDelivery& result, juce::String& error, const PlanStart& from)
 {
     result = {};
-    PlanStart start;
+    PlanStart start = from;
     while (true)
     {
         if (! planAndDeliver (programme, target, start, tries, result.plan, error))
@@ -124,6 +124,7 @@ bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chai
     {
         // The programme through the match into a spool (analysed on its way
         // when `matched` asks), and finishing's passes over that into `tries`.
+        PlanStart from; // the second finishing starts where the first landed
         const auto finish = [&] (std::optional<MatchAnalysis>* matched) {
             ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
             std::optional<MatchAnalysisStage> analysis;
@@ -139,8 +140,10 @@ bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chai
             if (finishing.target)
             {
                 FinishedDelivery finished;
-                done = finishAndDeliver (reader, finishing.target->target, tries, finished, error);
+                done = finishAndDeliver (reader, finishing.target->target, tries, finished, error, from);
                 records.finishing = recordOf (*finishing.target, finished.plan);
+                from.gainDb = finished.plan.limiter.gainDb;
+                from.slope = finished.plan.slope;
             }
             else
             {
