@@ -39,8 +39,8 @@ MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& 
                          double monoBelowHz = 0.0);
 
 // The design made for the finished file: finishing's limiter colours what it
-// limits hard (the attacks it takes down carry more bass and top than the
-// rest), so what finishing changed of the tone of `matched`, the programme the
+// limits hard (what it takes off the attacks is more of some bands than of
+// others), so what finishing changed of the tone of `matched`, the programme the
 // design's curve made, as `finished` shows it, is taken off the curve, within
 // the match's range, its side limit and its floor. Below `monoBelowHz` side
 // is still never raised, and what finishing adds to it there is left (see

@@ -62,6 +62,22 @@ size_t band (double hz)
     return (size_t) std::distance (vl::kBandCentres.begin(), std::find (vl::kBandCentres.begin(), vl::kBandCentres.end(), (float) hz));
 }
 
+// A pair's files and the master of its input with --match.
+struct MasteredPair
+{
+    vl::test::PairFiles files;
+    vl::test::PairFigures figures;
+    juce::File output;
+};
+
+// The pair's files written into `folder` and mastered into out.wav there.
+bool masterPair (const char* name, const juce::File& folder, MasteredPair& m, juce::String& error)
+{
+    m.output = folder.getChildFile ("out.wav");
+    return vl::test::writePair (vl::test::matchPair (name), folder, kSeconds, m.files, error)
+        && vl::test::runPair (m.files, m.output, { "--match" }, m.figures, error);
+}
+
 class MasterMatch : public ::testing::TestWithParam<MatchCase>
 {
 protected:
@@ -111,14 +127,11 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (MasterMatch, FollowsAKnownTiltAndBump)
 {
     Folder temp;
-    vl::test::PairFiles files;
-    vl::test::PairFigures f;
+    MasteredPair m;
     juce::String error;
-    ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo tilt and bump, quieter"), temp.folder, kSeconds, files, error)) << error;
-    const auto output = temp.folder.getChildFile ("out.wav");
-    ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
+    ASSERT_TRUE (masterPair ("demo tilt and bump, quieter", temp.folder, m, error)) << error;
 
-    const auto in = bandsOf (files.input, error), out = bandsOf (output, error), ref = bandsOf (files.reference, error);
+    const auto in = bandsOf (m.files.input, error), out = bandsOf (m.output, error), ref = bandsOf (m.files.reference, error);
     EXPECT_LT (in.midDb[band (2000.0)] - ref.midDb[band (2000.0)], -4.0);
     EXPECT_GT (in.midDb[band (40.0)] - ref.midDb[band (40.0)], 4.0);
     EXPECT_LT (in.midDb[band (12500.0)] - ref.midDb[band (12500.0)], -4.0);
@@ -135,15 +148,12 @@ TEST (MasterMatch, FollowsAKnownTiltAndBump)
 TEST (MasterMatch, FollowsTheReferenceThroughTheFinishingLimiter)
 {
     Folder temp;
-    vl::test::PairFiles files;
-    vl::test::PairFigures f;
+    MasteredPair m;
     juce::String error;
-    ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("sparse bright to dark, ref 48k"), temp.folder, kSeconds, files, error)) << error;
-    const auto output = temp.folder.getChildFile ("out.wav");
-    ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
-    ASSERT_GT ((double) juce::JSON::parse (output.withFileExtension ("json"))["finishing"]["maxReductionDb"], 5.0) << f.printed;
+    ASSERT_TRUE (masterPair ("sparse bright to dark, ref 48k", temp.folder, m, error)) << error;
+    ASSERT_GT ((double) juce::JSON::parse (m.output.withFileExtension ("json"))["finishing"]["maxReductionDb"], 5.0) << m.figures.printed;
 
-    const auto out = bandsOf (output, error), ref = bandsOf (files.reference, error);
+    const auto out = bandsOf (m.output, error), ref = bandsOf (m.files.reference, error);
     for (size_t b = band (40.0); b <= band (6300.0); ++b)
         EXPECT_NEAR (out.midDb[b], ref.midDb[b], 1.5) << vl::kBandCentres[b] << " Hz";
 }
