@@ -115,8 +115,15 @@ double correctionAt (int j, const GridLevels& input, const GridLevels& reference
 
 using CurveGains = std::array<double, dsp::MatchCurve::kPoints>;
 
+// How freely side may move at curve point j: not at all below monoHz (0: no
+// mono bass), fully from kMonoFadeOctaves above it, so the curve stays smooth.
+double sideFreedom (int j, double monoHz) noexcept
+{
+    return monoHz > 0.0 ? fade (std::log2 (dsp::MatchCurve::pointHz (j) / monoHz), 0.0, kMonoFadeOctaves) : 1.0;
+}
+
 // Side at or under min (0 dB, mid) below monoHz; above it, what the side
-// would rise over that comes back over kMonoFadeOctaves, so the curve stays smooth.
+// would rise over that comes back with sideFreedom.
 void holdMonoBass (const CurveGains& mid, CurveGains& side, double monoHz) noexcept
 {
     if (monoHz <= 0.0)
@@ -126,8 +133,17 @@ void holdMonoBass (const CurveGains& mid, CurveGains& side, double monoHz) noexc
         const double held = std::min (0.0, mid[(size_t) j]);
         auto& s = side[(size_t) j];
         if (s > held)
-            s = held + (s - held) * fade (std::log2 (dsp::MatchCurve::pointHz (j) / monoHz), 0.0, kMonoFadeOctaves);
+            s = held + (s - held) * sideFreedom (j, monoHz);
     }
+}
+
+// Below monoHz, side at or under min (0 dB, mid) as holdMonoBass leaves it,
+// kept so when mid moves (its fade above is in the curve already: holding
+// again would take it further).
+void keepMonoBass (const CurveGains& mid, CurveGains& side, double monoHz) noexcept
+{
+    for (int j = 0; j < dsp::MatchCurve::kPoints && sideFreedom (j, monoHz) == 0.0; ++j)
+        side[(size_t) j] = std::min (side[(size_t) j], std::min (0.0, mid[(size_t) j]));
 }
 
 void store (const CurveGains& mid, const CurveGains& side, dsp::MatchCurve& curve) noexcept
@@ -158,6 +174,24 @@ double loudnessChangeDb (const dsp::MatchCurve& curve, const LongTermSpectrum& s
     return before > 0.0 && after > 0.0 ? 10.0 * std::log10 (after / before) : 0.0;
 }
 
+namespace
+{
+// The design's curve from its corrections, with the broadband gain, on mid
+// and side alike (it moves no side against the rest), that keeps the input's loudness.
+void complete (CurveGains mid, CurveGains side, const LongTermSpectrum& input, MatchDesign& d) noexcept
+{
+    store (mid, side, d.curve);
+    d.neutralGainDb = (float) -loudnessChangeDb (d.curve, input);
+    for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
+    {
+        mid[(size_t) j] += d.neutralGainDb;
+        side[(size_t) j] += d.neutralGainDb;
+    }
+    store (mid, side, d.curve);
+    d.loudnessChangeDb = (float) loudnessChangeDb (d.curve, input);
+}
+} // namespace
+
 MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent,
                          double monoBelowHz)
 {
@@ -179,17 +213,34 @@ MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& 
         side[(size_t) j] = scale * correctionAt (j, in.side, ref.side, sideBalance - width, content);
     }
     holdMonoBass (mid, side, monoBelowHz);
-    store (mid, side, d.curve);
+    complete (mid, side, input, d);
+    return d;
+}
 
-    // Broadband, on mid and side alike: it moves no side against the rest.
-    d.neutralGainDb = (float) -loudnessChangeDb (d.curve, input);
+MatchDesign withoutFinishingTone (const MatchDesign& design, const LongTermSpectrum& input, const LongTermSpectrum& matched,
+                                  const LongTermSpectrum& finished, double monoBelowHz)
+{
+    const auto before = levelsOf (matched), after = levelsOf (finished);
+    const int content = std::min (before.points, after.points);
+
+    // What finishing did to side against mid on the whole is undone only as
+    // far as the side's whole move stays within its limit.
+    const double widthChange = after.sideMean - before.sideMean;
+    MatchDesign d;
+    d.widthDb = (float) std::clamp (design.widthDb - widthChange, -kWidthDb, kWidthDb);
+    const double widthHeld = widthChange - (design.widthDb - d.widthDb);
+
+    // Under the mono frequency the side that finishing adds is its moving gain
+    // spreading the side above down there: no gain there would take it out.
+    CurveGains mid {}, side {};
     for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
     {
-        mid[(size_t) j] += d.neutralGainDb;
-        side[(size_t) j] += d.neutralGainDb;
+        mid[(size_t) j] = design.curve.midDb[(size_t) j] - design.neutralGainDb - correctionAt (j, before.mid, after.mid, 0.0, content);
+        side[(size_t) j] = design.curve.sideDb[(size_t) j] - design.neutralGainDb
+                         - correctionAt (j, before.side, after.side, widthHeld, content) * sideFreedom (j, monoBelowHz);
     }
-    store (mid, side, d.curve);
-    d.loudnessChangeDb = (float) loudnessChangeDb (d.curve, input);
+    keepMonoBass (mid, side, monoBelowHz);
+    complete (mid, side, input, d);
     return d;
 }
 

@@ -38,6 +38,16 @@ struct MatchDesign
 MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent = 100.0,
                          double monoBelowHz = 0.0);
 
+// The design made for the finished file: finishing's limiter colours what it
+// limits hard (what it takes off the attacks is more of some bands than of
+// others), so what finishing changed of the tone of `matched`, the programme the
+// design's curve made, as `finished` shows it, is taken off the curve, within
+// the match's range, its side limit and its floor. Below `monoBelowHz` side
+// is still never raised, and what finishing adds to it there is left (see
+// the .cpp). `matched` and `finished` at one rate; `input` as for designMatch().
+MatchDesign withoutFinishingTone (const MatchDesign& design, const LongTermSpectrum& input, const LongTermSpectrum& matched,
+                                  const LongTermSpectrum& finished, double monoBelowHz = 0.0);
+
 // The change (LU) the curve makes to the K-weighted loudness of a spectrum.
 double loudnessChangeDb (const dsp::MatchCurve& curve, const LongTermSpectrum& spectrum) noexcept;
 

@@ -74,13 +74,36 @@ std::array<float, ThirdOctaveBalance::kBands> WelchBands::relativeLevels (const 
 
 double tonalDistanceDb (const ThirdOctaveBalance& a, const ThirdOctaveBalance& b) noexcept
 {
+    return tonalDistanceDb (a, b, 0.0);
+}
+
+double tonalDistanceDb (const ThirdOctaveBalance& a, const ThirdOctaveBalance& b, double sideFromHz) noexcept
+{
+    const auto kept = [sideFromHz] (int k) { return ThirdOctaveBalance::centreHz (bandOf (k)) * std::exp2 (-1.0 / 6.0) >= sideFromHz; };
+    double sideA = 0.0, sideB = 0.0; // the kept side bands' own mean, where the mean lost some
+    if (! kept (kMeanFirst))
+    {
+        int count = 0;
+        for (int k = kMeanFirst; k <= kMeanLast; ++k)
+            if (kept (k))
+            {
+                sideA += a.sideDb[(size_t) bandOf (k)];
+                sideB += b.sideDb[(size_t) bandOf (k)];
+                ++count;
+            }
+        sideA /= std::max (1, count);
+        sideB /= std::max (1, count);
+    }
     double sum = 0.0;
+    int values = 0;
     for (int k = kDistanceFirst; k <= kDistanceLast; ++k)
     {
         const auto i = (size_t) bandOf (k);
-        sum += std::pow ((double) a.midDb[i] - b.midDb[i], 2.0) + std::pow ((double) a.sideDb[i] - b.sideDb[i], 2.0);
+        const double side = kept (k) ? std::pow (((double) a.sideDb[i] - sideA) - ((double) b.sideDb[i] - sideB), 2.0) : 0.0;
+        sum += std::pow ((double) a.midDb[i] - b.midDb[i], 2.0) + side;
+        values += kept (k) ? 2 : 1;
     }
-    return std::sqrt (sum / (2.0 * (kDistanceLast - kDistanceFirst + 1)));
+    return std::sqrt (sum / values);
 }
 
 } // namespace vl

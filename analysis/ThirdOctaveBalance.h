@@ -46,4 +46,10 @@ private:
 // side together, the 28 bands 31.5 Hz - 16 kHz of each (56 values), in dB.
 double tonalDistanceDb (const ThirdOctaveBalance& a, const ThirdOctaveBalance& b) noexcept;
 
+// The same with the side bands that reach below sideFromHz (their lower edge
+// under it) left out: of the RMS, and of the mean over 100 Hz - 6.3 kHz the
+// other side bands are taken relative to, which would carry what lies below
+// into every one of them. What a match is off by beside a mono bass.
+double tonalDistanceDb (const ThirdOctaveBalance& a, const ThirdOctaveBalance& b, double sideFromHz) noexcept;
+
 } // namespace vl

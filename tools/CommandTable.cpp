@@ -125,7 +125,8 @@ const std::vector<CommandRow>& commandTable()
           "a smooth correction (a sixth of an octave, within 12 dB, only where both files have\n"
           "signal) of its mid and side spectra toward REF's, over the loudest passages of both,\n"
           "never raising side below the chain's MONO BELOW, as a linear-phase filter with its\n"
-          "latency compensated; a SELF-MASTER is then finished to REF's loudness. The report\n"
+          "latency compensated; a SELF-MASTER is then finished to REF's loudness, the match made\n"
+          "again for the finished file (the limiter colours what it limits hard). The report\n"
           "holds the curve and what it moved in each ISO band.",
           std::vector<OptionRow> {
               { "--genre", "NAME", "House (default), Deep House, Techno, Dub Techno, Minimal,\n"

@@ -64,10 +64,10 @@ bool deliverFinished (ProgrammeSource& programme, const dsp::LimiterSettings& se
 }
 
 bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, OutputTries& tries,
-                       FinishedDelivery& result, juce::String& error)
+                       FinishedDelivery& result, juce::String& error, const PlanStart& from)
 {
     result = {};
-    PlanStart start;
+    PlanStart start = from;
     while (true)
     {
         if (! planAndDeliver (programme, target, start, tries, result.plan, error))
@@ -122,26 +122,50 @@ bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chai
     }
     else
     {
-        ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
-        ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, spool);
-        if (! chain.play (programme.input(), progress, error))
-            return false;
-        ChainOutputSpool::Reader reader (spool);
-        if (finishing.target)
+        // The programme through the match into a spool (analysed on its way
+        // when `matched` asks), and finishing's passes over that into `tries`.
+        PlanStart from; // the second finishing starts where the first landed
+        const auto finish = [&] (std::optional<MatchAnalysis>* matched) {
+            ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
+            std::optional<MatchAnalysisStage> analysis;
+            if (matched != nullptr)
+                analysis.emplace (tries.sampleRate, tries.numChannels, &spool);
+            ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, analysis ? static_cast<AudioStage&> (*analysis) : spool);
+            if (! chain.play (programme.input(), progress, error))
+                return false;
+            if (analysis)
+                *matched = analysis->analysis();
+            ChainOutputSpool::Reader reader (spool);
+            bool done = false;
+            if (finishing.target)
+            {
+                FinishedDelivery finished;
+                done = finishAndDeliver (reader, finishing.target->target, tries, finished, error, from);
+                records.finishing = recordOf (*finishing.target, finished.plan);
+                from.gainDb = finished.plan.limiter.gainDb;
+                from.slope = finished.plan.slope;
+            }
+            else
+            {
+                records.finishing = finishing.replay;
+                done = deliverFinished (reader, finishing.replay->limiter, tries, records.finishing->reduction, error);
+            }
+            if (reader.hasFailed())
+            {
+                error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
+                return false;
+            }
+            return done;
+        };
+        // A new design is made again for the file finishing makes of it: the
+        // limiter colours what it limits hard.
+        std::optional<MatchAnalysis> matched;
+        const bool again = finishing.target && chainAnalysis && records.match->percent > 0;
+        delivered = finish (again ? &matched : nullptr);
+        if (delivered && again)
         {
-            FinishedDelivery finished;
-            delivered = finishAndDeliver (reader, finishing.target->target, tries, finished, error);
-            records.finishing = recordOf (*finishing.target, finished.plan);
-        }
-        else
-        {
-            records.finishing = finishing.replay;
-            delivered = deliverFinished (reader, finishing.replay->limiter, tries, records.finishing->reduction, error);
-        }
-        if (reader.hasFailed())
-        {
-            error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
-            return false;
+            matchThroughFinishing (match, *chainAnalysis, *matched, tries.writtenAnalysis, *records.match);
+            delivered = finish (nullptr);
         }
     }
     if (delivered && records.match && match.setup != nullptr)

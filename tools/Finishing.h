@@ -33,9 +33,10 @@ struct FinishedDelivery
 // delivery's grid with its dither, is measured and written. While the written
 // true peak is over the ceiling, the limiter's ceiling comes down by the
 // excess and the gain is planned again from where it was (at most three
-// times). False with a reason. Offline; allocates.
+// times). `from`: where the first plan starts (a plan of a programme much
+// like this one). False with a reason. Offline; allocates.
 bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, OutputTries& tries,
-                       FinishedDelivery& result, juce::String& error);
+                       FinishedDelivery& result, juce::String& error, const PlanStart& from = {});
 
 // A plan replayed: the programme limited with `settings` (a plan's `limiter`)
 // into `tries` as finishAndDeliver does it, so the same settings give the same
@@ -79,7 +80,10 @@ struct DeliveryRecords
 // then either the file's stages in the same pass or, to finish as `finishing`
 // asks, a spool of the programme at the delivery rate beside the output and
 // the finishing stage's passes over it; with a match toward a reference, the
-// written file's distance to it. False with a reason.
+// written file's distance to it. A new design that finishing plans for is
+// made again for the file finishing made of it (the limiter colours what it
+// limits hard), and the programme matched and finished once more, the plan
+// starting from the first one's gain. False with a reason.
 bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
                     const MatchRequest& match, const FinishingRequest& finishing, OutputTries& tries,
                     DeliveryRecords& records, const std::function<void (double)>& progress, juce::String& error);

@@ -172,6 +172,16 @@ bool recordMatch (const MatchRequest& request, const MatchAnalysis* chain, Match
     return true;
 }
 
+void matchThroughFinishing (const MatchRequest& request, const MatchAnalysis& chain, const MatchAnalysis& matched,
+                            const MatchAnalysis& finished, MatchRecord& record)
+{
+    const MatchDesign design { record.curve, record.neutralGainDb, record.widthDb };
+    const auto made = withoutFinishingTone (design, chain.passages, matched.passages, finished.passages, request.monoBelowHz);
+    record.curve = made.curve;
+    record.neutralGainDb = made.neutralGainDb;
+    record.widthDb = made.widthDb;
+}
+
 bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRate, const MatchRequest& request,
                      juce::AudioBuffer<float>& matched, MatchRecord& record, juce::String& error)
 {

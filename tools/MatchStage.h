@@ -113,6 +113,12 @@ MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sam
 // when the chain's output cannot be matched.
 bool recordMatch (const MatchRequest& request, const MatchAnalysis* chain, MatchRecord& record, juce::String& error);
 
+// The record's new design made again for the finished file, as
+// withoutFinishingTone() makes it: `matched` is the programme its curve made,
+// `finished` the file finishing made of that.
+void matchThroughFinishing (const MatchRequest& request, const MatchAnalysis& chain, const MatchAnalysis& matched,
+                            const MatchAnalysis& finished, MatchRecord& record);
+
 // The match stage over a programme in memory: recordMatch (from an analysis
 // of `programme` when it designs anew), then the filter pass into `matched`
 // (the same length, lined up sample for sample). False with a reason when the

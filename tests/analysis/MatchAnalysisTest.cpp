@@ -58,6 +58,27 @@ TEST (ThirdOctaveBalance, DistanceIsTheRmsOverMidAndSideFrom31HzTo16kHz)
     EXPECT_EQ (vl::tonalDistanceDb (flat, outside), 0.0);
 }
 
+// Side held 10 dB down below 120 Hz (the bands 31.5 - 125 Hz, whose lower
+// edges lie under it) counts in the whole distance, also through the side's
+// mean, which lifts every other side band by 20/19 dB against the
+// reference's; left out, only what lies above is left, here mid 1 dB up at 1 kHz.
+TEST (ThirdOctaveBalance, DistanceBesideAMonoBassLeavesOutTheSideUnderIt)
+{
+    ThirdOctaveBalance reference, held;
+    const int firstKept = 9; // 160 Hz
+    for (int b = 0; b < firstKept; ++b)
+        held.sideDb[(size_t) b] = -10.0f;
+    for (int b = 0; b < ThirdOctaveBalance::kBands; ++b) // relative to a mean over 100 Hz - 6.3 kHz that two held bands pulled down
+        held.sideDb[(size_t) b] += 20.0f / 19.0f;
+    held.midDb[15] = 1.0f;
+
+    const double lifted = 20.0 / 19.0, under = lifted - 10.0;
+    const double whole = std::sqrt ((1.0 + 7 * under * under + 21 * lifted * lifted) / 56.0);
+    EXPECT_NEAR (vl::tonalDistanceDb (held, reference), whole, 1.0e-5);
+    EXPECT_NEAR (vl::tonalDistanceDb (held, reference, 120.0), std::sqrt (1.0 / 49.0), 1.0e-5);
+    EXPECT_EQ (vl::tonalDistanceDb (held, reference, 0.0), vl::tonalDistanceDb (held, reference));
+}
+
 StereoSignal joined (const StereoSignal& a, const StereoSignal& b)
 {
     StereoSignal s = a;

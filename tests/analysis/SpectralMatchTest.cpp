@@ -255,9 +255,13 @@ TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
         const double hz = MatchCurve::pointHz (j);
         const float side = held.curve.sideDb[(size_t) j], mid = held.curve.midDb[(size_t) j];
         if (hz <= kMonoHz)
+        {
             EXPECT_LE (side, std::min ((float) MatchCurve::quantisedDb (held.neutralGainDb), mid)) << hz << " Hz";
+        }
         if (hz >= 2.0 * kMonoHz)
+        {
             EXPECT_NEAR (side - held.neutralGainDb, free.curve.sideDb[(size_t) j] - free.neutralGainDb, 0.02) << hz << " Hz";
+        }
         if (j > 0)
             largestStep = std::max (largestStep, (double) std::abs (side - held.curve.sideDb[(size_t) j - 1]));
     }
@@ -266,6 +270,57 @@ TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
         EXPECT_LE (gainAt (held, hz), held.neutralGainDb + 0.05) << hz << " Hz";
     EXPECT_LT (largestStep, 2.0);
     EXPECT_NEAR (held.loudnessChangeDb, 0.0, 0.05);
+}
+
+// Made again for what finishing does to the matched programme (here a known
+// colour: 3 dB less bass, 2 dB more at 4 kHz, on mid and side alike), the
+// curve takes that colour back off, centred as the match centres it; below
+// the mono frequency it leaves side as it was (no gain there takes out the
+// side a limiter's moving gain spreads down), and side against mid stays. A
+// finishing that colours nothing leaves the design as it was.
+TEST (SpectralMatch, TakesOffTheToneFinishingAdds)
+{
+    constexpr double kMonoHz = 120.0;
+    const auto signal = vl::test::pinkStereo (kRate, 10.0, 1);
+    const auto input = vl::test::analyse (signal, kRate).passages;
+    const auto reference = vl::test::analyse (vl::test::equalised (vl::test::pinkStereo (kRate, 10.0, 2), tiltAndBump (kRate)), kRate).passages;
+    const auto design = vl::designMatch (input, reference, 100.0, kMonoHz);
+    const auto matchedSignal = vl::test::matched (signal, kRate, design.curve);
+    const auto matched = vl::test::analyse (matchedSignal, kRate).passages;
+    const auto colour = vl::test::onBoth ({ vl::dsp::lowShelfMatched (150.0, -3.0, 0.7, kRate), vl::dsp::peakMatched (4000.0, 2.0, 1.0, kRate) });
+    const auto finished = vl::test::analyse (vl::test::equalised (matchedSignal, colour), kRate).passages;
+
+    const auto made = vl::withoutFinishingTone (design, input, matched, finished, kMonoHz);
+    const auto moved = [&] (bool side, int j) {
+        const auto& after = side ? made.curve.sideDb : made.curve.midDb;
+        const auto& before = side ? design.curve.sideDb : design.curve.midDb;
+        return (after[(size_t) j] - made.neutralGainDb) - (before[(size_t) j] - design.neutralGainDb);
+    };
+    for (int j = 0; j < MatchCurve::kPoints; ++j)
+    {
+        const double hz = MatchCurve::pointHz (j);
+        if (hz < 40.0 || hz > 12000.0)
+            continue;
+        EXPECT_NEAR (moved (false, j), -centredEq (colour, false, hz, kRate), 0.4) << "mid at " << hz << " Hz";
+        if (hz >= 2.0 * kMonoHz)
+        {
+            EXPECT_NEAR (moved (true, j), -centredEq (colour, true, hz, kRate), 0.4) << "side at " << hz << " Hz";
+        }
+        if (hz <= kMonoHz)
+        {
+            EXPECT_LE (moved (true, j), 0.02) << "side at " << hz << " Hz";
+        }
+    }
+    EXPECT_NEAR (made.widthDb, design.widthDb, 0.1);
+    EXPECT_NEAR (made.loudnessChangeDb, 0.0, 0.05);
+
+    // To the gains' 0.01 dB.
+    const auto uncoloured = vl::withoutFinishingTone (design, input, matched, matched, kMonoHz);
+    for (int j = 0; j < MatchCurve::kPoints; ++j)
+    {
+        EXPECT_NEAR (uncoloured.curve.midDb[(size_t) j], design.curve.midDb[(size_t) j], 0.011) << MatchCurve::pointHz (j) << " Hz";
+        EXPECT_NEAR (uncoloured.curve.sideDb[(size_t) j], design.curve.sideDb[(size_t) j], 0.011) << MatchCurve::pointHz (j) << " Hz";
+    }
 }
 
 } // namespace

@@ -48,6 +48,36 @@ public:
     juce::File folder = juce::File::createTempFile ("vorlane-match");
 };
 
+// A file's 31-band balance, as the match is judged by.
+vl::ThirdOctaveBalance bandsOf (const juce::File& file, juce::String& error)
+{
+    AudioFile audio;
+    EXPECT_TRUE (readAudioFile (file, audio, error)) << error;
+    return matchAnalysisOf (audio.audio, audio.sampleRate).balance;
+}
+
+// The index of the ISO band centred on hz.
+size_t band (double hz)
+{
+    return (size_t) std::distance (vl::kBandCentres.begin(), std::find (vl::kBandCentres.begin(), vl::kBandCentres.end(), (float) hz));
+}
+
+// A pair's files and the master of its input with --match.
+struct MasteredPair
+{
+    vl::test::PairFiles files;
+    vl::test::PairFigures figures;
+    juce::File output;
+};
+
+// The pair's files written into `folder` and mastered into out.wav there.
+bool masterPair (const char* name, const juce::File& folder, MasteredPair& m, juce::String& error)
+{
+    m.output = folder.getChildFile ("out.wav");
+    return vl::test::writePair (vl::test::matchPair (name), folder, kSeconds, m.files, error)
+        && vl::test::runPair (m.files, m.output, { "--match" }, m.figures, error);
+}
+
 class MasterMatch : public ::testing::TestWithParam<MatchCase>
 {
 protected:
@@ -97,25 +127,35 @@ INSTANTIATE_TEST_SUITE_P (
 TEST (MasterMatch, FollowsAKnownTiltAndBump)
 {
     Folder temp;
-    vl::test::PairFiles files;
-    vl::test::PairFigures f;
+    MasteredPair m;
     juce::String error;
-    ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo tilt and bump, quieter"), temp.folder, kSeconds, files, error)) << error;
-    const auto output = temp.folder.getChildFile ("out.wav");
-    ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
+    ASSERT_TRUE (masterPair ("demo tilt and bump, quieter", temp.folder, m, error)) << error;
 
-    const auto balance = [&error] (const juce::File& file) {
-        AudioFile audio;
-        EXPECT_TRUE (readAudioFile (file, audio, error)) << error;
-        return matchAnalysisOf (audio.audio, audio.sampleRate).balance;
-    };
-    const auto in = balance (files.input), out = balance (output), ref = balance (files.reference);
-    const auto band = [] (double hz) { return (size_t) std::distance (vl::kBandCentres.begin(), std::find (vl::kBandCentres.begin(), vl::kBandCentres.end(), (float) hz)); };
+    const auto in = bandsOf (m.files.input, error), out = bandsOf (m.output, error), ref = bandsOf (m.files.reference, error);
     EXPECT_LT (in.midDb[band (2000.0)] - ref.midDb[band (2000.0)], -4.0);
     EXPECT_GT (in.midDb[band (40.0)] - ref.midDb[band (40.0)], 4.0);
     EXPECT_LT (in.midDb[band (12500.0)] - ref.midDb[band (12500.0)], -4.0);
     for (size_t b = band (40.0); b <= band (12500.0); ++b)
         EXPECT_NEAR (out.midDb[b], ref.midDb[b], 1.0) << vl::kBandCentres[b] << " Hz";
+}
+
+// The finishing limiter colours what it limits hard: on plucks, up to 8 dB off
+// their attacks took 3-4 dB from the bass and added 2-3 dB at 200 Hz and
+// 1.5-2 dB at 4 kHz against the rest, when the match was made for the
+// limiter's input. Made for the finished file, its mid follows the reference
+// within 1.5 dB from 40 Hz to 6.3 kHz (the colour moves a little with the
+// curve that answers it).
+TEST (MasterMatch, FollowsTheReferenceThroughTheFinishingLimiter)
+{
+    Folder temp;
+    MasteredPair m;
+    juce::String error;
+    ASSERT_TRUE (masterPair ("sparse bright to dark, ref 48k", temp.folder, m, error)) << error;
+    ASSERT_GT ((double) juce::JSON::parse (m.output.withFileExtension ("json"))["finishing"]["maxReductionDb"], 5.0) << m.figures.printed;
+
+    const auto out = bandsOf (m.output, error), ref = bandsOf (m.files.reference, error);
+    for (size_t b = band (40.0); b <= band (6300.0); ++b)
+        EXPECT_NEAR (out.midDb[b], ref.midDb[b], 1.5) << vl::kBandCentres[b] << " Hz";
 }
 
 // A reference louder than finishing goes (-5 LUFS: the demo driven 20 dB into

@@ -185,13 +185,19 @@ bool runPair (const PairFiles& files, const juce::File& output, const juce::Stri
     if (! read (files.input, input, error) || ! read (output, written, error) || ! read (files.reference, reference, error)
         || ! cli::measureFile (output, out, error) || ! cli::measureFile (files.reference, ref, error))
         return false;
-    const auto referenceBalance = analyse (reference).balance;
-    figures.inputDistanceDb = tonalDistanceDb (analyse (input).balance, referenceBalance);
-    figures.outputDistanceDb = tonalDistanceDb (analyse (written).balance, referenceBalance);
+    const auto parsed = juce::JSON::parse (report);
+    const auto& parameters = parsed["parameters"];
+    figures.monoHz = (bool) parameters["st_on"]["value"] ? (double) parameters["st_mono"]["value"] : 0.0;
+    const auto referenceBalance = analyse (reference).balance, inputBalance = analyse (input).balance,
+               writtenBalance = analyse (written).balance;
+    figures.inputDistanceDb = tonalDistanceDb (inputBalance, referenceBalance);
+    figures.outputDistanceDb = tonalDistanceDb (writtenBalance, referenceBalance);
+    figures.inputBesideMonoDb = tonalDistanceDb (inputBalance, referenceBalance, figures.monoHz);
+    figures.outputBesideMonoDb = tonalDistanceDb (writtenBalance, referenceBalance, figures.monoHz);
     figures.lufs = out.lufsIntegrated;
     figures.referenceLufs = ref.lufsIntegrated;
     figures.truePeakDb = out.truePeakDb;
-    figures.ceilingDb = juce::JSON::parse (report)["finishing"]["ceilingDb"];
+    figures.ceilingDb = parsed["finishing"]["ceilingDb"];
     figures.matchCpuMsPerSecond = 1000.0 * matchCpuSeconds (input, reference) / (input.audio.getNumSamples() / input.sampleRate);
     return true;
 }

@@ -68,12 +68,15 @@ bool writePair (const MatchPair& pair, const juce::File& folder, double seconds,
 struct PairFigures
 {
     double inputDistanceDb = 0.0, outputDistanceDb = 0.0; // to the reference, as the 31-band measure takes it
+    double monoHz = 0.0;                                  // the chain's mono frequency (0: none)
+    double inputBesideMonoDb = 0.0, outputBesideMonoDb = 0.0; // the same with the side under monoHz left out
     double lufs = 0.0, referenceLufs = 0.0;               // of the written file and of the reference
     double truePeakDb = 0.0, ceilingDb = 0.0;             // of the written file; the report's ceiling
     double matchCpuMsPerSecond = 0.0;                     // of the match stage, per second of the input
     juce::String printed;                                 // what vorlane printed
 
     double cut() const { return 1.0 - outputDistanceDb / inputDistanceDb; }
+    double cutBesideMono() const { return 1.0 - outputBesideMonoDb / inputBesideMonoDb; }
 };
 
 // Masters the pair's input with `vorlane master IN OUT --reference REF --mode

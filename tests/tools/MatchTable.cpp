@@ -1,6 +1,8 @@
 // The reference match on every pair of MatchPairs: `vorlane master --match`
 // run on each, and the figures it is judged by as a table, beside the
-// distance that LEARN REF alone (--reference without --match) leaves.
+// distance that LEARN REF alone (--reference without --match) leaves and the
+// distances with the side bands under the chain's mono frequency left out
+// (which the match leaves mono, whatever the reference has there).
 //
 //   vorlane_match_table DIR [--seconds S]
 //   vorlane_match_table bands FILE REF   (FILE's 31-band balance less REF's, mid and side, and both)
@@ -51,9 +53,10 @@ int main (int argc, char* argv[])
         if (juce::String (argv[i]) == "--seconds")
             seconds = juce::String (argv[i + 1]).getDoubleValue();
 
-    std::printf ("| pair | input Hz | reference Hz | distance before dB | LEARN REF alone dB | after dB | cut %% | LUFS | reference LUFS "
-                 "| error LU | true peak dBTP | ceiling dBTP | match CPU ms/s |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
-    std::vector<double> cuts;
+    std::printf ("| pair | input Hz | reference Hz | distance before dB | LEARN REF alone dB | after dB | cut %% | mono below Hz "
+                 "| side under it left out: before dB | after dB | cut %% | LUFS | reference LUFS | error LU | true peak dBTP | ceiling dBTP | match CPU ms/s |\n"
+                 "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::vector<double> cuts, cutsBesideMono;
     bool everyPair = true;
     for (const auto& pair : vl::test::matchPairs())
     {
@@ -73,15 +76,22 @@ int main (int argc, char* argv[])
         const double lu = f.lufs - f.referenceLufs;
         everyPair = everyPair && std::abs (lu) <= 0.2 && f.truePeakDb <= f.ceilingDb;
         cuts.push_back (f.cut());
-        std::printf ("| %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.0f | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f |\n", pair.name,
-                     pair.inputRate, pair.referenceRate, f.inputDistanceDb, learned.outputDistanceDb, f.outputDistanceDb,
-                     100.0 * f.cut(), f.lufs, f.referenceLufs, lu, f.truePeakDb, f.ceilingDb, f.matchCpuMsPerSecond);
+        cutsBesideMono.push_back (f.cutBesideMono());
+        std::printf ("| %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.0f | %.0f | %.2f | %.2f | %.0f | %.2f | %.2f | %+.2f | %.2f | %.2f | %.2f |\n",
+                     pair.name, pair.inputRate, pair.referenceRate, f.inputDistanceDb, learned.outputDistanceDb, f.outputDistanceDb,
+                     100.0 * f.cut(), f.monoHz, f.inputBesideMonoDb, f.outputBesideMonoDb, 100.0 * f.cutBesideMono(), f.lufs, f.referenceLufs, lu, f.truePeakDb, f.ceilingDb,
+                     f.matchCpuMsPerSecond);
         std::fflush (stdout);
     }
-    std::sort (cuts.begin(), cuts.end());
-    const size_t n = cuts.size();
-    const double median = n % 2 == 1 ? cuts[n / 2] : 0.5 * (cuts[n / 2 - 1] + cuts[n / 2]);
-    std::printf ("\nmedian cut %.0f %% (smallest %.0f %%, largest %.0f %%); loudness and true peak %s\n", 100.0 * median,
-                 100.0 * cuts.front(), 100.0 * cuts.back(), everyPair ? "within their goals on every pair" : "MISSED");
-    return median >= 0.75 && everyPair ? 0 : 1;
+    const auto median = [] (std::vector<double> v) {
+        std::sort (v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+    };
+    const double cut = median (cuts);
+    std::printf ("\nmedian cut %.0f %% (smallest %.0f %%, largest %.0f %%), %.0f %% with the side under the mono frequency left out; "
+                 "loudness and true peak %s\n",
+                 100.0 * cut, 100.0 * *std::min_element (cuts.begin(), cuts.end()), 100.0 * *std::max_element (cuts.begin(), cuts.end()),
+                 100.0 * median (cutsBesideMono), everyPair ? "within their goals on every pair" : "MISSED");
+    return cut >= 0.75 && everyPair ? 0 : 1;
 }
