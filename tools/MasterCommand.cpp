@@ -211,13 +211,17 @@ void masterCommand (const CommandLine& cl)
         return;
     }
 
-    // Checks every option here, and the reference a match needs, so a bad one
-    // fails once, not once per file.
+    // Checks every option here, and the reference, so a bad one fails once,
+    // not once per file.
     auto options = optionsFrom (cl, {});
-    if (matchPercentOrFail (cl))
+    if (const auto ref = cl.last ("--reference"); ref.isNotEmpty())
     {
-        auto reference = openAudioOrFail (cl.last ("--reference"));
-        matchOrFail (cl, reference, nullptr, options);
+        auto reference = openAudioOrFail (ref);
+        if (matchPercentOrFail (cl))
+            matchOrFail (cl, reference, nullptr, options);
+        VorlaneProcessor learner;
+        if (juce::String error; ! learnReference (learner, reference, error))
+            failWith (error);
     }
     if (cl.has ("--album"))
         masterAlbum (cl);

@@ -319,6 +319,26 @@ bool listenTo (VorlaneProcessor& processor, AudioInput& input, double fromSecond
     return captureAndWait (processor, input, listenFrom, progress, "listening", error);
 }
 
+bool learnReference (VorlaneProcessor& processor, AudioInput& reference, juce::String& error, const ProgressCallback& progress)
+{
+    double from = 0.0;
+    if (! loudestStretchStart (reference, from, error))
+        return false;
+    prepare (processor, reference.getSampleRate());
+    processor.startLearnReference();
+    if (! captureAndWait (processor, reference, (int) (from * reference.getSampleRate()), progress, "learning the reference",
+                          error))
+        return false;
+    // The plug-in's note would be replaced by LISTEN's: the genre's target
+    // would stand in for the reference unsaid.
+    if (! processor.isReferenceLearned())
+    {
+        error = "--reference: not enough signal to learn a reference (it needs 6 s of sound)";
+        return false;
+    }
+    return true;
+}
+
 MasterOutcome masterTrack (AudioInput& input, const MasterOptions& options, const juce::File& output)
 {
     VorlaneProcessor processor;
@@ -340,24 +360,8 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
     processor.setStyle (options.style);
     processor.setIntensity (options.intensity);
 
-    if (auto* reference = options.reference)
-    {
-        double from = 0.0;
-        if (! loudestStretchStart (*reference, from, outcome.error))
-            return outcome;
-        prepare (processor, reference->getSampleRate());
-        processor.startLearnReference();
-        if (! captureAndWait (processor, *reference, (int) (from * reference->getSampleRate()), hooks.progress,
-                              "learning the reference", outcome.error))
-            return outcome;
-        // The plug-in's note would be replaced by LISTEN's: the genre's target
-        // would stand in for the reference unsaid.
-        if (! processor.isReferenceLearned())
-        {
-            outcome.error = "--reference: not enough signal to learn a reference (it needs 6 s of sound)";
-            return outcome;
-        }
-    }
+    if (options.reference != nullptr && ! learnReference (processor, *options.reference, outcome.error, hooks.progress))
+        return outcome;
 
     if (! listenTo (processor, input, outcome.listenFromSeconds, outcome.error, hooks.progress))
         return outcome;

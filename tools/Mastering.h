@@ -98,6 +98,11 @@ MasterOutcome masterTrack (VorlaneProcessor& processor, AudioInput& input, const
 bool listenTo (VorlaneProcessor& processor, AudioInput& input, double fromSeconds, juce::String& error,
                const ProgressCallback& progress = {});
 
+// LEARN REF on the loudest stretch of `reference`, waited for. False with a
+// reason when it cannot be read or holds too little signal to learn.
+bool learnReference (VorlaneProcessor& processor, AudioInput& reference, juce::String& error,
+                     const ProgressCallback& progress = {});
+
 // Feeds samples [from, to) of the input to the processor in host blocks, as
 // playback would. False with a reason when the input cannot be read.
 bool play (VorlaneProcessor& processor, AudioInput& input, int from, int to, juce::String& error);

@@ -1,6 +1,6 @@
 # Runs EXE with ARGS and passes only if it exits non-zero, prints EXPECT (and
-# EXPECT_TOO, when given), leaves no file NOT_WRITTEN behind and has written
-# every file in WRITTEN.
+# EXPECT_TOO, when given) but not NOT_EXPECTED, leaves no file NOT_WRITTEN
+# behind and has written every file in WRITTEN.
 execute_process(COMMAND ${EXE} ${ARGS} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(code EQUAL 0)
     message(FATAL_ERROR "expected a non-zero exit, got 0\n${out}${err}")
@@ -14,6 +14,12 @@ foreach(expected IN ITEMS "${EXPECT}" "${EXPECT_TOO}")
         message(FATAL_ERROR "expected the message '${expected}', got:\n${out}${err}")
     endif()
 endforeach()
+if(NOT_EXPECTED)
+    string(FIND "${out}${err}" "${NOT_EXPECTED}" found)
+    if(NOT found EQUAL -1)
+        message(FATAL_ERROR "did not expect '${NOT_EXPECTED}', got:\n${out}${err}")
+    endif()
+endif()
 if(NOT_WRITTEN AND EXISTS "${NOT_WRITTEN}")
     message(FATAL_ERROR "a failed command wrote ${NOT_WRITTEN}")
 endif()

@@ -90,6 +90,14 @@ vorlane_cli_files_failure(no_audio "no-audio.wav holds no audio" meter files/no-
 # A reference it cannot learn would leave the genre's target in its place, unsaid.
 vorlane_cli_files_failure(silent_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/silent.wav)
 vorlane_cli_files_failure(short_reference "--reference: not enough signal to learn a reference" master demo/demo-input.wav never-written.wav --reference files/one-second.wav)
+# A batch finds it out once, before any file.
+add_test(NAME cli.batch_silent_reference
+    COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:vorlane>
+            "-DARGS=master;demo/demo-input.wav;demo/demo-output.wav;--out-dir;batch-silent-reference;--reference;files/silent.wav"
+            "-DEXPECT=--reference: not enough signal to learn a reference" "-DNOT_EXPECTED=files done"
+            -DNOT_WRITTEN=batch-silent-reference -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/ExpectFailure.cmake
+    WORKING_DIRECTORY "${VORLANE_CLI_WORK}")
+set_tests_properties(cli.batch_silent_reference PROPERTIES LABELS cli FIXTURES_REQUIRED "demo;testfiles")
 vorlane_cli_failure(output_folder_missing "never-written.wav: no such folder" master demo/demo-input.wav no-such-folder/never-written.wav)
 vorlane_cli_failure(screenshot_folder_missing "shot.png: no such folder" screenshot no-such-folder/shot.png)
 vorlane_cli_failure(master_over_input "refusing to write over the input" master demo/demo-input.wav demo/demo-input.wav)
