@@ -1,6 +1,7 @@
 #include "dsp/Resonance.h"
 
 #include "dsp/Avx2.h"
+#include "dsp/FastMath.h"
 #include "dsp/Filters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -150,10 +151,9 @@ void Resonance::prepare (double newSampleRate, int)
         applied[(size_t) c].assign (bins, 0.0);
         reductionDb[(size_t) c].assign (bins, 0.0);
         detectedPower[(size_t) c].assign (bins, 0.0);
-        dry[(size_t) c].prepare (fftSize);
-        dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
     }
     powerSum.assign (bins + 1, 0.0);
+    mirrored.assign (bins, {});
     target.assign (bins, 0.0);
     widened.assign (bins, 0.0);
     framePower.assign (bins, 0.0);
@@ -172,8 +172,8 @@ void Resonance::reset()
         reducedFirst[(size_t) c] = numBins;
         reducedLast[(size_t) c] = -1;
         std::fill (detectedPower[(size_t) c].begin(), detectedPower[(size_t) c].end(), 0.0);
-        dry[(size_t) c].clear();
     }
+    ringStart = 0;
     for (auto& band : regionReductionDb)
         band.store (0.0f, std::memory_order_relaxed);
     largestReductionDb = 0.0f;
@@ -190,23 +190,31 @@ void Resonance::process (float* left, float* right, int numSamples)
 
     // Per sample only ring moves: the input goes into the ring's last hop, the
     // output comes from the front of the overlap-add buffer, and a frame runs
-    // whenever a hop is complete.
+    // whenever a hop is complete. A hop never wraps around either buffer.
     int done = 0;
     while (done < numSamples)
     {
         const int m = std::min (numSamples - done, hop - hopPosition);
+        const int in = (ringStart + fftSize - hop + hopPosition) & (fftSize - 1);
+        const int out = ringStart + hopPosition;
         for (size_t c = 0; c < 2; ++c)
         {
             float* x = io[c] + done;
-            std::memcpy (inputRing[c].data() + (fftSize - hop + hopPosition), x, (size_t) m * sizeof (float));
-            float* d = dryScratch[c].data();
-            dry[c].process (x, d, m);
-            const float* y = overlapAdd[c].data() + hopPosition;
+            float* ring = inputRing[c].data() + in;
+            const float* y = overlapAdd[c].data() + out;
             if (s.delta)
                 for (int i = 0; i < m; ++i)
-                    x[i] = d[i] - y[i];
+                {
+                    const float dry = ring[i];
+                    ring[i] = x[i];
+                    x[i] = dry - y[i];
+                }
             else
-                std::memcpy (x, y, (size_t) m * sizeof (float));
+                for (int i = 0; i < m; ++i)
+                {
+                    ring[i] = x[i];
+                    x[i] = y[i];
+                }
         }
         hopPosition += m;
         done += m;
@@ -319,21 +327,32 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
     // complex transform of x + iy holds both spectra: X_k = (Z_k + conj Z_(N-k)) / 2,
     // Y_k = (Z_k - conj Z_(N-k)) / 2i. The detection reads them from Z and the
     // reduction is applied to Z, so the spectra are never unpacked.
+    // The circular buffers in two runs: [ringStart, N) and [0, ringStart).
+    const int firstRun = n - ringStart;
+    for (int run = 0; run < 2; ++run)
     {
+        const int from = run == 0 ? 0 : firstRun, to = run == 0 ? firstRun : n;
+        const int at = run == 0 ? ringStart : -firstRun; // ring index of frame index 0
         const float* inL = inputRing[0].data();
         const float* inR = inputRing[1].data();
         const float* w = window.data();
         auto* z = fft.time();
         if (midSide)
-            for (int i = 0; i < n; ++i)
+            for (int i = from; i < to; ++i)
             {
-                const float l = inL[i] * w[i], r = inR[i] * w[i];
+                const float l = inL[i + at] * w[i], r = inR[i + at] * w[i];
                 z[i] = { 0.5f * (l + r), 0.5f * (l - r) };
             }
         else
-            for (int i = 0; i < n; ++i)
-                z[i] = { inL[i] * w[i], inR[i] * w[i] };
-        fft.forward();
+            for (int i = from; i < to; ++i)
+                z[i] = { inL[i + at] * w[i], inR[i + at] * w[i] };
+    }
+    fft.forward();
+    {
+        const auto* z = fft.spectrum();
+        mirrored[0] = z[0];
+        for (int k = 1; k < numBins; ++k)
+            mirrored[(size_t) k] = z[n - k];
     }
 
     for (int p = 0; p < passes; ++p)
@@ -366,33 +385,35 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
     largestReductionDb = largest;
 
     // Synthesis: the inverse of Z returns x as its real and y as its imaginary part
-    // (N times over: the synthesis window divides by N).
+    // (N times over: the synthesis window divides by N). The hop just played out is
+    // cleared; it becomes the last of the frame that now starts a hop later.
     fft.inverse();
-    const auto* y = fft.time();
-    const float* sw = synthesisWindow.data();
-    float* olaL = overlapAdd[0].data();
-    float* olaR = overlapAdd[1].data();
-    for (float* ola : { olaL, olaR })
+    for (auto& ola : overlapAdd)
+        std::fill (ola.data() + ringStart, ola.data() + ringStart + hop, 0.0f);
+    ringStart = (ringStart + hop) & (n - 1);
+    const int newFirstRun = n - ringStart;
+    for (int run = 0; run < 2; ++run)
     {
-        std::memmove (ola, ola + hop, (size_t) (n - hop) * sizeof (float));
-        std::fill (ola + (n - hop), ola + n, 0.0f);
+        const int from = run == 0 ? 0 : newFirstRun, to = run == 0 ? newFirstRun : n;
+        const int at = run == 0 ? ringStart : -newFirstRun;
+        const auto* y = fft.time();
+        const float* sw = synthesisWindow.data();
+        float* olaL = overlapAdd[0].data();
+        float* olaR = overlapAdd[1].data();
+        if (midSide)
+            for (int i = from; i < to; ++i)
+            {
+                const float m = y[i].real(), sd = y[i].imag();
+                olaL[i + at] += (m + sd) * sw[i];
+                olaR[i + at] += (m - sd) * sw[i];
+            }
+        else
+            for (int i = from; i < to; ++i)
+            {
+                olaL[i + at] += y[i].real() * sw[i];
+                olaR[i + at] += y[i].imag() * sw[i];
+            }
     }
-    if (midSide)
-        for (int i = 0; i < n; ++i)
-        {
-            const float m = y[i].real(), sd = y[i].imag();
-            olaL[i] += (m + sd) * sw[i];
-            olaR[i] += (m - sd) * sw[i];
-        }
-    else
-        for (int i = 0; i < n; ++i)
-        {
-            olaL[i] += y[i].real() * sw[i];
-            olaR[i] += y[i].imag() * sw[i];
-        }
-
-    for (auto& ring : inputRing)
-        std::memmove (ring.data(), ring.data() + hop, (size_t) (n - hop) * sizeof (float));
 }
 
 // Legend: F bin power of this frame, P bin power smoothed over frames, C running sums

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/ComplexFft.h"
-#include "dsp/DelayLine.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
 #include "dsp/NarrowPeak.h"
@@ -96,20 +95,23 @@ private:
 
     FrameParams frame;
 
-    // Signal state per channel (inputs and outputs) or per pass (detection).
+    // Signal state per channel (inputs and outputs) or per pass (detection). The
+    // input ring and the overlap-add buffer are circular: the frame starts at
+    // ringStart in both; a sample is overwritten N samples after it was written, so
+    // what it held is the dry input delayed by N.
     std::array<std::vector<float>, 2> inputRing, overlapAdd;
+    int ringStart = 0;
     std::array<std::vector<double>, 2> reductionDb; // G, per bin
     std::array<std::vector<double>, 2> detectedPower; // smoothed over frames
     // G is 0 outside [reducedFirst, reducedLast] (empty when first > last), so the
     // passes after it only visit that span.
     std::array<int, 2> reducedFirst {}, reducedLast {};
-    std::array<DelayLine, 2> dry;
     int hopPosition = 0;
 
     // Scratch.
+    std::vector<std::complex<float>> mirrored; // bin k: Z_(N-k)
     std::vector<double> framePower, powerSum, target, widened, smooth1;
     std::array<std::vector<double>, 2> applied; // per pass, the smoothed reduction (dB)
-    std::array<std::vector<float>, 2> dryScratch;
 
     float largestReductionDb = 0.0f;
 };
