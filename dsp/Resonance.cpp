@@ -154,6 +154,8 @@ void Resonance::prepare (double newSampleRate, int)
     }
     powerSum.assign (bins + 1, 0.0);
     mirrored.assign (bins, {});
+    fullPower.assign (n, 0.0);
+    gain.assign (bins, 1.0f);
     target.assign (bins, 0.0);
     widened.assign (bins, 0.0);
     framePower.assign (bins, 0.0);
@@ -279,7 +281,7 @@ void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
         const double w = std::clamp (3.0 * std::log2 (f / lo) + 1.0, 0.0, 1.0)
                          * std::clamp (3.0 * std::log2 (hi / f) + 1.0, 0.0, 1.0);
         weight[(size_t) i] = (float) w;
-        if (w > 0.0)
+        if (weight[(size_t) i] > 0.0f) // one run of bins: w rises, stays 1 and falls
         {
             weightedFirst = std::min (weightedFirst, i);
             weightedLast = i;
@@ -348,11 +350,17 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
                 z[i] = { inL[i + at] * w[i], inR[i + at] * w[i] };
     }
     fft.forward();
+    if (midSide)
     {
-        const auto* z = fft.spectrum();
-        mirrored[0] = z[0];
+        const float* z = reinterpret_cast<const float*> (fft.spectrum());
+        float* zm = reinterpret_cast<float*> (mirrored.data());
+        zm[0] = z[0];
+        zm[1] = z[1];
         for (int k = 1; k < numBins; ++k)
-            mirrored[(size_t) k] = z[n - k];
+        {
+            zm[2 * k] = z[2 * (n - k)];
+            zm[2 * k + 1] = z[2 * (n - k) + 1];
+        }
     }
 
     for (int p = 0; p < passes; ++p)
@@ -421,8 +429,7 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
 // frames.
 VL_ALWAYS_INLINE void Resonance::detect (int pass, bool midSide) noexcept
 {
-    const int bins = numBins, n = fftSize;
-    const float* z = reinterpret_cast<const float*> (fft.spectrum());
+    const int bins = numBins;
     double* F = framePower.data();
     double* P = detectedPower[(size_t) pass].data();
     double* C = powerSum.data();
@@ -433,28 +440,54 @@ VL_ALWAYS_INLINE void Resonance::detect (int pass, bool midSide) noexcept
     // Bin k pairs with bin N - k (bin 0 with itself): Linked, (|X_k|^2 + |Y_k|^2) / 2 =
     // (|Z_k|^2 + |Z_(N-k)|^2) / 4; mid |X_k|^2 = |Z_k + conj Z_(N-k)|^2 / 4, side
     // |Y_k|^2 = |Z_k - conj Z_(N-k)|^2 / 4.
-    auto powerOf = [&] (int k, int j) {
-        const double ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * j], bi = z[2 * j + 1];
-        if (! midSide)
-            return 0.25 * ((ar * ar + ai * ai) + (br * br + bi * bi));
-        const double re = pass == 0 ? ar + br : ar - br, im = pass == 0 ? ai - bi : ai + bi;
-        return 0.25 * (re * re + im * im);
-    };
-    F[0] = powerOf (0, 0);
-    for (int k = 1; k < bins; ++k)
-        F[k] = powerOf (k, n - k);
-    for (int k = 0; k < bins; ++k)
-        P[k] = F[k] + (P[k] - F[k]) * keep[k];
+    const float* a = reinterpret_cast<const float*> (fft.spectrum());
+    if (! midSide)
+    {
+        double* binPower = fullPower.data(); // |Z_k|^2, k = 0 .. N - 1
+        for (int k = 0; k < fftSize; ++k)
+        {
+            const double re = a[2 * k], im = a[2 * k + 1];
+            binPower[k] = re * re + im * im;
+        }
+        F[0] = 0.25 * (binPower[0] + binPower[0]);
+        for (int k = 1; k < bins; ++k)
+            F[k] = 0.25 * (binPower[k] + binPower[fftSize - k]);
+    }
+    else
+    {
+        const float* b = reinterpret_cast<const float*> (mirrored.data());
+        const double sign = pass == 0 ? 1.0 : -1.0;
+        for (int k = 0; k < bins; ++k)
+        {
+            const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            const double re = ar + sign * br, im = ai - sign * bi;
+            F[k] = 0.25 * (re * re + im * im);
+        }
+    }
 
+    // The running sums (a chain of additions) are only taken as far as the regions
+    // read them; the smoothing of P, independent of them, runs beside.
+    double sum = 0.0; // kept in a register: through memory, every addition would wait for a store
     C[0] = 0.0;
     for (int k = 0; k < sumsEnd; ++k)
-        C[k + 1] = C[k] + P[k];
+    {
+        const double p = F[k] + (P[k] - F[k]) * keep[k];
+        P[k] = p;
+        sum += p;
+        C[k + 1] = sum;
+    }
+    for (int k = sumsEnd; k < bins; ++k)
+        P[k] = F[k] + (P[k] - F[k]) * keep[k];
 
-    double largestPower = 0.0;
-    for (int k = weightedFirst; k <= weightedLast; ++k)
-        if (weight[(size_t) k] > 0.0f)
-            largestPower = std::max (largestPower, P[k]);
-    const double floorPower = 1.0e-7 * largestPower;
+    // Four running maxima, which vectorise (a maximum is exact in any order).
+    double largest[4] = {};
+    int k0 = weightedFirst;
+    for (; k0 + 4 <= weightedLast + 1; k0 += 4)
+        for (int j = 0; j < 4; ++j)
+            largest[j] = std::max (largest[j], P[k0 + j]);
+    for (; k0 <= weightedLast; ++k0)
+        largest[0] = std::max (largest[0], P[k0]);
+    const double floorPower = 1.0e-7 * std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
 
     const double depth = frame.depthDb, threshold = frame.thresholdDb;
     const double fullDepthRatio = frame.fullDepthRatio;
@@ -466,7 +499,7 @@ VL_ALWAYS_INLINE void Resonance::detect (int pass, bool midSide) noexcept
     for (int k = weightedFirst; k <= weightedLast; ++k)
     {
         v[k] = 0.0;
-        if (wt[k] > 0.0f && P[k] > floorPower)
+        if (P[k] > floorPower)
         {
             // excess = 10 log10 (height) - T; only peaks past the threshold take a root and a log.
             const PeakRegion& r = regions[k];
@@ -517,8 +550,12 @@ VL_ALWAYS_INLINE void Resonance::smoothReduction (int pass, int first, int last,
     double* S2 = applied[(size_t) pass].data();
 
     const int wFirst = std::max (0, first - 2), wLast = std::min (bins - 1, last + 2);
-    for (int k = wFirst; k <= wLast; ++k)
-        W[k] = std::max ({ G[std::max (0, k - 1)], G[k], G[std::min (bins - 1, k + 1)] });
+    for (int k = std::max (1, wFirst); k <= std::min (bins - 2, wLast); ++k)
+        W[k] = std::max ({ G[k - 1], G[k], G[k + 1] });
+    if (wFirst == 0)
+        W[0] = std::max (G[0], G[1]);
+    if (wLast == bins - 1)
+        W[bins - 1] = std::max (G[bins - 2], G[bins - 1]);
     smoothAcrossBins (W, S1, std::max (0, first - 1), std::min (bins - 1, last + 1), bins);
     smoothAcrossBins (S1, S2, first, last, bins);
 
@@ -537,30 +574,33 @@ VL_ALWAYS_INLINE void Resonance::smoothReduction (int pass, int first, int last,
 // Z_k becomes (a + b)/2 Z_k + (a - b)/2 conj Z_(N-k), and Z_(N-k) likewise.
 VL_ALWAYS_INLINE void Resonance::applyReduction (bool midSide, int first, int last) noexcept
 {
-    const int n = fftSize, mask = n - 1;
+    const int n = fftSize;
     auto* z = fft.spectrum();
+    const auto* zm = mirrored.data();
     const double* S0 = applied[0].data();
     const double* S1 = applied[1].data();
     constexpr double dbToLn = -kLn10 / 20.0;
+    // Bins 0 and N/2 pair with themselves; the rest with a bin above N/2.
+    const int pairedFirst = std::max (1, first), pairedLast = std::min (n / 2 - 1, last);
+    if (! midSide)
+    {
+        float* g = gain.data();
+        for (int k = first; k <= last; ++k)
+            g[k] = (float) expBounded (S0[k] * dbToLn);
+        for (int k = first; k <= last; ++k)
+            z[k] *= g[k];
+        for (int k = pairedFirst; k <= pairedLast; ++k)
+            z[n - k] *= g[k];
+        return;
+    }
     for (int k = first; k <= last; ++k)
     {
-        const int j = (n - k) & mask;
-        if (! midSide)
-        {
-            if (S0[k] <= 0.0)
-                continue;
-            const auto g = (float) std::exp (S0[k] * dbToLn);
-            z[k] *= g;
-            if (j != k)
-                z[j] *= g;
-            continue;
-        }
-        const auto a = (float) std::exp (S0[k] * dbToLn), b = (float) std::exp (S1[k] * dbToLn);
+        const auto a = (float) expBounded (S0[k] * dbToLn), b = (float) expBounded (S1[k] * dbToLn);
         const float sum = 0.5f * (a + b), diff = 0.5f * (a - b);
-        const auto zk = z[k], zj = z[j];
+        const auto zk = z[k], zj = zm[k];
         z[k] = sum * zk + diff * std::conj (zj);
-        if (j != k)
-            z[j] = sum * zj + diff * std::conj (zk);
+        if (k >= pairedFirst && k <= pairedLast)
+            z[n - k] = sum * zj + diff * std::conj (zk);
     }
 }
 

@@ -109,8 +109,10 @@ private:
     int hopPosition = 0;
 
     // Scratch.
-    std::vector<std::complex<float>> mirrored; // bin k: Z_(N-k)
+    std::vector<std::complex<float>> mirrored; // bin k: Z_(N-k) (Mid / Side)
+    std::vector<double> fullPower; // |Z_k|^2 of all N bins (Linked)
     std::vector<double> framePower, powerSum, target, widened, smooth1;
+    std::vector<float> gain;
     std::array<std::vector<double>, 2> applied; // per pass, the smoothed reduction (dB)
 
     float largestReductionDb = 0.0f;
