@@ -82,6 +82,14 @@ void runForStatistics (dsp::Module& m, const float* left, const float* right, in
         m.process (l.data (), r.data (), count);
     }
 }
+
+// The same for a module that measures without an output of its own (no copies).
+template <typename Measuring>
+void measureInBlocks (Measuring& m, const float* left, const float* right, int n, const StopCheck& stop)
+{
+    for (int start = 0; start < n && !stopRequested (stop); start += kBlock)
+        m.measure (left + start, right + start, std::min (kBlock, n - start));
+}
 } // namespace
 
 ParamSet clampToRanges (const ParamSet& values) noexcept
@@ -184,7 +192,7 @@ float busReduction (const ParamSet& values, const float* left, const float* righ
     fillSettings (clampToRanges (values), comp.settings);
     comp.settings.bpm = hostBpm;
     comp.prepare (sampleRate, kBlock);
-    runForStatistics (comp, left, right, numSamples, stop);
+    measureInBlocks (comp, left, right, numSamples, stop);
     return comp.averageReduction ();
 }
 
@@ -208,7 +216,7 @@ std::array<float, 3> bandReductions (const ParamSet& values, const float* left, 
     auto comp = std::make_unique<dsp::Multiband> ();
     fillSettings (clampToRanges (values), comp->settings);
     comp->prepare (sampleRate, kBlock);
-    runForStatistics (*comp, left, right, numSamples, stop);
+    measureInBlocks (*comp, left, right, numSamples, stop);
     return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };
 }
 

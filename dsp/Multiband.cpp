@@ -88,6 +88,16 @@ float Multiband::averageReduction (int band) const noexcept
 
 void Multiband::process (float* left, float* right, int numSamples)
 {
+    run (left, right, left, right, numSamples);
+}
+
+void Multiband::measure (const float* left, const float* right, int numSamples) noexcept
+{
+    run (left, right, nullptr, nullptr, numSamples);
+}
+
+void Multiband::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
     if (numSamples <= 0)
     {
         float largest = 0.0f;
@@ -157,7 +167,7 @@ void Multiband::process (float* left, float* right, int numSamples)
         double split1Low[kControlBlock][2], split1High[kControlBlock][2];
         for (int j = 0; j < n; ++j)
         {
-            const double x[2] = { left[i + j], right[i + j] };
+            const double x[2] = { inL[i + j], inR[i + j] };
             ch.split1.split (c1, x, split1Low[j], split1High[j]);
         }
         for (int j = 0; j < n; ++j)
@@ -211,20 +221,23 @@ void Multiband::process (float* left, float* right, int numSamples)
             }
         }
 
-        double outL[kControlBlock] = {}, outR[kControlBlock] = {};
-        for (int b = 0; b < kNumBands; ++b)
+        if (outL != nullptr)
         {
-            exponentials (gain[b], n, 1.0, avx2);
+            double sumL[kControlBlock] = {}, sumR[kControlBlock] = {};
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                exponentials (gain[b], n, 1.0, avx2);
+                for (int j = 0; j < n; ++j)
+                {
+                    sumL[j] += band[b][0][j] * gain[b][j];
+                    sumR[j] += band[b][1][j] * gain[b][j];
+                }
+            }
             for (int j = 0; j < n; ++j)
             {
-                outL[j] += band[b][0][j] * gain[b][j];
-                outR[j] += band[b][1][j] * gain[b][j];
+                outL[i + j] = (float) sumL[j];
+                outR[i + j] = (float) sumR[j];
             }
-        }
-        for (int j = 0; j < n; ++j)
-        {
-            left[i + j] = (float) outL[j];
-            right[i + j] = (float) outR[j];
         }
         i = end;
     }

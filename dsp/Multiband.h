@@ -37,11 +37,17 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, int numSamples) override;
+    // What process() does to the statistics and readouts, without computing the
+    // output (the solver's trial renders need only the reductions). No allocation.
+    void measure (const float* left, const float* right, int numSamples) noexcept;
 
     // Mean reduction of a band (0 low, 1 mid, 2 high) over every sample so far, dB; 0 before any.
     float averageReduction (int band) const noexcept;
 
 private:
+    // process (output into outL, outR) or measure (both null).
+    void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     struct Band
     {
         CompEnvelope envelope;
