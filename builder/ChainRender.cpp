@@ -208,16 +208,43 @@ float clippedFraction (const ParamSet& values, const float* left, const float* r
     return (float)clip.clippedFraction ();
 }
 
+namespace
+{
+std::unique_ptr<dsp::Multiband> loadedMultiband (const ParamSet& values, double sampleRate)
+{
+    auto comp = std::make_unique<dsp::Multiband> ();
+    fillSettings (clampToRanges (values), comp->settings);
+    comp->prepare (sampleRate, kBlock);
+    return comp;
+}
+
+std::array<float, 3> averageReductions (const dsp::Multiband& comp)
+{
+    return { comp.averageReduction (0), comp.averageReduction (1), comp.averageReduction (2) };
+}
+} // namespace
+
 std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
     double sampleRate, const StopCheck& stop)
 {
     if (stopRequested (stop))
         return {};
-    auto comp = std::make_unique<dsp::Multiband> ();
-    fillSettings (clampToRanges (values), comp->settings);
-    comp->prepare (sampleRate, kBlock);
+    const auto comp = loadedMultiband (values, sampleRate);
     measureInBlocks (*comp, left, right, numSamples, stop);
-    return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };
+    return averageReductions (*comp);
+}
+
+dsp::Multiband::Levels bandLevels (const ParamSet& values, const float* left, const float* right, int numSamples,
+    double sampleRate)
+{
+    return loadedMultiband (values, sampleRate)->detectLevels (left, right, numSamples);
+}
+
+std::array<float, 3> bandReductions (const ParamSet& values, const dsp::Multiband::Levels& levels, double sampleRate)
+{
+    const auto comp = loadedMultiband (values, sampleRate);
+    comp->measureLevels (levels);
+    return averageReductions (*comp);
 }
 
 float bandReduction (

@@ -96,19 +96,34 @@ void Multiband::measure (const float* left, const float* right, int numSamples) 
     run (left, right, nullptr, nullptr, numSamples);
 }
 
-void Multiband::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+Multiband::Levels Multiband::detectLevels (const float* left, const float* right, int numSamples)
 {
-    if (numSamples <= 0)
+    Levels levels;
+    for (auto& band : levels.db)
+        band.resize ((size_t) std::max (0, numSamples));
+    run (left, right, nullptr, nullptr, numSamples, &levels);
+    return levels;
+}
+
+void Multiband::measureLevels (const Levels& levels) noexcept
+{
+    applySettings (settings);
+    const auto n = levels.db[0].size();
+    for (int b = 0; b < kNumBands; ++b)
     {
-        float largest = 0.0f;
-        for (const auto& r : bandReductionDb)
-            largest = std::max (largest, r.load (std::memory_order_relaxed));
-        readout.store (-largest, std::memory_order_relaxed);
-        return;
+        CompEnvelope envelope = bands[(size_t) b].envelope;
+        const double* db = levels.db[(size_t) b].data();
+        double sum = reductionSum[(size_t) b];
+        for (size_t i = 0; i < n; ++i)
+            sum += envelope.smooth (db[i]);
+        reductionSum[(size_t) b] = sum;
+        bands[(size_t) b].envelope = envelope;
     }
+    sampleCount += (std::int64_t) n;
+}
 
-    const MultibandSettings s = settings;
-
+void Multiband::applySettings (const MultibandSettings& s) noexcept
+{
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto& bs = bandSettings (s, b);
@@ -126,6 +141,21 @@ void Multiband::run (const float* inL, const float* inR, float* outL, float* out
     }
     x1Ln.setTarget (crossover1Ln (s));
     x2Ln.setTarget (crossover2Ln (s));
+}
+
+void Multiband::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples, Levels* levels) noexcept
+{
+    if (numSamples <= 0)
+    {
+        float largest = 0.0f;
+        for (const auto& r : bandReductionDb)
+            largest = std::max (largest, r.load (std::memory_order_relaxed));
+        readout.store (-largest, std::memory_order_relaxed);
+        return;
+    }
+
+    const MultibandSettings s = settings;
+    applySettings (s);
 
     // The detector power under which a band's level lies below its knee (thr - 3 dB),
     // with a margin of 4e-6 dB so the logarithm's rounding cannot take it into the knee.
@@ -196,10 +226,17 @@ void Multiband::run (const float* inL, const float* inR, float* outL, float* out
             double loudest = 0.0;
             for (int j = 0; j < n; ++j)
                 loudest = std::max (loudest, reduction[b][j]);
-            if (loudest < kneeStartPower[b])
+            if (loudest < kneeStartPower[b] && levels == nullptr)
                 std::fill (reduction[b], reduction[b] + n, kBelowKneeDb);
             else
                 powersToDb (reduction[b], n, avx2);
+        }
+        if (levels != nullptr)
+        {
+            for (int b = 0; b < kNumBands; ++b)
+                std::copy (reduction[b], reduction[b] + n, levels->db[(size_t) b].data() + i);
+            i = end;
+            continue;
         }
         // Band gains at their targets are constants (no per-sample dependency).
         bool gainArrived[kNumBands];
