@@ -90,11 +90,10 @@ void BM_ResonanceFftShare (benchmark::State& state)
         {
             if (own)
             {
-                auto* time = packed.input();
+                auto* time = packed.time();
                 for (size_t i = 0; i < 1024; ++i)
                     time[i] = { signal.left[i], signal.right[i] };
                 packed.forward();
-                std::copy_n (packed.output(), 1024, time);
                 packed.inverse();
             }
             else
@@ -106,7 +105,7 @@ void BM_ResonanceFftShare (benchmark::State& state)
                 }
         }
         benchmark::DoNotOptimize (buf.data());
-        benchmark::DoNotOptimize (packed.output());
+        benchmark::DoNotOptimize (packed.time());
     }
     setNsPerSample (state);
 }

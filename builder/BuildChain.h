@@ -5,6 +5,7 @@
 #include "core/ListenRequest.h"
 #include "core/Note.h"
 #include "core/ParamSet.h"
+#include "dsp/Multiband.h"
 
 #include <array>
 #include <functional>
@@ -72,6 +73,13 @@ float clippedFraction (const ParamSet& values, const float* left, const float* r
 // the bands compress independently after the crossovers.
 std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
     double sampleRate, const StopCheck& stop = {});
+
+// The same from the bands' detector levels of that audio (bandLevels at the same
+// crossovers), bit for bit: what trials that change only the bands' thresholds,
+// ratios and times share. bandLevels allocates three doubles per sample.
+dsp::Multiband::Levels bandLevels (const ParamSet& values, const float* left, const float* right, int numSamples,
+    double sampleRate);
+std::array<float, 3> bandReductions (const ParamSet& values, const dsp::Multiband::Levels& levels, double sampleRate);
 
 // Compressor reduction (dB) estimated from a 21-entry peak-envelope percentile
 // table (0, 5 ... 100 %) for threshold T, ratio R and knee width W dB.

@@ -82,6 +82,14 @@ void runForStatistics (dsp::Module& m, const float* left, const float* right, in
         m.process (l.data (), r.data (), count);
     }
 }
+
+// The same for a module that measures without an output of its own (no copies).
+template <typename Measuring>
+void measureInBlocks (Measuring& m, const float* left, const float* right, int n, const StopCheck& stop)
+{
+    for (int start = 0; start < n && !stopRequested (stop); start += kBlock)
+        m.measure (left + start, right + start, std::min (kBlock, n - start));
+}
 } // namespace
 
 ParamSet clampToRanges (const ParamSet& values) noexcept
@@ -184,7 +192,7 @@ float busReduction (const ParamSet& values, const float* left, const float* righ
     fillSettings (clampToRanges (values), comp.settings);
     comp.settings.bpm = hostBpm;
     comp.prepare (sampleRate, kBlock);
-    runForStatistics (comp, left, right, numSamples, stop);
+    measureInBlocks (comp, left, right, numSamples, stop);
     return comp.averageReduction ();
 }
 
@@ -200,16 +208,43 @@ float clippedFraction (const ParamSet& values, const float* left, const float* r
     return (float)clip.clippedFraction ();
 }
 
+namespace
+{
+std::unique_ptr<dsp::Multiband> loadedMultiband (const ParamSet& values, double sampleRate)
+{
+    auto comp = std::make_unique<dsp::Multiband> ();
+    fillSettings (clampToRanges (values), comp->settings);
+    comp->prepare (sampleRate, kBlock);
+    return comp;
+}
+
+std::array<float, 3> averageReductions (const dsp::Multiband& comp)
+{
+    return { comp.averageReduction (0), comp.averageReduction (1), comp.averageReduction (2) };
+}
+} // namespace
+
 std::array<float, 3> bandReductions (const ParamSet& values, const float* left, const float* right, int numSamples,
     double sampleRate, const StopCheck& stop)
 {
     if (stopRequested (stop))
         return {};
-    auto comp = std::make_unique<dsp::Multiband> ();
-    fillSettings (clampToRanges (values), comp->settings);
-    comp->prepare (sampleRate, kBlock);
-    runForStatistics (*comp, left, right, numSamples, stop);
-    return { comp->averageReduction (0), comp->averageReduction (1), comp->averageReduction (2) };
+    const auto comp = loadedMultiband (values, sampleRate);
+    measureInBlocks (*comp, left, right, numSamples, stop);
+    return averageReductions (*comp);
+}
+
+dsp::Multiband::Levels bandLevels (const ParamSet& values, const float* left, const float* right, int numSamples,
+    double sampleRate)
+{
+    return loadedMultiband (values, sampleRate)->detectLevels (left, right, numSamples);
+}
+
+std::array<float, 3> bandReductions (const ParamSet& values, const dsp::Multiband::Levels& levels, double sampleRate)
+{
+    const auto comp = loadedMultiband (values, sampleRate);
+    comp->measureLevels (levels);
+    return averageReductions (*comp);
 }
 
 float bandReduction (

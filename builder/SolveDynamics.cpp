@@ -155,6 +155,8 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
     if (!withCapture ())
         return estimateBandThresholds (aims);
     const auto audio = audioOf (postBus ());
+    // The trials change only thresholds: the crossovers and detector levels are shared.
+    const auto levels = bandLevels (v, audio.left, audio.right, audio.n, fs);
     ThresholdSearch search;
     search.aims = aims;
     search.trial = [&] (const std::array<double, 3>& at, const StopCheck& check)
@@ -163,7 +165,7 @@ std::array<float, 3> ChainSolver::solveBands (const std::array<double, 3>& aims)
         for (int n = 0; n < 3; ++n)
             if (aims[(size_t)n] >= 0.0)
                 mbBand (trial, n).thr = (float)at[(size_t)n];
-        return bandReductions (trial, audio.left, audio.right, audio.n, fs, check);
+        return check && check () ? std::array<float, 3> {} : bandReductions (trial, levels, fs);
     };
     const auto solved = searchThresholds (search, stop);
     std::array<float, 3> thresholds {};

@@ -93,6 +93,16 @@ float BusComp::averageReduction() const noexcept
 
 void BusComp::process (float* left, float* right, int numSamples)
 {
+    run (left, right, left, right, numSamples);
+}
+
+void BusComp::measure (const float* left, const float* right, int numSamples) noexcept
+{
+    run (left, right, nullptr, nullptr, numSamples);
+}
+
+void BusComp::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept
+{
     if (numSamples <= 0)
     {
         readout.store (-0.0f, std::memory_order_relaxed);
@@ -137,14 +147,14 @@ void BusComp::process (float* left, float* right, int numSamples)
     for (int start = 0; start < numSamples; start += kChunk)
     {
         const int n = std::min (kChunk, numSamples - start);
-        float* const outL = left + start;
-        float* const outR = right + start;
+        const float* const xL = inL + start;
+        const float* const xR = inR + start;
         double l[kChunk], r[kChunk], reduction[kChunk], wetShare[kChunk];
 
         for (int i = 0; i < n; ++i)
         {
-            l[i] = scOn ? scL.process (h, outL[i]) : outL[i];
-            r[i] = scOn ? scR.process (h, outR[i]) : outR[i];
+            l[i] = scOn ? scL.process (h, xL[i]) : xL[i];
+            r[i] = scOn ? scR.process (h, xR[i]) : xR[i];
         }
 
         env.processBlock (l, r, reduction, n, avx2);
@@ -170,14 +180,15 @@ void BusComp::process (float* left, float* right, int numSamples)
             }
         }
 
-        for (int i = 0; i < n; ++i)
-        {
-            const double m = wetShare[i];
-            // The dry share is neither compressed nor made up: mix 0 passes the input untouched.
-            const double gain = expBounded (reduction[i]) * m + (1.0 - m);
-            outL[i] = (float) (outL[i] * gain);
-            outR[i] = (float) (outR[i] * gain);
-        }
+        if (outL != nullptr)
+            for (int i = 0; i < n; ++i)
+            {
+                const double m = wetShare[i];
+                // The dry share is neither compressed nor made up: mix 0 passes the input untouched.
+                const double gain = expBounded (reduction[i]) * m + (1.0 - m);
+                outL[start + i] = (float) (xL[i] * gain);
+                outR[start + i] = (float) (xR[i] * gain);
+            }
     }
 
     envelope = env;

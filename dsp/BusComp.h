@@ -32,6 +32,9 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, int numSamples) override;
+    // What process() does to the statistics and readouts, without computing the
+    // output (the solver's trial renders need only the reduction). No allocation.
+    void measure (const float* left, const float* right, int numSamples) noexcept;
 
     // Mean applied reduction since reset, dB (>= 0); 0 before any sample.
     float averageReduction() const noexcept;
@@ -44,6 +47,9 @@ public:
     static double staticReductionDb (const BusCompSettings& s, double levelDb) noexcept;
 
 private:
+    // process (output into outL, outR) or measure (both null).
+    void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples) noexcept;
+
     // Threshold, slope and knee of the gain computer from the settings.
     static void setGainComputer (CompEnvelope& envelope, const BusCompSettings& s) noexcept;
 

@@ -51,24 +51,21 @@ void ComplexFft::prepare (int order)
     const int o = std::clamp (order, kMinOrder, kMaxOrder);
     size = 1 << o;
     planIndex = o - kMinOrder;
-    in.reset (reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) size)));
-    out.reset (reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) size)));
-    std::fill (in.get(), in.get() + size, std::complex<float> {});
-    std::fill (out.get(), out.get() + size, std::complex<float> {});
+    for (auto* buffer : { &timeBuffer, &spectrumBuffer })
+    {
+        buffer->reset (reinterpret_cast<std::complex<float>*> (fftwf_alloc_complex ((size_t) size)));
+        std::fill (buffer->get(), buffer->get() + size, std::complex<float> {});
+    }
 }
 
 void ComplexFft::forward() noexcept
 {
-    fftwf_execute_dft (plans.forward[planIndex], asFftw (in.get()), asFftw (out.get()));
+    fftwf_execute_dft (plans.forward[planIndex], asFftw (timeBuffer.get()), asFftw (spectrumBuffer.get()));
 }
 
 void ComplexFft::inverse() noexcept
 {
-    fftwf_execute_dft (plans.inverse[planIndex], asFftw (in.get()), asFftw (out.get()));
-    const float scale = 1.0f / (float) size;
-    float* y = reinterpret_cast<float*> (out.get());
-    for (int i = 0; i < 2 * size; ++i)
-        y[i] *= scale;
+    fftwf_execute_dft (plans.inverse[planIndex], asFftw (spectrumBuffer.get()), asFftw (timeBuffer.get()));
 }
 
 } // namespace vl::dsp

@@ -23,11 +23,12 @@ public:
     // Allocates both buffers (zeroed) for 2^order points, order within [kMinOrder, kMaxOrder].
     void prepare (int order);
 
-    std::complex<float>* input() noexcept { return in.get(); }
-    const std::complex<float>* output() const noexcept { return out.get(); }
+    std::complex<float>* time() noexcept { return timeBuffer.get(); }
+    std::complex<float>* spectrum() noexcept { return spectrumBuffer.get(); }
 
-    // output = the transform of input; the inverse is divided by the size, so that
-    // forward followed by inverse is the identity. Any thread; no allocation.
+    // forward: spectrum = the transform of time. inverse: time = the inverse transform
+    // of spectrum, not divided by the size (forward then inverse scales by 2^order), so
+    // a caller can fold the division into a window of its own. Any thread; no allocation.
     void forward() noexcept;
     void inverse() noexcept;
 
@@ -38,7 +39,7 @@ private:
     };
 
     int size = 0, planIndex = 0;
-    std::unique_ptr<std::complex<float>[], Free> in, out;
+    std::unique_ptr<std::complex<float>[], Free> timeBuffer, spectrumBuffer;
 };
 
 } // namespace vl::dsp

@@ -88,17 +88,42 @@ float Multiband::averageReduction (int band) const noexcept
 
 void Multiband::process (float* left, float* right, int numSamples)
 {
-    if (numSamples <= 0)
+    run (left, right, left, right, numSamples);
+}
+
+void Multiband::measure (const float* left, const float* right, int numSamples) noexcept
+{
+    run (left, right, nullptr, nullptr, numSamples);
+}
+
+Multiband::Levels Multiband::detectLevels (const float* left, const float* right, int numSamples)
+{
+    Levels levels;
+    for (auto& band : levels.db)
+        band.resize ((size_t) std::max (0, numSamples));
+    run (left, right, nullptr, nullptr, numSamples, &levels);
+    return levels;
+}
+
+void Multiband::measureLevels (const Levels& levels) noexcept
+{
+    applySettings (settings);
+    const auto n = levels.db[0].size();
+    for (int b = 0; b < kNumBands; ++b)
     {
-        float largest = 0.0f;
-        for (const auto& r : bandReductionDb)
-            largest = std::max (largest, r.load (std::memory_order_relaxed));
-        readout.store (-largest, std::memory_order_relaxed);
-        return;
+        CompEnvelope envelope = bands[(size_t) b].envelope;
+        const double* db = levels.db[(size_t) b].data();
+        double sum = reductionSum[(size_t) b];
+        for (size_t i = 0; i < n; ++i)
+            sum += envelope.smooth (db[i]);
+        reductionSum[(size_t) b] = sum;
+        bands[(size_t) b].envelope = envelope;
     }
+    sampleCount += (std::int64_t) n;
+}
 
-    const MultibandSettings s = settings;
-
+void Multiband::applySettings (const MultibandSettings& s) noexcept
+{
     for (int b = 0; b < kNumBands; ++b)
     {
         const auto& bs = bandSettings (s, b);
@@ -116,6 +141,21 @@ void Multiband::process (float* left, float* right, int numSamples)
     }
     x1Ln.setTarget (crossover1Ln (s));
     x2Ln.setTarget (crossover2Ln (s));
+}
+
+void Multiband::run (const float* inL, const float* inR, float* outL, float* outR, int numSamples, Levels* levels) noexcept
+{
+    if (numSamples <= 0)
+    {
+        float largest = 0.0f;
+        for (const auto& r : bandReductionDb)
+            largest = std::max (largest, r.load (std::memory_order_relaxed));
+        readout.store (-largest, std::memory_order_relaxed);
+        return;
+    }
+
+    const MultibandSettings s = settings;
+    applySettings (s);
 
     // The detector power under which a band's level lies below its knee (thr - 3 dB),
     // with a margin of 4e-6 dB so the logarithm's rounding cannot take it into the knee.
@@ -157,7 +197,7 @@ void Multiband::process (float* left, float* right, int numSamples)
         double split1Low[kControlBlock][2], split1High[kControlBlock][2];
         for (int j = 0; j < n; ++j)
         {
-            const double x[2] = { left[i + j], right[i + j] };
+            const double x[2] = { inL[i + j], inR[i + j] };
             ch.split1.split (c1, x, split1Low[j], split1High[j]);
         }
         for (int j = 0; j < n; ++j)
@@ -186,10 +226,17 @@ void Multiband::process (float* left, float* right, int numSamples)
             double loudest = 0.0;
             for (int j = 0; j < n; ++j)
                 loudest = std::max (loudest, reduction[b][j]);
-            if (loudest < kneeStartPower[b])
+            if (loudest < kneeStartPower[b] && levels == nullptr)
                 std::fill (reduction[b], reduction[b] + n, kBelowKneeDb);
             else
                 powersToDb (reduction[b], n, avx2);
+        }
+        if (levels != nullptr)
+        {
+            for (int b = 0; b < kNumBands; ++b)
+                std::copy (reduction[b], reduction[b] + n, levels->db[(size_t) b].data() + i);
+            i = end;
+            continue;
         }
         // Band gains at their targets are constants (no per-sample dependency).
         bool gainArrived[kNumBands];
@@ -211,20 +258,23 @@ void Multiband::process (float* left, float* right, int numSamples)
             }
         }
 
-        double outL[kControlBlock] = {}, outR[kControlBlock] = {};
-        for (int b = 0; b < kNumBands; ++b)
+        if (outL != nullptr)
         {
-            exponentials (gain[b], n, 1.0, avx2);
+            double sumL[kControlBlock] = {}, sumR[kControlBlock] = {};
+            for (int b = 0; b < kNumBands; ++b)
+            {
+                exponentials (gain[b], n, 1.0, avx2);
+                for (int j = 0; j < n; ++j)
+                {
+                    sumL[j] += band[b][0][j] * gain[b][j];
+                    sumR[j] += band[b][1][j] * gain[b][j];
+                }
+            }
             for (int j = 0; j < n; ++j)
             {
-                outL[j] += band[b][0][j] * gain[b][j];
-                outR[j] += band[b][1][j] * gain[b][j];
+                outL[i + j] = (float) sumL[j];
+                outR[i + j] = (float) sumR[j];
             }
-        }
-        for (int j = 0; j < n; ++j)
-        {
-            left[i + j] = (float) outL[j];
-            right[i + j] = (float) outR[j];
         }
         i = end;
     }

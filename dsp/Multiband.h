@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace vl::dsp
 {
@@ -37,11 +38,32 @@ public:
     void prepare (double sampleRate, int maxBlockSize) override;
     void reset() override;
     void process (float* left, float* right, int numSamples) override;
+    // What process() does to the statistics and readouts, without computing the
+    // output (the solver's trial renders need only the reductions). No allocation.
+    void measure (const float* left, const float* right, int numSamples) noexcept;
 
     // Mean reduction of a band (0 low, 1 mid, 2 high) over every sample so far, dB; 0 before any.
     float averageReduction (int band) const noexcept;
 
+    // The bands' detector levels (dB, per sample) of a piece of audio. They follow from
+    // the crossovers alone, so the solver's trials of thresholds, ratios and times on
+    // one piece share them: detectLevels once (allocates; message or worker thread),
+    // then measureLevels per trial, which adds to the statistics exactly what measure()
+    // of that audio would (not to the readouts). No allocation.
+    struct Levels
+    {
+        std::array<std::vector<double>, kNumBands> db;
+    };
+    Levels detectLevels (const float* left, const float* right, int numSamples);
+    void measureLevels (const Levels& levels) noexcept;
+
 private:
+    // process (output into outL, outR), measure (both null) or, with levels, only
+    // the detector levels into levels->db.
+    void run (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+              Levels* levels = nullptr) noexcept;
+    void applySettings (const MultibandSettings& s) noexcept;
+
     struct Band
     {
         CompEnvelope envelope;

@@ -1,6 +1,7 @@
 #include "dsp/Resonance.h"
 
 #include "dsp/Avx2.h"
+#include "dsp/FastMath.h"
 #include "dsp/Filters.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -66,18 +67,17 @@ bool lobeRings (const double* F, const PeakRegion& r, double averageLobe) noexce
     return now >= 0.25 * averageLobe && now <= 2.0 * averageLobe;
 }
 
-// [0.25 0.5 0.25] across bins, the edges repeated.
-VL_ALWAYS_INLINE void smoothAcrossBins (const double* in, double* out, int numBins) noexcept
+// [0.25 0.5 0.25] across bins, the edges repeated: out on [first, last], from in on
+// [first - 1, last + 1] (within 0 .. numBins - 1).
+VL_ALWAYS_INLINE void smoothAcrossBins (const double* in, double* out, int first, int last, int numBins) noexcept
 {
-    if (numBins == 1)
-    {
-        out[0] = in[0];
-        return;
-    }
-    out[0] = 0.75 * in[0] + 0.25 * in[1];
-    for (int k = 1; k < numBins - 1; ++k)
+    int k = first;
+    if (k == 0)
+        out[k++] = 0.75 * in[0] + 0.25 * in[1];
+    for (const int end = std::min (last, numBins - 2); k <= end; ++k)
         out[k] = 0.25 * (in[k - 1] + in[k + 1]) + 0.5 * in[k];
-    out[numBins - 1] = 0.25 * in[numBins - 2] + 0.75 * in[numBins - 1];
+    if (last == numBins - 1)
+        out[numBins - 1] = 0.25 * in[numBins - 2] + 0.75 * in[numBins - 1];
 }
 } // namespace
 
@@ -106,10 +106,11 @@ void Resonance::prepare (double newSampleRate, int)
     const auto bins = (size_t) numBins;
 
     // Square root of the periodic Hann window for analysis and synthesis; four
-    // of its squares at 75 % overlap sum to 2, hence the synthesis scale 2H/N.
+    // of its squares at 75 % overlap sum to 2, hence the synthesis scale 2H/N (and 1/N
+    // for the inverse transform).
     window.assign (n, 0.0f);
     synthesisWindow.assign (n, 0.0f);
-    const double synthesisScale = 2.0 * hop / fftSize;
+    const double synthesisScale = 2.0 * hop / fftSize / fftSize;
     for (size_t i = 0; i < n; ++i)
     {
         const double w = std::sqrt (0.5 - 0.5 * std::cos (kTwoPi * (double) i / fftSize));
@@ -147,17 +148,18 @@ void Resonance::prepare (double newSampleRate, int)
     {
         inputRing[(size_t) c].assign (n, 0.0f);
         overlapAdd[(size_t) c].assign (n, 0.0f);
-        spectrum[(size_t) c].assign (2 * bins, 0.0f);
+        applied[(size_t) c].assign (bins, 0.0);
         reductionDb[(size_t) c].assign (bins, 0.0);
         detectedPower[(size_t) c].assign (bins, 0.0);
-        dry[(size_t) c].prepare (fftSize);
-        dryScratch[(size_t) c].assign ((size_t) hop, 0.0f);
     }
     powerSum.assign (bins + 1, 0.0);
+    mirrored.assign (bins, {});
+    fullPower.assign (n, 0.0);
+    gain.assign (bins, 1.0f);
+    target.assign (bins, 0.0);
     widened.assign (bins, 0.0);
     framePower.assign (bins, 0.0);
     smooth1.assign (bins, 0.0);
-    smooth2.assign (bins, 0.0);
 
     reset();
 }
@@ -168,11 +170,12 @@ void Resonance::reset()
     {
         std::fill (inputRing[(size_t) c].begin(), inputRing[(size_t) c].end(), 0.0f);
         std::fill (overlapAdd[(size_t) c].begin(), overlapAdd[(size_t) c].end(), 0.0f);
-        std::fill (spectrum[(size_t) c].begin(), spectrum[(size_t) c].end(), 0.0f);
         std::fill (reductionDb[(size_t) c].begin(), reductionDb[(size_t) c].end(), 0.0);
+        reducedFirst[(size_t) c] = numBins;
+        reducedLast[(size_t) c] = -1;
         std::fill (detectedPower[(size_t) c].begin(), detectedPower[(size_t) c].end(), 0.0);
-        dry[(size_t) c].clear();
     }
+    ringStart = 0;
     for (auto& band : regionReductionDb)
         band.store (0.0f, std::memory_order_relaxed);
     largestReductionDb = 0.0f;
@@ -189,23 +192,31 @@ void Resonance::process (float* left, float* right, int numSamples)
 
     // Per sample only ring moves: the input goes into the ring's last hop, the
     // output comes from the front of the overlap-add buffer, and a frame runs
-    // whenever a hop is complete.
+    // whenever a hop is complete. A hop never wraps around either buffer.
     int done = 0;
     while (done < numSamples)
     {
         const int m = std::min (numSamples - done, hop - hopPosition);
+        const int in = (ringStart + fftSize - hop + hopPosition) & (fftSize - 1);
+        const int out = ringStart + hopPosition;
         for (size_t c = 0; c < 2; ++c)
         {
             float* x = io[c] + done;
-            std::memcpy (inputRing[c].data() + (fftSize - hop + hopPosition), x, (size_t) m * sizeof (float));
-            float* d = dryScratch[c].data();
-            dry[c].process (x, d, m);
-            const float* y = overlapAdd[c].data() + hopPosition;
+            float* ring = inputRing[c].data() + in;
+            const float* y = overlapAdd[c].data() + out;
             if (s.delta)
                 for (int i = 0; i < m; ++i)
-                    x[i] = d[i] - y[i];
+                {
+                    const float dry = ring[i];
+                    ring[i] = x[i];
+                    x[i] = dry - y[i];
+                }
             else
-                std::memcpy (x, y, (size_t) m * sizeof (float));
+                for (int i = 0; i < m; ++i)
+                {
+                    ring[i] = x[i];
+                    x[i] = y[i];
+                }
         }
         hopPosition += m;
         done += m;
@@ -270,11 +281,17 @@ void Resonance::updateNeighbourhoods (const ResonanceSettings& s) noexcept
         const double w = std::clamp (3.0 * std::log2 (f / lo) + 1.0, 0.0, 1.0)
                          * std::clamp (3.0 * std::log2 (hi / f) + 1.0, 0.0, 1.0);
         weight[(size_t) i] = (float) w;
-        if (w > 0.0)
+        if (weight[(size_t) i] > 0.0f) // one run of bins: w rises, stays 1 and falls
         {
             weightedFirst = std::min (weightedFirst, i);
             weightedLast = i;
         }
+    }
+    sumsEnd = 0;
+    for (int i = weightedFirst; i <= weightedLast; ++i)
+    {
+        const PeakRegion& peak = region[(size_t) i];
+        sumsEnd = std::max ({ sumsEnd, peak.lobeEnd, peak.lowEnd, peak.highEnd });
     }
 }
 
@@ -306,48 +323,66 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
 
     const int n = fftSize;
     const bool midSide = s.rs_ms == 1;
+    const int passes = midSide ? 2 : 1;
 
-    // Analysis. Both channels are real, so one complex transform of l + i r gives
-    // both spectra: L_k = (Z_k + conj Z_(N-k)) / 2, R_k = (Z_k - conj Z_(N-k)) / 2i.
-    // One transform each way serves both channels.
+    // Analysis. The two signals (left and right, or mid and side) are real, so one
+    // complex transform of x + iy holds both spectra: X_k = (Z_k + conj Z_(N-k)) / 2,
+    // Y_k = (Z_k - conj Z_(N-k)) / 2i. The detection reads them from Z and the
+    // reduction is applied to Z, so the spectra are never unpacked.
+    // The circular buffers in two runs: [ringStart, N) and [0, ringStart).
+    const int firstRun = n - ringStart;
+    for (int run = 0; run < 2; ++run)
     {
+        const int from = run == 0 ? 0 : firstRun, to = run == 0 ? firstRun : n;
+        const int at = run == 0 ? ringStart : -firstRun; // ring index of frame index 0
         const float* inL = inputRing[0].data();
         const float* inR = inputRing[1].data();
-        auto* z = fft.input();
-        for (int i = 0; i < n; ++i)
-            z[i] = { inL[i] * window[(size_t) i], inR[i] * window[(size_t) i] };
-        fft.forward();
+        const float* w = window.data();
+        auto* z = fft.time();
+        if (midSide)
+            for (int i = from; i < to; ++i)
+            {
+                const float l = inL[i + at] * w[i], r = inR[i + at] * w[i];
+                z[i] = { 0.5f * (l + r), 0.5f * (l - r) };
+            }
+        else
+            for (int i = from; i < to; ++i)
+                z[i] = { inL[i + at] * w[i], inR[i + at] * w[i] };
     }
-
-    float* spec0 = spectrum[0].data();
-    float* spec1 = spectrum[1].data();
+    fft.forward();
+    if (midSide)
     {
-        const auto* z = fft.output();
-        const int mask = n - 1;
-        for (int k = 0; k < numBins; ++k)
+        const float* z = reinterpret_cast<const float*> (fft.spectrum());
+        float* zm = reinterpret_cast<float*> (mirrored.data());
+        zm[0] = z[0];
+        zm[1] = z[1];
+        for (int k = 1; k < numBins; ++k)
         {
-            const auto a = z[k];
-            const auto b = std::conj (z[(n - k) & mask]);
-            const auto sum = a + b, diff = a - b;
-            spec0[2 * k] = 0.5f * sum.real();
-            spec0[2 * k + 1] = 0.5f * sum.imag();
-            spec1[2 * k] = 0.5f * diff.imag();
-            spec1[2 * k + 1] = -0.5f * diff.real();
+            zm[2 * k] = z[2 * (n - k)];
+            zm[2 * k + 1] = z[2 * (n - k) + 1];
         }
     }
 
-    if (midSide)
-        for (int i = 0; i < 2 * numBins; ++i)
+    for (int p = 0; p < passes; ++p)
+        detect (p, midSide);
+
+    // The smoothed reduction reaches three bins past the span of G (widened by one,
+    // smoothed twice); both passes are smoothed over the union of their spans.
+    int first = numBins, last = -1;
+    for (int p = 0; p < passes; ++p)
+        if (reducedFirst[(size_t) p] <= reducedLast[(size_t) p])
         {
-            const float l = spec0[i], r = spec1[i];
-            spec0[i] = 0.5f * (l + r);
-            spec1[i] = 0.5f * (l - r);
+            first = std::min (first, std::max (0, reducedFirst[(size_t) p] - 3));
+            last = std::max (last, std::min (numBins - 1, reducedLast[(size_t) p] + 3));
         }
 
     float bandMax[kDisplayBands] = {};
-    detectAndApply (0, midSide, bandMax);
-    if (midSide)
-        detectAndApply (1, midSide, bandMax);
+    if (first <= last)
+    {
+        for (int p = 0; p < passes; ++p)
+            smoothReduction (p, first, last, bandMax);
+        applyReduction (midSide, first, last);
+    }
 
     float largest = 0.0f;
     for (int b = 0; b < kDisplayBands; ++b)
@@ -357,99 +392,114 @@ VL_ALWAYS_INLINE void Resonance::runFrameBody (const ResonanceSettings& s) noexc
     }
     largestReductionDb = largest;
 
-    if (midSide)
-        for (int i = 0; i < 2 * numBins; ++i)
-        {
-            const float m = spec0[i], sd = spec1[i];
-            spec0[i] = m + sd;
-            spec1[i] = m - sd;
-        }
-
-    // Synthesis: the inverse of the packed spectrum L + iR (Hermitian halves mirrored)
-    // returns l as its real and r as its imaginary part; the framework's inverse is
-    // normalised, so forward followed by inverse is the identity.
+    // Synthesis: the inverse of Z returns x as its real and y as its imaginary part
+    // (N times over: the synthesis window divides by N). The hop just played out is
+    // cleared; it becomes the last of the frame that now starts a hop later.
+    fft.inverse();
+    for (auto& ola : overlapAdd)
+        std::fill (ola.data() + ringStart, ola.data() + ringStart + hop, 0.0f);
+    ringStart = (ringStart + hop) & (n - 1);
+    const int newFirstRun = n - ringStart;
+    for (int run = 0; run < 2; ++run)
     {
-        auto* z = fft.input();
-        for (int k = 0; k < numBins; ++k)
-            z[k] = { spec0[2 * k] - spec1[2 * k + 1], spec0[2 * k + 1] + spec1[2 * k] };
-        for (int k = numBins; k < n; ++k)
-        {
-            const int j = n - k;
-            z[k] = { spec0[2 * j] + spec1[2 * j + 1], spec1[2 * j] - spec0[2 * j + 1] };
-        }
-        fft.inverse();
+        const int from = run == 0 ? 0 : newFirstRun, to = run == 0 ? newFirstRun : n;
+        const int at = run == 0 ? ringStart : -newFirstRun;
+        const auto* y = fft.time();
+        const float* sw = synthesisWindow.data();
+        float* olaL = overlapAdd[0].data();
+        float* olaR = overlapAdd[1].data();
+        if (midSide)
+            for (int i = from; i < to; ++i)
+            {
+                const float m = y[i].real(), sd = y[i].imag();
+                olaL[i + at] += (m + sd) * sw[i];
+                olaR[i + at] += (m - sd) * sw[i];
+            }
+        else
+            for (int i = from; i < to; ++i)
+            {
+                olaL[i + at] += y[i].real() * sw[i];
+                olaR[i + at] += y[i].imag() * sw[i];
+            }
     }
-
-    const auto* y = fft.output();
-    float* olaL = overlapAdd[0].data();
-    float* olaR = overlapAdd[1].data();
-    for (float* ola : { olaL, olaR })
-    {
-        std::memmove (ola, ola + hop, (size_t) (n - hop) * sizeof (float));
-        std::fill (ola + (n - hop), ola + n, 0.0f);
-    }
-    for (int i = 0; i < n; ++i)
-    {
-        olaL[i] += y[i].real() * synthesisWindow[(size_t) i];
-        olaR[i] += y[i].imag() * synthesisWindow[(size_t) i];
-    }
-
-    for (auto& ring : inputRing)
-        std::memmove (ring.data(), ring.data() + hop, (size_t) (n - hop) * sizeof (float));
 }
 
-// Legend: P bin power smoothed over frames, C running sums of P, G per-bin
-// reduction (dB) kept between frames, S1/S2 the widened and smoothed reduction
-// that is applied.
-VL_ALWAYS_INLINE void Resonance::detectAndApply (int pass, bool midSide, float* bandMax) noexcept
+// Legend: F bin power of this frame, P bin power smoothed over frames, C running sums
+// of P, v the reduction (dB) this frame asks for, G per-bin reduction kept between
+// frames.
+VL_ALWAYS_INLINE void Resonance::detect (int pass, bool midSide) noexcept
 {
     const int bins = numBins;
-    float* own = spectrum[(size_t) (midSide ? pass : 0)].data();
-    float* other = spectrum[1].data();
+    double* F = framePower.data();
     double* P = detectedPower[(size_t) pass].data();
     double* C = powerSum.data();
-    double* G = reductionDb[(size_t) (midSide ? pass : 0)].data();
+    double* G = reductionDb[(size_t) pass].data();
+    double* v = target.data();
     const double* keep = detectionKeep.data();
 
-    double* F = framePower.data();
-    if (midSide)
-        for (int k = 0; k < bins; ++k)
+    // Bin k pairs with bin N - k (bin 0 with itself): Linked, (|X_k|^2 + |Y_k|^2) / 2 =
+    // (|Z_k|^2 + |Z_(N-k)|^2) / 4; mid |X_k|^2 = |Z_k + conj Z_(N-k)|^2 / 4, side
+    // |Y_k|^2 = |Z_k - conj Z_(N-k)|^2 / 4.
+    const float* a = reinterpret_cast<const float*> (fft.spectrum());
+    if (! midSide)
+    {
+        double* binPower = fullPower.data(); // |Z_k|^2, k = 0 .. N - 1
+        for (int k = 0; k < fftSize; ++k)
         {
-            const double re = own[2 * k], im = own[2 * k + 1];
-            F[k] = re * re + im * im;
+            const double re = a[2 * k], im = a[2 * k + 1];
+            binPower[k] = re * re + im * im;
         }
+        F[0] = 0.25 * (binPower[0] + binPower[0]);
+        for (int k = 1; k < bins; ++k)
+            F[k] = 0.25 * (binPower[k] + binPower[fftSize - k]);
+    }
     else
+    {
+        const float* b = reinterpret_cast<const float*> (mirrored.data());
+        const double sign = pass == 0 ? 1.0 : -1.0;
         for (int k = 0; k < bins; ++k)
         {
-            const double re0 = own[2 * k], im0 = own[2 * k + 1];
-            const double re1 = other[2 * k], im1 = other[2 * k + 1];
-            F[k] = 0.5 * ((re0 * re0 + im0 * im0) + (re1 * re1 + im1 * im1));
+            const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+            const double re = ar + sign * br, im = ai - sign * bi;
+            F[k] = 0.25 * (re * re + im * im);
         }
-    for (int k = 0; k < bins; ++k)
+    }
+
+    // The running sums (a chain of additions) are only taken as far as the regions
+    // read them; the smoothing of P, independent of them, runs beside.
+    double sum = 0.0; // kept in a register: through memory, every addition would wait for a store
+    C[0] = 0.0;
+    for (int k = 0; k < sumsEnd; ++k)
+    {
+        const double p = F[k] + (P[k] - F[k]) * keep[k];
+        P[k] = p;
+        sum += p;
+        C[k + 1] = sum;
+    }
+    for (int k = sumsEnd; k < bins; ++k)
         P[k] = F[k] + (P[k] - F[k]) * keep[k];
 
-    C[0] = 0.0;
-    for (int k = 0; k < bins; ++k)
-        C[k + 1] = C[k] + P[k];
-
-    double largestPower = 0.0;
-    for (int k = weightedFirst; k <= weightedLast; ++k)
-        if (weight[(size_t) k] > 0.0f)
-            largestPower = std::max (largestPower, P[k]);
-    const double floorPower = 1.0e-7 * largestPower;
+    // Four running maxima, which vectorise (a maximum is exact in any order).
+    double largest[4] = {};
+    int k0 = weightedFirst;
+    for (; k0 + 4 <= weightedLast + 1; k0 += 4)
+        for (int j = 0; j < 4; ++j)
+            largest[j] = std::max (largest[j], P[k0 + j]);
+    for (; k0 <= weightedLast; ++k0)
+        largest[0] = std::max (largest[0], P[k0]);
+    const double floorPower = 1.0e-7 * std::max (std::max (largest[0], largest[1]), std::max (largest[2], largest[3]));
 
     const double depth = frame.depthDb, threshold = frame.thresholdDb;
     const double fullDepthRatio = frame.fullDepthRatio;
     const double* gates = gate.data();
-    const double attack = frame.attackCoef, release = frame.releaseCoef;
     const PeakRegion* regions = region.data();
     const float* wt = weight.data();
 
-    G[0] = 0.0;
-    for (int k = 1; k < bins; ++k)
+    int targetFirst = bins, targetLast = -1;
+    for (int k = weightedFirst; k <= weightedLast; ++k)
     {
-        double v = 0.0;
-        if (k >= weightedFirst && k <= weightedLast && wt[k] > 0.0f && P[k] > floorPower)
+        v[k] = 0.0;
+        if (P[k] > floorPower)
         {
             // excess = 10 log10 (height) - T; only peaks past the threshold take a root and a log.
             const PeakRegion& r = regions[k];
@@ -458,46 +508,99 @@ VL_ALWAYS_INLINE void Resonance::detectAndApply (int pass, bool midSide, float* 
                 const auto [above, bandNoise] = r.excess (C, kChanceBins);
                 const double ratio = above / bandNoise;
                 const double excess = ratio >= fullDepthRatio ? depth : 10.0 * std::log10 (ratio) - threshold;
-                v = std::min (excess, depth) * wt[k];
+                v[k] = std::min (excess, depth) * wt[k];
+                if (v[k] > 0.0)
+                {
+                    targetFirst = std::min (targetFirst, k);
+                    targetLast = k;
+                }
             }
         }
-        double g = v + (G[k] - v) * (v > G[k] ? attack : release);
-        G[k] = g < kNegligibleDb ? 0.0 : g;
     }
 
-    // A peak's reduction covers its whole main lobe before the smoothing rounds its edges.
-    double* W = widened.data();
-    W[0] = std::max (G[0], G[1]);
-    for (int k = 1; k < bins - 1; ++k)
-        W[k] = std::max ({ G[k - 1], G[k], G[k + 1] });
-    W[bins - 1] = std::max (G[bins - 2], G[bins - 1]);
+    // G moves towards v with attack and release; outside both spans v and G are 0 and
+    // stay so. A reduction below kNegligibleDb is stored as 0.
+    int& gFirst = reducedFirst[(size_t) pass];
+    int& gLast = reducedLast[(size_t) pass];
+    const int from = std::min (gFirst, targetFirst), to = std::max (gLast, targetLast);
+    const double attack = frame.attackCoef, release = frame.releaseCoef;
+    for (int k = from; k <= to; ++k)
+    {
+        const double vk = k >= targetFirst && k <= targetLast ? v[k] : 0.0;
+        const double g = vk + (G[k] - vk) * (vk > G[k] ? attack : release);
+        G[k] = g < kNegligibleDb ? 0.0 : g;
+    }
+    gFirst = from;
+    gLast = to;
+    while (gFirst <= gLast && G[gFirst] == 0.0)
+        ++gFirst;
+    while (gLast >= gFirst && G[gLast] == 0.0)
+        --gLast;
+}
 
-    smoothAcrossBins (W, smooth1.data(), bins);
-    smoothAcrossBins (smooth1.data(), smooth2.data(), bins);
-    const double* S2 = smooth2.data();
+// The applied reduction S2 of a pass over bins [first, last]: G widened over its
+// neighbours (a peak's reduction covers its whole main lobe) and smoothed twice
+// across bins; each stage is computed two bins wider than the next needs.
+VL_ALWAYS_INLINE void Resonance::smoothReduction (int pass, int first, int last, float* bandMax) noexcept
+{
+    const int bins = numBins;
+    const double* G = reductionDb[(size_t) pass].data();
+    double* W = widened.data();
+    double* S1 = smooth1.data();
+    double* S2 = applied[(size_t) pass].data();
+
+    const int wFirst = std::max (0, first - 2), wLast = std::min (bins - 1, last + 2);
+    for (int k = std::max (1, wFirst); k <= std::min (bins - 2, wLast); ++k)
+        W[k] = std::max ({ G[k - 1], G[k], G[k + 1] });
+    if (wFirst == 0)
+        W[0] = std::max (G[0], G[1]);
+    if (wLast == bins - 1)
+        W[bins - 1] = std::max (G[bins - 2], G[bins - 1]);
+    smoothAcrossBins (W, S1, std::max (0, first - 1), std::min (bins - 1, last + 1), bins);
+    smoothAcrossBins (S1, S2, first, last, bins);
 
     for (int b = 0; b < kDisplayBands; ++b)
     {
+        const int from = std::max (first, bandFirstBin[(size_t) b]), to = std::min (last + 1, bandFirstBin[(size_t) b + 1]);
         double m = bandMax[b];
-        for (int k = bandFirstBin[(size_t) b]; k < bandFirstBin[(size_t) b + 1]; ++k)
+        for (int k = from; k < to; ++k)
             m = std::max (m, S2[k]);
         bandMax[b] = (float) m;
     }
+}
 
-    // g = 10^(-S2/20); bins without reduction keep gain 1 exactly.
+// Gains g = 10^(-S2/20) on bins [first, last], 1 elsewhere. Linked: both signals'
+// bins k take one gain, so Z_k and Z_(N-k) do. Mid / Side, gain a on X and b on Y:
+// Z_k becomes (a + b)/2 Z_k + (a - b)/2 conj Z_(N-k), and Z_(N-k) likewise.
+VL_ALWAYS_INLINE void Resonance::applyReduction (bool midSide, int first, int last) noexcept
+{
+    const int n = fftSize;
+    auto* z = fft.spectrum();
+    const auto* zm = mirrored.data();
+    const double* S0 = applied[0].data();
+    const double* S1 = applied[1].data();
     constexpr double dbToLn = -kLn10 / 20.0;
-    for (int k = 0; k < bins; ++k)
+    // Bins 0 and N/2 pair with themselves; the rest with a bin above N/2.
+    const int pairedFirst = std::max (1, first), pairedLast = std::min (n / 2 - 1, last);
+    if (! midSide)
     {
-        if (S2[k] <= 0.0)
-            continue;
-        const auto g = (float) std::exp (S2[k] * dbToLn);
-        own[2 * k] *= g;
-        own[2 * k + 1] *= g;
-        if (! midSide)
-        {
-            other[2 * k] *= g;
-            other[2 * k + 1] *= g;
-        }
+        float* g = gain.data();
+        for (int k = first; k <= last; ++k)
+            g[k] = (float) expBounded (S0[k] * dbToLn);
+        for (int k = first; k <= last; ++k)
+            z[k] *= g[k];
+        for (int k = pairedFirst; k <= pairedLast; ++k)
+            z[n - k] *= g[k];
+        return;
+    }
+    for (int k = first; k <= last; ++k)
+    {
+        const auto a = (float) expBounded (S0[k] * dbToLn), b = (float) expBounded (S1[k] * dbToLn);
+        const float sum = 0.5f * (a + b), diff = 0.5f * (a - b);
+        const auto zk = z[k], zj = zm[k];
+        z[k] = sum * zk + diff * std::conj (zj);
+        if (k >= pairedFirst && k <= pairedLast)
+            z[n - k] = sum * zj + diff * std::conj (zk);
     }
 }
 

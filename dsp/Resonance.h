@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/ComplexFft.h"
-#include "dsp/DelayLine.h"
 #include "dsp/Module.h"
 #include "dsp/ModuleSettings.h"
 #include "dsp/NarrowPeak.h"
@@ -69,16 +68,18 @@ private:
     void framePlain (const ResonanceSettings& s) noexcept;
     void frameAvx2 (const ResonanceSettings& s) noexcept;
     void runFrameBody (const ResonanceSettings& s) noexcept;
-    void detectAndApply (int pass, bool midSide, float* bandMax) noexcept;
+    void detect (int pass, bool midSide) noexcept;
+    void smoothReduction (int pass, int first, int last, float* bandMax) noexcept;
+    void applyReduction (bool midSide, int first, int last) noexcept;
 
     double sampleRate = 48000.0;
     int fftOrder = 10, fftSize = 1024, hop = 256, numBins = 513;
     bool avx2 = false; // run the frame's AVX2 build
-    ComplexFft fft; // both channels at once (see runFrame)
+    ComplexFft fft; // both channels at once (see runFrameBody)
 
     // Tables built in prepare.
     std::vector<float> window;          // sqrt of the periodic Hann window
-    std::vector<float> synthesisWindow; // window * 2H/N
+    std::vector<float> synthesisWindow; // window * 2H/N / N (the inverse transform is not divided by N)
     std::vector<int> displayBand;       // per bin, -1 for none
     std::vector<double> detectionKeep;  // per bin, one-pole coefficient of the detected power
     std::array<int, kDisplayBands + 1> bandFirstBin {}; // band b holds bins [first[b], first[b + 1])
@@ -88,21 +89,31 @@ private:
     std::vector<double> gate; // PeakRegion::heightGate of each bin at the threshold
     std::vector<float> weight;
     int weightedFirst = 1, weightedLast = 0; // bins with weight > 0 lie in [first, last]
+    int sumsEnd = 0; // the regions of those bins read running sums up to this index
     bool neighbourhoodsValid = false;
     float sharpFor = 0.0f, loFor = 0.0f, hiFor = 0.0f;
 
     FrameParams frame;
 
-    // Signal state per channel; spectrum holds bins 0 .. N/2 as interleaved re, im.
-    std::array<std::vector<float>, 2> inputRing, overlapAdd, spectrum;
+    // Signal state per channel (inputs and outputs) or per pass (detection). The
+    // input ring and the overlap-add buffer are circular: the frame starts at
+    // ringStart in both; a sample is overwritten N samples after it was written, so
+    // what it held is the dry input delayed by N.
+    std::array<std::vector<float>, 2> inputRing, overlapAdd;
+    int ringStart = 0;
     std::array<std::vector<double>, 2> reductionDb; // G, per bin
-    std::array<std::vector<double>, 2> detectedPower; // per pass, smoothed over frames
-    std::array<DelayLine, 2> dry;
+    std::array<std::vector<double>, 2> detectedPower; // smoothed over frames
+    // G is 0 outside [reducedFirst, reducedLast] (empty when first > last), so the
+    // passes after it only visit that span.
+    std::array<int, 2> reducedFirst {}, reducedLast {};
     int hopPosition = 0;
 
     // Scratch.
-    std::vector<double> framePower, powerSum, widened, smooth1, smooth2;
-    std::array<std::vector<float>, 2> dryScratch;
+    std::vector<std::complex<float>> mirrored; // bin k: Z_(N-k) (Mid / Side)
+    std::vector<double> fullPower; // |Z_k|^2 of all N bins (Linked)
+    std::vector<double> framePower, powerSum, target, widened, smooth1;
+    std::vector<float> gain;
+    std::array<std::vector<double>, 2> applied; // per pass, the smoothed reduction (dB)
 
     float largestReductionDb = 0.0f;
 };

@@ -602,3 +602,34 @@ TEST (BusCompModule, CallLengthDoesNotChangeOutputOrHistory)
 }
 
 } // namespace
+
+namespace
+{
+
+// The solver's trials read only the statistics: measure() adds to them exactly what
+// process() does, side chain filtered or not, whatever the call lengths.
+TEST (BusCompModule, MeasureAddsWhatProcessAddsBitForBit)
+{
+    for (double fs : kTestRates)
+        for (float scHz : { 20.0f, 120.0f })
+        {
+            SCOPED_TRACE (testing::Message() << "side chain " << scHz << " Hz at " << fs);
+            const auto x = programme (fs, 1.0);
+            BusComp processing, measuring;
+            for (auto* c : { &processing, &measuring })
+            {
+                c->settings = plainSettings();
+                c->settings.bc_sc = scHz;
+                c->settings.bc_mix = 70.0f;
+                c->prepare (fs, 512);
+            }
+            auto s = dual (x);
+            run (processing, s, 300);
+            for (int i = 0; i < (int) x.size(); i += 512)
+                measuring.measure (x.data() + i, x.data() + i, std::min (512, (int) x.size() - i));
+            EXPECT_GT (processing.averageReduction(), 1.0f);
+            EXPECT_EQ (measuring.averageReduction(), processing.averageReduction());
+        }
+}
+
+} // namespace

@@ -42,8 +42,8 @@ std::vector<std::complex<float>> noise (int n, std::uint32_t seed)
 }
 
 // Every size the resonance suppressor uses (44.1 to 192 kHz): the forward transform
-// matches the reference to float rounding, the inverse is normalised so that forward
-// then inverse gives the input back, and two instances of one size (one set of
+// matches the reference to float rounding, the inverse (not divided by the size) gives
+// the input back N times over, and two instances of one size (one set of
 // plans, different buffers) agree bit for bit.
 TEST (ComplexFft, MatchesTheDftAndInvertsAtEverySize)
 {
@@ -55,25 +55,24 @@ TEST (ComplexFft, MatchesTheDftAndInvertsAtEverySize)
         a.prepare (order);
         b.prepare (order);
 
-        std::copy (x.begin(), x.end(), a.input());
-        std::copy (x.begin(), x.end(), b.input());
+        std::copy (x.begin(), x.end(), a.time());
+        std::copy (x.begin(), x.end(), b.time());
         a.forward();
         b.forward();
         const auto reference = dft (x, -1);
         double worst = 0.0;
         for (int k = 0; k < n; ++k)
         {
-            worst = std::max (worst, std::abs (std::complex<double> (a.output()[k]) - reference[(size_t) k]));
-            ASSERT_EQ (a.output()[k], b.output()[k]) << "order " << order << " bin " << k;
+            worst = std::max (worst, std::abs (std::complex<double> (a.spectrum()[k]) - reference[(size_t) k]));
+            ASSERT_EQ (a.spectrum()[k], b.spectrum()[k]) << "order " << order << " bin " << k;
         }
         // Noise of unit range: bins of about sqrt(N / 3); the float rounding adds up over log N passes.
         EXPECT_LT (worst, 4.0e-8 * n) << "order " << order;
 
-        std::copy (a.output(), a.output() + n, a.input());
         a.inverse();
         double back = 0.0;
         for (int i = 0; i < n; ++i)
-            back = std::max (back, (double) std::abs (a.output()[i] - x[(size_t) i]));
+            back = std::max (back, (double) std::abs (a.time()[i] / (float) n - x[(size_t) i]));
         EXPECT_LT (back, 2.0e-6) << "order " << order;
     }
 }
@@ -85,10 +84,10 @@ TEST (ComplexFft, ToneOnABinGivesThatBin)
     vl::dsp::ComplexFft fft;
     fft.prepare (order);
     for (int i = 0; i < n; ++i)
-        fft.input()[i] = std::complex<float> (std::polar (1.0, kTwoPi * bin * i / n));
+        fft.time()[i] = std::complex<float> (std::polar (1.0, kTwoPi * bin * i / n));
     fft.forward();
     for (int k = 0; k < n; ++k)
-        EXPECT_NEAR (std::abs (fft.output()[k]), k == bin ? (double) n : 0.0, 1.0e-3) << "bin " << k;
+        EXPECT_NEAR (std::abs (fft.spectrum()[k]), k == bin ? (double) n : 0.0, 1.0e-3) << "bin " << k;
 }
 
 } // namespace

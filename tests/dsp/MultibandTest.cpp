@@ -516,3 +516,60 @@ TEST (MultibandModule, CallLengthDoesNotChangeOutput)
 }
 
 } // namespace
+
+namespace
+{
+
+// The solver's trials read only the statistics: measure() and measureLevels() over
+// shared detector levels must add to them exactly what process() does, for any
+// thresholds (also above the programme, where process skips the logarithms), ratios
+// and times, in any call lengths.
+TEST (MultibandStatistics, MeasureAndSharedLevelsAddWhatProcessAddsBitForBit)
+{
+    struct Case
+    {
+        float thr, rat, att, rel;
+    };
+    const Case cases[] = { { -30.0f, 4.0f, 10.0f, 150.0f }, { -12.0f, 2.0f, 1.0f, 40.0f }, { 0.0f, 8.0f, 50.0f, 500.0f },
+                           { -45.0f, 1.5f, 5.0f, 80.0f } };
+    for (double fs : kTestRates)
+    {
+        const int n = (int) fs;
+        Stereo input { vl::test::pinkNoise (n, fs, 1.0e-6, 3), vl::test::pinkNoise (n, fs, 1.0e-6, 4) };
+        for (int i = 0; i < n; ++i) // bursts and pauses
+            if ((i / (int) (0.1 * fs)) % 3 == 2)
+                input.left[(size_t) i] = input.right[(size_t) i] = 0.01f * input.left[(size_t) i];
+
+        Multiband detector;
+        detector.settings.mb_x1 = 150.0f;
+        detector.settings.mb_x2 = 4000.0f;
+        detector.prepare (fs, 512);
+        const auto levels = detector.detectLevels (input.left.data(), input.right.data(), n);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (testing::Message() << "threshold " << c.thr << " at " << fs);
+            std::array<Multiband, 3> mb;
+            for (auto& m : mb)
+            {
+                m.settings = detector.settings;
+                for (auto* b : { &m.settings.low, &m.settings.mid, &m.settings.high })
+                    *b = { c.thr, c.rat, c.att, c.rel, 1.5f };
+                m.prepare (fs, 512);
+            }
+            auto processed = input;
+            run (mb[0], processed, 300);
+            for (int i = 0; i < n; i += 512)
+                mb[1].measure (input.left.data() + i, input.right.data() + i, std::min (512, n - i));
+            mb[2].measureLevels (levels);
+            for (int b = 0; b < 3; ++b)
+            {
+                EXPECT_EQ (mb[1].averageReduction (b), mb[0].averageReduction (b)) << "band " << b;
+                EXPECT_EQ (mb[2].averageReduction (b), mb[0].averageReduction (b)) << "band " << b;
+            }
+            EXPECT_GT (mb[0].averageReduction (1), c.thr < -20.0f ? 0.1f : -1.0f);
+        }
+    }
+}
+
+} // namespace
