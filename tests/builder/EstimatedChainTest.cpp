@@ -204,7 +204,9 @@ TEST (EstimatedChain, PeaksLandWhereTheOutputNoteSays)
             l.peakMiss, l.peakError);
         EXPECT_LE (std::abs (l.peakMiss), l.clipper ? 1.0 : 3.2) << l.what;
         if (l.clipper)
+        {
             EXPECT_LE (std::abs (l.peakError), 1.0) << l.what;
+        }
         sumSquares += l.peakMiss * l.peakMiss;
         within1 += std::abs (l.peakMiss) <= 1.0 ? 1 : 0;
     }

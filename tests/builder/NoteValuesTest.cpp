@@ -486,8 +486,10 @@ TEST (NoteValues, FitNotesStateTheKeptValues)
             // The overview reads "Set by hand." for a module with no note: a kept one says it was kept.
             for (int m = 0; m < kNumModules; ++m)
                 if (isModuleOn (r.values, m))
+                {
                     EXPECT_TRUE (std::any_of (r.notes.begin (), r.notes.end (), [m] (const Note& n) { return n.module == m; }))
                         << "module " << m << " is on without a note: " << describe (cs);
+                }
         }
 }
 
