@@ -5,6 +5,8 @@
 #include "builder/BuildChain.h"
 #include "core/ListenRequest.h"
 
+#include <array>
+
 // How far a balance lies from a genre's target: the measure the chain's tone is
 // judged by, shared by the tests and the survey over every setting.
 namespace vl::test
@@ -17,6 +19,9 @@ namespace vl::test
 // its neighbours (the balance as the EQ reads it), beyond the zone's half width
 // at its centre.
 double excessBeyondZones (const TrackAnalysis& a, const ChainSettings& cs);
+// The same per band, signed (above the zone > 0, below < 0; 0 inside and
+// outside 30 Hz - 16 kHz).
+std::array<double, kNumBands> excessPerBand (const TrackAnalysis& a, const ChainSettings& cs);
 
 // The track through the chain built for it with the capture, as the processor
 // runs it, and the excess of its balance measured as LISTEN measures the input.
@@ -24,6 +29,7 @@ struct Heard
 {
     BuildResult built;
     double excess;
+    TrackAnalysis out;
 };
 Heard throughChain (const ListenRequest& audio, const TrackAnalysis& analysis, const ChainSettings& cs);
 

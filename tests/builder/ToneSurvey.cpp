@@ -6,19 +6,24 @@
 // intensity pair, and the median and worst cut per intensity.
 //
 //   vorlane_tone_survey [--seconds S] [--threads N] [--track K] [--table FILE]
+//   vorlane_tone_survey --show K GENRE STYLE RECIPES [--seconds S]
 //
-// --table writes every setting's excess before and after as tab-separated rows.
+// --table writes every setting's excess before and after as tab-separated rows;
+// --show prints one setting (track, genre and style by index) at the three
+// intensities: the values that differ, the notes, and each band's excess.
 // Exits with 1 when any setting breaks the rule.
 #include "analysis/AnalyseTrack.h"
 #include "analysis/GenreTables.h"
 #include "builder/ChainChoices.h"
 #include "builder/ShapedTracks.h"
 #include "builder/ToneExcess.h"
+#include "core/ParamTable.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -38,6 +43,42 @@ struct Setting
     std::array<double, 3> before {}, after {};
 };
 
+// One setting at the three intensities, for looking into a break.
+void show (int track, int genre, int style, int recipes, double seconds)
+{
+    const auto audio = makeShapedTrack (kShapedKinds[track], 48000.0, seconds);
+    const auto analysis = analyseTrack (audio, false);
+    std::array<Heard, 3> heard;
+    for (int i = 0; i < 3; ++i)
+        heard[(size_t)i] = throughChain (audio, analysis, choices (genre, style, i, recipes));
+    std::printf ("%s, %s / %s, recipes 0x%02x\n", shapedName (kShapedKinds[track]), genreName (genre).toRawUTF8 (),
+        styleName (style).toRawUTF8 (), recipes);
+    std::printf ("%-12s %10s %10s %10s\n", "", "Gentle", "Normal", "Strong");
+    for (int p = 0; p < kNumParameters; ++p)
+    {
+        const float a = heard[0].built.values.get (p), b = heard[1].built.values.get (p),
+                    c = heard[2].built.values.get (p);
+        if (a != b || b != c)
+            std::printf ("%-12s %10.2f %10.2f %10.2f\n", kParameterTable[(size_t)p].id, a, b, c);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        std::printf ("%s notes:\n", intensityName (i).toRawUTF8 ());
+        for (const auto& n : heard[(size_t)i].built.notes)
+            std::printf ("  [%d] %s\n", n.module, n.text.toRawUTF8 ());
+    }
+    const auto in = excessPerBand (analysis, choices (genre, style, 1, recipes));
+    std::array<std::array<double, kNumBands>, 3> out;
+    for (int i = 0; i < 3; ++i)
+        out[(size_t)i] = excessPerBand (heard[(size_t)i].out, choices (genre, style, i, recipes));
+    std::printf ("%8s %8s %8s %8s %8s\n", "Hz", "input", "Gentle", "Normal", "Strong");
+    for (int b = 0; b < kNumBands; ++b)
+        std::printf ("%8.0f %8.2f %8.2f %8.2f %8.2f\n", kBandCentres[(size_t)b], in[(size_t)b], out[0][(size_t)b],
+            out[1][(size_t)b], out[2][(size_t)b]);
+    std::printf ("%8s %8.2f %8.2f %8.2f %8.2f\n", "sum", excessBeyondZones (analysis, choices (genre, style, 1, recipes)),
+        heard[0].excess, heard[1].excess, heard[2].excess);
+}
+
 double median (std::vector<double> x)
 {
     std::sort (x.begin (), x.end ());
@@ -51,9 +92,16 @@ int main (int argc, char* argv[])
     double seconds = 6.0;
     int threads = 3, onlyTrack = -1;
     const char* table = nullptr;
+    std::array<int, 4> shown { -1, -1, -1, -1 };
     for (int i = 1; i + 1 < argc; i += 2)
     {
-        if (std::strcmp (argv[i], "--seconds") == 0)
+        if (std::strcmp (argv[i], "--show") == 0 && i + 4 < argc)
+        {
+            for (int j = 0; j < 4; ++j)
+                shown[(size_t)j] = (int)std::strtol (argv[i + 1 + j], nullptr, 0);
+            i += 3;
+        }
+        else if (std::strcmp (argv[i], "--seconds") == 0)
             seconds = std::atof (argv[i + 1]);
         else if (std::strcmp (argv[i], "--threads") == 0)
             threads = std::max (1, std::atoi (argv[i + 1]));
@@ -63,9 +111,16 @@ int main (int argc, char* argv[])
             table = argv[i + 1];
         else
         {
-            std::fprintf (stderr, "usage: vorlane_tone_survey [--seconds S] [--threads N] [--track K] [--table FILE]\n");
+            std::fprintf (stderr,
+                "usage: vorlane_tone_survey [--seconds S] [--threads N] [--track K] [--table FILE]\n"
+                "       vorlane_tone_survey --show K GENRE STYLE RECIPES [--seconds S]\n");
             return 2;
         }
+    }
+    if (shown[0] >= 0)
+    {
+        show (std::min (shown[0], (int)std::size (kShapedKinds) - 1), shown[1], shown[2], shown[3], seconds);
+        return 0;
     }
 
     const int numTracks = (int)std::size (kShapedKinds);
