@@ -19,6 +19,8 @@ constexpr int kSmoothPoints = 8; // Hann of 1/6 octave at half height, on the 1/
 constexpr double kFloorFullDb = -60.0, kFloorNoneDb = -80.0;
 constexpr double kBalanceLowHz = 100.0, kBalanceHighHz = 6300.0;
 constexpr double kWidthDb = 3.0;
+// Over this much above the mono frequency side may rise again, from not at all to fully.
+constexpr double kMonoFadeOctaves = 1.0;
 // The curve fades to 0 dB at its ends, 20 Hz and 20 kHz: over the 2/3 octave
 // below 31.5 Hz and the 1/3 octave above 16 kHz, so nothing outside the bands
 // the match is judged on is boosted.
@@ -110,6 +112,32 @@ double correctionAt (int j, const GridLevels& input, const GridLevels& reference
     const double difference = std::clamp (reference[(size_t) p] - input[(size_t) p] - held, -kRangeDb, kRangeDb);
     return difference * floorWeight * edgeWeight (j);
 }
+
+using CurveGains = std::array<double, dsp::MatchCurve::kPoints>;
+
+// Side at or under min (0 dB, mid) below monoHz; above it, what the side
+// would rise over that comes back over kMonoFadeOctaves, so the curve stays smooth.
+void holdMonoBass (const CurveGains& mid, CurveGains& side, double monoHz) noexcept
+{
+    if (monoHz <= 0.0)
+        return;
+    for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
+    {
+        const double held = std::min (0.0, mid[(size_t) j]);
+        auto& s = side[(size_t) j];
+        if (s > held)
+            s = held + (s - held) * fade (std::log2 (dsp::MatchCurve::pointHz (j) / monoHz), 0.0, kMonoFadeOctaves);
+    }
+}
+
+void store (const CurveGains& mid, const CurveGains& side, dsp::MatchCurve& curve) noexcept
+{
+    for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
+    {
+        curve.midDb[(size_t) j] = stored (mid[(size_t) j]);
+        curve.sideDb[(size_t) j] = stored (side[(size_t) j]);
+    }
+}
 } // namespace
 
 double loudnessChangeDb (const dsp::MatchCurve& curve, const LongTermSpectrum& s) noexcept
@@ -130,7 +158,8 @@ double loudnessChangeDb (const dsp::MatchCurve& curve, const LongTermSpectrum& s
     return before > 0.0 && after > 0.0 ? 10.0 * std::log10 (after / before) : 0.0;
 }
 
-MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent)
+MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent,
+                         double monoBelowHz)
 {
     const auto in = levelsOf (input), ref = levelsOf (reference);
     const int content = std::min (in.points, ref.points);
@@ -141,23 +170,25 @@ MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& 
     const double sideBalance = ref.sideMean - in.sideMean;
     const double width = std::clamp (sideBalance, -kWidthDb, kWidthDb);
 
-    std::array<double, dsp::MatchCurve::kPoints> mid {}, side {};
+    CurveGains mid {}, side {};
     MatchDesign d;
     d.widthDb = (float) (scale * width);
     for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
     {
         mid[(size_t) j] = scale * correctionAt (j, in.mid, ref.mid, 0.0, content);
         side[(size_t) j] = scale * correctionAt (j, in.side, ref.side, sideBalance - width, content);
-        d.curve.midDb[(size_t) j] = stored (mid[(size_t) j]);
-        d.curve.sideDb[(size_t) j] = stored (side[(size_t) j]);
     }
+    holdMonoBass (mid, side, monoBelowHz);
+    store (mid, side, d.curve);
 
+    // Broadband, on mid and side alike: it moves no side against the rest.
     d.neutralGainDb = (float) -loudnessChangeDb (d.curve, input);
     for (int j = 0; j < dsp::MatchCurve::kPoints; ++j)
     {
-        d.curve.midDb[(size_t) j] = stored (mid[(size_t) j] + d.neutralGainDb);
-        d.curve.sideDb[(size_t) j] = stored (side[(size_t) j] + d.neutralGainDb);
+        mid[(size_t) j] += d.neutralGainDb;
+        side[(size_t) j] += d.neutralGainDb;
     }
+    store (mid, side, d.curve);
     d.loudnessChangeDb = (float) loudnessChangeDb (d.curve, input);
     return d;
 }

@@ -30,8 +30,13 @@ struct MatchDesign
 // its noise floor (from 60 dB under that mid level to none at 80), past either
 // file's Nyquist, and below 31.5 Hz and above 16 kHz toward the curve's ends;
 // then scaled by percent (0 ... 100) and given the broadband gain that keeps the
-// input's loudness. Both spectra must come from files that matchProblem() passes.
-MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent = 100.0);
+// input's loudness. Below `monoBelowHz`, the chain's mono frequency (0: none),
+// side is never raised, neither against that broadband gain nor against mid:
+// the chain made the bass mono for clubs and vinyl, whatever the reference does
+// there; over the octave above it the hold fades out. Both spectra must come
+// from files that matchProblem() passes.
+MatchDesign designMatch (const LongTermSpectrum& input, const LongTermSpectrum& reference, double percent = 100.0,
+                         double monoBelowHz = 0.0);
 
 // The change (LU) the curve makes to the K-weighted loudness of a spectrum.
 double loudnessChangeDb (const dsp::MatchCurve& curve, const LongTermSpectrum& spectrum) noexcept;

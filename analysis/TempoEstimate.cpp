@@ -32,38 +32,70 @@ constexpr double kMinStrengthTimesRootFrames = 8.0;
 // frame of the mid signal rose above the previous frame's, summed over bands.
 // Amplitudes, not their logarithms: a hit counts by its weight in the mix, so
 // the kick and the snare carry the beat and soft sixteenth hats do not.
-std::vector<double> onsetFlux (const float* left, const float* right, int numSamples, double sampleRate, int hop)
+// Frame f is centred on its hop, with silence outside the recording; it is
+// taken as soon as its last sample has arrived.
+} // namespace
+
+struct TempoEstimator::OnsetFlux
 {
-    const int order = (int) std::ceil (std::log2 (kWindowSeconds * sampleRate));
-    const int size = 1 << order;
-    const int bins = size / 2;
-    juce::dsp::FFT fft (order);
-
-    std::vector<float> window ((size_t) size);
-    for (int i = 0; i < size; ++i)
-        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
-    std::vector<int> bandOfBin ((size_t) bins + 1, 0);
-    for (int k = 1; k <= bins; ++k)
-        bandOfBin[(size_t) k] = nearestBand (k * sampleRate / size);
-
-    const int frames = std::max (0, numSamples / hop);
-    std::vector<double> flux ((size_t) frames, 0.0);
-    std::vector<float> frame (2 * (size_t) size);
-    std::array<double, kNumBands> previous {}, power {};
-    for (int f = 0; f < frames; ++f)
+    OnsetFlux (double sampleRate, int hopLength)
+        : hop (hopLength),
+          order ((int) std::ceil (std::log2 (kWindowSeconds * sampleRate))),
+          size (1 << order),
+          fft (order),
+          window ((size_t) size),
+          bandOfBin ((size_t) size / 2 + 1, 0),
+          frame (2 * (size_t) size)
     {
-        // Centred on the frame's hop; silence outside the file.
-        const int start = f * hop + hop / 2 - size / 2;
-        std::fill (frame.begin(), frame.end(), 0.0f);
-        for (int i = std::max (0, -start); i < size && start + i < numSamples; ++i)
+        for (int i = 0; i < size; ++i)
+            window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / size));
+        for (int k = 1; k <= size / 2; ++k)
+            bandOfBin[(size_t) k] = nearestBand (k * sampleRate / size);
+    }
+
+    void add (const float* left, const float* right, int n)
+    {
+        const size_t at = mids.size();
+        mids.resize (at + (size_t) n);
+        for (int i = 0; i < n; ++i)
+            mids[at + (size_t) i] = 0.5f * (left[i] + right[i]);
+        received += n;
+        while (frameStart (next) + size <= received)
+            takeFrame();
+        // Keep only what frames to come still need.
+        const auto needed = std::max<int64_t> (0, frameStart (next));
+        if (needed - first > (int64_t) size * 8)
         {
-            const float mid = 0.5f * (left[start + i] + right[start + i]);
+            mids.erase (mids.begin(), mids.begin() + (std::ptrdiff_t) (needed - first));
+            first = needed;
+        }
+    }
+
+    std::vector<double> finish()
+    {
+        const int64_t frames = received / hop;
+        while (next < frames)
+            takeFrame();
+        flux.resize ((size_t) frames);
+        return std::move (flux);
+    }
+
+private:
+    int64_t frameStart (int64_t f) const noexcept { return f * hop + hop / 2 - size / 2; }
+
+    void takeFrame()
+    {
+        const int64_t start = frameStart (next);
+        std::fill (frame.begin(), frame.end(), 0.0f);
+        for (int64_t i = std::max<int64_t> (0, -start); i < size && start + i < received; ++i)
+        {
+            const float mid = mids[(size_t) (start + i - first)];
             frame[(size_t) i] = std::isfinite (mid) ? mid * window[(size_t) i] : 0.0f;
         }
         fft.performRealOnlyForwardTransform (frame.data(), true);
 
         power.fill (0.0);
-        for (int k = 1; k <= bins; ++k)
+        for (int k = 1; k <= size / 2; ++k)
         {
             const double re = frame[2 * (size_t) k], im = frame[2 * (size_t) k + 1];
             power[(size_t) bandOfBin[(size_t) k]] += re * re + im * im;
@@ -75,10 +107,24 @@ std::vector<double> onsetFlux (const float* left, const float* right, int numSam
             rise += std::max (0.0, amplitude - previous[b]);
             previous[b] = amplitude;
         }
-        flux[(size_t) f] = f > 0 ? rise : 0.0;
+        flux.push_back (next > 0 ? rise : 0.0);
+        ++next;
     }
-    return flux;
-}
+
+    const int hop, order, size;
+    juce::dsp::FFT fft;
+    std::vector<float> window;
+    std::vector<int> bandOfBin;
+    std::vector<float> frame;
+    std::array<double, kNumBands> previous {}, power {};
+
+    std::vector<float> mids; // the mid signal from sample `first` on
+    int64_t first = 0, received = 0, next = 0;
+    std::vector<double> flux;
+};
+
+namespace
+{
 
 // The flux above its local mean, then without its own mean: the onsets as a
 // zero-mean signal whose autocorrelation shows their periodicity.
@@ -162,15 +208,18 @@ double refinePeriod (const std::vector<double>& envelope, double period)
 }
 } // namespace
 
-TempoEstimate estimateTempo (const float* left, const float* right, int numSamples, double sampleRate)
+namespace
+{
+int hopFor (double sampleRate)
+{
+    return std::max (1, (int) std::lround (kFrameSeconds * sampleRate));
+}
+
+TempoEstimate tempoOfFlux (const std::vector<double>& flux, double sampleRate)
 {
     TempoEstimate result;
-    if (numSamples <= 0 || ! (sampleRate > 0.0))
-        return result;
-    const int hop = std::max (1, (int) std::lround (kFrameSeconds * sampleRate));
-    const double frameSeconds = (double) hop / sampleRate;
-    const auto envelope = onsetEnvelope (onsetFlux (left, right, numSamples, sampleRate, hop),
-                                         (int) std::lround (kLocalMeanSeconds / frameSeconds));
+    const double frameSeconds = (double) hopFor (sampleRate) / sampleRate;
+    const auto envelope = onsetEnvelope (flux, (int) std::lround (kLocalMeanSeconds / frameSeconds));
 
     auto periodAt = [frameSeconds] (double bpm) { return 60.0 / (bpm * frameSeconds); };
     // Lags for every tooth of the slowest tempo, within half the recording.
@@ -208,6 +257,32 @@ TempoEstimate estimateTempo (const float* left, const float* right, int numSampl
         result.found = true;
     }
     return result;
+}
+} // namespace
+
+TempoEstimator::TempoEstimator (double rate)
+    : flux (rate > 0.0 ? std::make_unique<OnsetFlux> (rate, hopFor (rate)) : nullptr), sampleRate (rate)
+{
+}
+
+TempoEstimator::~TempoEstimator() = default;
+
+void TempoEstimator::add (const float* left, const float* right, int numSamples)
+{
+    if (flux != nullptr && numSamples > 0)
+        flux->add (left, right, numSamples);
+}
+
+TempoEstimate TempoEstimator::finish()
+{
+    return flux != nullptr ? tempoOfFlux (flux->finish(), sampleRate) : TempoEstimate {};
+}
+
+TempoEstimate estimateTempo (const float* left, const float* right, int numSamples, double sampleRate)
+{
+    TempoEstimator estimator (sampleRate);
+    estimator.add (left, right, numSamples);
+    return estimator.finish();
 }
 
 } // namespace vl

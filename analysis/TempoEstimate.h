@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace vl
 {
 
@@ -11,6 +13,24 @@ struct TempoEstimate
 {
     double bpm = kFallbackBpm;
     bool found = false; // false: no steady beat, and bpm is kFallbackBpm
+};
+
+// estimateTempo as the recording streams by, in blocks of any length: only the
+// onset envelope (100 values a second) and one window of samples are kept.
+// The same result as estimateTempo on the whole recording. Allocates.
+class TempoEstimator
+{
+public:
+    explicit TempoEstimator (double sampleRate);
+    ~TempoEstimator();
+
+    void add (const float* left, const float* right, int numSamples);
+    TempoEstimate finish();
+
+private:
+    struct OnsetFlux;
+    std::unique_ptr<OnsetFlux> flux;
+    double sampleRate;
 };
 
 // The tempo of a recording from the autocorrelation of its onset envelope

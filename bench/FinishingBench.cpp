@@ -97,33 +97,41 @@ void BM_LoudnessPlan (benchmark::State& state)
 BENCHMARK (BM_LoudnessPlan)->DenseRange (0, 1)->Unit (benchmark::kMillisecond)->Iterations (2);
 
 // What finishing adds to a master's delivery of a 5-minute programme, as 16-bit
-// 44.1 kHz: arg 0 delivers and measures it as master does today; 1 and 2
-// finish it to -14 and -9 LUFS at -1 dBTP instead (conversion, plan, grid,
-// measurement).
+// 44.1 kHz written to a file: arg 0 delivers and measures it as master does
+// without finishing; 1 and 2 finish it to -14 and -9 LUFS at -1 dBTP instead
+// (conversion, the spool, plan, grid, measurement). Wall time: the
+// measurement and the writer run beside the limiter.
 void BM_Delivery (benchmark::State& state)
 {
     static const auto programme = selfMastered (300.0);
     vl::cli::Delivery delivery;
     delivery.bits = vl::cli::SampleBits::int16;
     delivery.sampleRate = 44100.0;
-    juce::String error;
+    vl::cli::FinishingRequest request;
+    if (state.range (0) != 0)
+        request.target = vl::cli::FinishingTarget { {}, { state.range (0) == 1 ? -14.0 : -9.0, -1.0 } };
+    const auto target = juce::File::createTempFile (".wav");
+    const auto render = [] (vl::cli::AudioStage& into, juce::String&) {
+        for (int start = 0; start < programme.getNumSamples(); start += 8192)
+        {
+            const float* channels[] = { programme.getReadPointer (0, start), programme.getReadPointer (1, start) };
+            if (! into.push (channels, std::min (8192, programme.getNumSamples() - start)))
+                return false;
+        }
+        return into.finish();
+    };
     for (auto _ : state)
     {
-        if (state.range (0) == 0)
-        {
-            juce::AudioBuffer<float> delivered;
-            vl::cli::deliver (programme, kRate, delivery, delivered, error);
-            benchmark::DoNotOptimize (vl::cli::measureAudio (delivered, delivery.sampleRate));
-        }
-        else
-        {
-            vl::cli::FinishedDelivery finished;
-            vl::cli::finishAndDeliver (programme, kRate, { state.range (0) == 1 ? -14.0 : -9.0, -1.0 }, delivery, finished, error);
-            benchmark::DoNotOptimize (finished.measured);
-        }
+        vl::cli::OutputTries tries (target, delivery, delivery.sampleRate, 2);
+        vl::cli::ChainPasses chain (render, target, kRate, false, false);
+        vl::cli::DeliveryRecords records;
+        juce::String error;
+        if (! vl::cli::deliverRender (chain, { kRate, 2, programme.getNumSamples() }, 0.0f, {}, request, tries, records, {}, error))
+            state.SkipWithError (error.toRawUTF8());
+        benchmark::DoNotOptimize (tries.measured);
     }
 }
-BENCHMARK (BM_Delivery)->DenseRange (0, 2)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (BM_Delivery)->DenseRange (0, 2)->Unit (benchmark::kMillisecond)->Iterations (2)->UseRealTime();
 
 } // namespace
 
@@ -144,13 +152,15 @@ void BM_MasterFinishing (benchmark::State& state)
         file.audio = vl::cli::makeDemoTrack (kRate, 300.0);
         return file;
     }();
+    vl::cli::BufferInput input (track);
+    const auto output = juce::File::createTempFile (".wav");
     vl::cli::MasterOptions options;
     options.mode = 1;
     options.asPlugin = state.range (0) == 3;
     if (state.range (0) == 1 || state.range (0) == 2)
         options.finishing = vl::cli::FinishingTarget { {}, { state.range (0) == 1 ? -14.0 : -9.0, -1.0 } };
     for (auto _ : state)
-        benchmark::DoNotOptimize (vl::cli::masterTrack (track, options).measured);
+        benchmark::DoNotOptimize (vl::cli::masterTrack (input, options, output).measured);
 }
 BENCHMARK (BM_MasterFinishing)->DenseRange (0, 3)->Unit (benchmark::kMillisecond)->Iterations (1)->UseRealTime();
 

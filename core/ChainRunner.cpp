@@ -39,8 +39,11 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
         slot.fade = enabled[m] ? 1.0f : 0.0f;
     }
 
-    alignedLeft.assign (kChunkSize, 0.0f);
-    alignedRight.assign (kChunkSize, 0.0f);
+    for (auto& a : aligned)
+    {
+        a.left.assign (kChunkSize, 0.0f);
+        a.right.assign (kChunkSize, 0.0f);
+    }
     switchFadeStep = (float) (1.0 / (kSwitchFadeSeconds * sampleRate));
     orderFadeStep = (float) (1.0 / (kOrderFadeSeconds * sampleRate));
     orderFade = 1.0f;
@@ -53,6 +56,13 @@ void ChainRunner::prepare (double newSampleRate, uint64_t requestedOrder, const 
 void ChainRunner::process (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
                            const std::atomic<uint64_t>& requestedOrder) noexcept
 {
+    startChunk (left, right, n, enabled, requestedOrder, kNumModules);
+    finishChunk (left, right, n, enabled, requestedOrder, kNumModules);
+}
+
+void ChainRunner::startChunk (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                              const std::atomic<uint64_t>& requestedOrder, int split) noexcept
+{
     if (n <= 0)
         return;
 
@@ -62,19 +72,29 @@ void ChainRunner::process (float* left, float* right, int n, const std::array<bo
         if (const auto wanted = requestedOrder.load (std::memory_order_relaxed); wanted != packOrder (order))
             orderSwapPending = isValidOrder (unpackOrder (wanted));
 
-    for (int module : order)
-        runModule (module, left, right, n, enabled[(size_t) module]);
+    for (int k = 0; k < std::min (split, (int) kNumModules); ++k)
+        runModule (order[(size_t) k], left, right, n, enabled[(size_t) order[(size_t) k]], aligned[0]);
+}
+
+void ChainRunner::finishChunk (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                               const std::atomic<uint64_t>& requestedOrder, int split) noexcept
+{
+    if (n <= 0)
+        return;
+
+    for (int k = std::max (0, split); k < kNumModules; ++k)
+        runModule (order[(size_t) k], left, right, n, enabled[(size_t) order[(size_t) k]], aligned[1]);
 
     if (orderSwapPending || orderFade < 1.0f)
         applyOrderFade (left, right, n, requestedOrder);
 }
 
-void ChainRunner::runModule (int m, float* left, float* right, int n, bool en) noexcept
+void ChainRunner::runModule (int m, float* left, float* right, int n, bool en, Aligned& scratch) noexcept
 {
     auto& slot = slots[(size_t) m];
     const int latency = moduleLatency[(size_t) m];
-    float* const alignedL = alignedLeft.data();
-    float* const alignedR = alignedRight.data();
+    float* const alignedL = scratch.left.data();
+    float* const alignedR = scratch.right.data();
 
     // The delay lines run whether the module is on or off, so they stay current.
     if (latency >= 1)

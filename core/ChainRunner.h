@@ -43,6 +43,17 @@ public:
     void process (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
                   const std::atomic<uint64_t>& requestedOrder) noexcept;
 
+    // process() in two halves, for offline renders that pipeline chunks over
+    // two threads: startChunk checks for a new order and runs chain positions
+    // [0, split); finishChunk runs the rest and the order fade. Each half has
+    // scratch of its own and touches only its own modules, so one chunk's
+    // startChunk may run beside the previous chunk's finishChunk as long as
+    // the requested order stays the installed one.
+    void startChunk (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                     const std::atomic<uint64_t>& requestedOrder, int split) noexcept;
+    void finishChunk (float* left, float* right, int n, const std::array<bool, kNumModules>& enabled,
+                      const std::atomic<uint64_t>& requestedOrder, int split) noexcept;
+
 private:
     struct Slot
     {
@@ -52,7 +63,13 @@ private:
         dsp::DelayLine left, right;
     };
 
-    void runModule (int module, float* left, float* right, int n, bool enabled) noexcept;
+    // The signal entering a module, delayed by its latency: one per half of a chunk.
+    struct Aligned
+    {
+        std::vector<float> left, right;
+    };
+
+    void runModule (int module, float* left, float* right, int n, bool enabled, Aligned& aligned) noexcept;
     void applyOrderFade (float* left, float* right, int n, const std::atomic<uint64_t>& requestedOrder) noexcept;
 
     std::array<dsp::Module*, kNumModules> modules;
@@ -67,7 +84,7 @@ private:
 
     double sampleRate = 48000.0;
     float switchFadeStep = 0.0f, orderFadeStep = 0.0f;
-    std::vector<float> alignedLeft, alignedRight; // the signal entering the current module, delayed by its latency
+    std::array<Aligned, 2> aligned; // startChunk's, finishChunk's
 };
 
 } // namespace vl

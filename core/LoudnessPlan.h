@@ -21,8 +21,24 @@ struct LoudnessTarget
 // again is the same double, so a report's settings replay a plan bit for bit.
 inline double onSettingsGrid (double db) { return std::round (db * 1.0e6) / 1.0e6; }
 
-// The gains a plan tries.
-constexpr double kMinPlanGainDb = -60.0, kMaxPlanGainDb = 40.0;
+// The gains a plan tries, and the most a stored plan may hold (earlier plans went to +40 dB).
+constexpr double kMinPlanGainDb = -60.0, kMaxPlanGainDb = 24.0;
+constexpr double kMaxStoredGainDb = 40.0;
+
+// The most limiting a plan takes, on average and at the deepest: past these
+// more gain crushes the programme rather than making it louder.
+constexpr double kMaxAverageReductionDb = 8.0, kMaxPeakReductionDb = 18.0;
+
+// What held a plan under its target, if anything: the most gain, either bound
+// on the limiting, or a limiter that more gain made no louder.
+enum class PlanBound
+{
+    none,
+    gain,
+    averageReduction,
+    peakReduction,
+    noLouder
+};
 
 // Limiting heavier than either of these earns the user a note.
 constexpr double kHeavyReductionDb = 4.0;
@@ -49,22 +65,29 @@ struct LoudnessPlan
     LimiterReduction reduction;   // the last render's
     double slope = 1.0;           // of loudness against gain near the plan
     int renders = 0;              // limiter renders it took
+    PlanBound bound = PlanBound::none;
 
     // More than kHeavyReductionDb of peak reduction, or a peak-to-loudness
-    // ratio (the ceiling over the loudness, once the limiter works) under
-    // kHeavyPlrDb; and a target, to 0.1 LU, that would need neither (the
-    // target itself when the limiting is not heavy).
+    // ratio (the ceiling over the loudness landed or asked, whichever is
+    // lower, once the limiter works) under kHeavyPlrDb; and a target, to
+    // 0.1 LU, that would need neither (the target itself when the limiting is
+    // not heavy): at most the loudness landed, and at least the programme's
+    // with its peaks on the ceiling.
     bool heavy = false;
     double gentleLufs = 0.0;
 };
 
 // Solves the gain with as few renders as it can (every gain and the ceiling on
-// the settings grid): a secant on loudness against
-// gain from the programme's own loudness, kept inside the bracket that the
-// renders so far have found; done within 0.015 LU, after eight renders, or when
-// more gain made it no louder (the target is out of reach). The plan is the
-// render that came closest (rendered once more if it was not the last), so
-// `lufs` tells how near it landed.
+// the settings grid): a secant on loudness against gain from the programme's
+// own loudness, kept inside the bracket that the renders so far have found,
+// and within the plan's bounds: a render whose limiting went past one counts
+// as over the target by as much, so the plan stops at the bound it meets
+// first. Done within 0.015 LU (0.2 dB of a limiting bound), after eight
+// renders, at the gain's end, or when more gain made it no louder. The plan
+// is the render that came closest, or where none within the bounds got to the
+// target, the loudest within them with the least gain (rendered once more if
+// it was not the last), so `lufs` tells how near it landed and `bound` what
+// held it.
 // Every render goes to `sink`, each from position 0, so after the call the
 // sink has received the planned programme last. Offline;
 // allocates.

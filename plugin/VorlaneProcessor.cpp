@@ -77,7 +77,7 @@ void VorlaneProcessor::prepareToPlay (double sampleRate, int)
     // prepare: with the current values in place a render starts on them.
     refreshLiveParams();
     pushSettings();
-    chain.prepare (sampleRate, requestedOrder.load(), enabledModules());
+    chain.prepare (sampleRate, requestedOrder.load(), enabledModules (live));
 
     if (chain.getTotalLatency() != getLatencySamples())
         setLatencySamples (chain.getTotalLatency());
@@ -116,102 +116,128 @@ void VorlaneProcessor::process (juce::AudioBuffer<float>& buffer, bool bypassed)
     if (numSamples == 0 || numChannels == 0 || scratch.getNumSamples() < kChunkSize)
         return;
 
-    if (auto* head = getPlayHead())
-        if (const auto position = head->getPosition())
-            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
-                hostBpm = *bpm;
+    readHostTempo();
 
-    const bool mono = numChannels == 1;
-
+    Chunk chunk;
+    chunk.mono = numChannels == 1;
+    chunk.bypassed = bypassed;
+    chunk.dryLeft = scratch.getWritePointer (kDryLeft);
+    chunk.dryRight = scratch.getWritePointer (kDryRight);
     for (int start = 0; start < numSamples; start += kChunkSize)
     {
-        const int n = std::min (kChunkSize, numSamples - start);
-        float* left = buffer.getWritePointer (0, start);
-        float* right = mono ? scratch.getWritePointer (kMonoRight) : buffer.getWritePointer (1, start);
-
-        // One NaN or infinity from upstream would otherwise poison every filter state.
-        replaceNonFinite (left, n);
-        if (mono)
-            std::copy (left, left + n, right);
-        else
-            replaceNonFinite (right, n);
-
-        processChunk (left, right, n, bypassed);
-
-        if (mono)
-            for (int i = 0; i < n; ++i)
-                left[i] = (left[i] + right[i]) * 0.5f;
+        chunk.numSamples = std::min (kChunkSize, numSamples - start);
+        chunk.left = buffer.getWritePointer (0, start);
+        chunk.right = chunk.mono ? scratch.getWritePointer (kMonoRight) : buffer.getWritePointer (1, start);
+        startChunk (chunk);
+        finishChunk (chunk);
     }
 
     for (int ch = 2; ch < numChannels; ++ch)
         buffer.clear (ch, 0, numSamples);
-
-    samplesProcessed += numSamples;
 }
 
-void VorlaneProcessor::processChunk (float* left, float* right, int n, bool bypassed) noexcept
+void VorlaneProcessor::readHostTempo() noexcept
 {
-    refreshLiveParams();
-    const auto heard = aids.load();
-    const bool realtime = ! isNonRealtime();
-    meters.feedInput (left, right, n);
-    dryLeft.process (left, scratch.getWritePointer (kDryLeft), n);
-    dryRight.process (right, scratch.getWritePointer (kDryRight), n);
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            if (const auto bpm = position->getBpm(); bpm && *bpm > 0.0)
+                hostBpm = *bpm;
+}
 
-    inputGain.target = vl::dbToGain (live.in);
+void VorlaneProcessor::startChunk (Chunk& c) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    float* const left = c.left;
+    float* const right = c.right;
+    const int n = c.numSamples;
+
+    // One NaN or infinity from upstream would otherwise poison every filter state.
+    replaceNonFinite (left, n);
+    if (c.mono)
+        std::copy (left, left + n, right);
+    else
+        replaceNonFinite (right, n);
+
+    refreshLiveParams();
+    c.params = live;
+    c.heard = aids.load();
+    c.realtime = ! isNonRealtime();
+    meters.feedInput (left, right, n);
+    dryLeft.process (left, c.dryLeft, n);
+    dryRight.process (right, c.dryRight, n);
+
+    inputGain.target = vl::dbToGain (c.params.in);
     inputGain.apply (left, right, n);
 
     if (captureState.load (std::memory_order_relaxed) == kCapturing)
         capture.append (left, right, n);
 
-    pushSettings();
-    // Never printed, and switched while the monitoring stage has faded out.
-    resonance.settings.delta = realtime && monitoring.isDeltaHeard();
+    pushChunkSettings (c, 0, c.split);
+    chain.startChunk (left, right, n, enabledModules (c.params), requestedOrder, c.split);
+}
 
-    chain.process (left, right, n, enabledModules(), requestedOrder);
+void VorlaneProcessor::finishChunk (Chunk& c) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    float* const left = c.left;
+    float* const right = c.right;
+    const int n = c.numSamples;
 
-    outputGain.target = vl::dbToGain (live.out);
+    pushChunkSettings (c, c.split, vl::kNumModules);
+    chain.finishChunk (left, right, n, enabledModules (c.params), requestedOrder, c.split);
+    if (c.chainLeft != nullptr)
+    {
+        std::copy (left, left + n, c.chainLeft);
+        std::copy (right, right + n, c.chainRight);
+    }
+
+    outputGain.target = vl::dbToGain (c.params.out);
     outputGain.apply (left, right, n);
     meters.feedOutput (left, right, n);
-    monitor (left, right, n, heard, realtime);
-    applyHostBypass (left, right, n, bypassed);
+    monitor (c);
+    applyHostBypass (c);
+
+    if (c.mono)
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + right[i]) * 0.5f;
+    samplesProcessed += n;
 }
 
 // After the output meters, so they show what the host records. COMPARE runs on
 // every chunk to keep its match current; offline it stays faded out.
-void VorlaneProcessor::monitor (float* left, float* right, int n, const vl::ListeningAids& heard, bool realtime) noexcept
+void VorlaneProcessor::monitor (const Chunk& c) noexcept
 {
     const float inputShortTerm = meters.inputLoudness.shortTerm.load (std::memory_order_relaxed);
     const float outputShortTerm = meters.outputLoudness.shortTerm.load (std::memory_order_relaxed);
-    monitoring.processCompare (left, right, scratch.getReadPointer (kDryLeft), scratch.getReadPointer (kDryRight), n,
-                               heard.compare, realtime, inputShortTerm, outputShortTerm);
-    if (realtime)
-        monitoring.processMonitoring (left, right, n, heard, outputShortTerm, trimDb.load (std::memory_order_relaxed));
+    monitoring.processCompare (c.left, c.right, c.dryLeft, c.dryRight, c.numSamples, c.heard.compare, c.realtime,
+                               inputShortTerm, outputShortTerm);
+    if (c.realtime)
+        monitoring.processMonitoring (c.left, c.right, c.numSamples, c.heard, outputShortTerm,
+                                      trimDb.load (std::memory_order_relaxed));
 }
 
 // The chain keeps running while bypassed, so its latency and state stay current
 // and un-bypassing plays no old audio; the switch fades as a module's does. After
 // a prepare both paths are silent for the whole latency (longer than the fade),
 // so starting bypassed fades unheard.
-void VorlaneProcessor::applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept
+void VorlaneProcessor::applyHostBypass (const Chunk& c) noexcept
 {
-    const float target = bypassed ? 0.0f : 1.0f;
-    const float* dryL = scratch.getReadPointer (kDryLeft);
-    const float* dryR = scratch.getReadPointer (kDryRight);
+    const float target = c.bypassed ? 0.0f : 1.0f;
+    const int n = c.numSamples;
     if (bypassFade != target)
-        bypassFade = vl::crossfade (bypassFade, bypassed ? -bypassFadeStep : bypassFadeStep, left, right, dryL, dryR, n);
-    else if (bypassed)
+        bypassFade = vl::crossfade (bypassFade, c.bypassed ? -bypassFadeStep : bypassFadeStep, c.left, c.right, c.dryLeft,
+                                    c.dryRight, n);
+    else if (c.bypassed)
     {
-        std::copy (dryL, dryL + n, left);
-        std::copy (dryR, dryR + n, right);
+        std::copy (c.dryLeft, c.dryLeft + n, c.left);
+        std::copy (c.dryRight, c.dryRight + n, c.right);
     }
 }
 
-std::array<bool, vl::kNumModules> VorlaneProcessor::enabledModules() const noexcept
+std::array<bool, vl::kNumModules> VorlaneProcessor::enabledModules (const vl::ParamSet& v) noexcept
 {
     // The clipper may only run in Self-master: Hand-off promises unclipped peaks.
-    return { live.eq_on, live.de_on, live.rs_on, live.bc_on, live.mb_on,
-             live.tr_on, live.sa_on, live.st_on, live.cl_on && live.mode == 1 };
+    return { v.eq_on, v.de_on, v.rs_on, v.bc_on, v.mb_on, v.tr_on, v.sa_on, v.st_on, v.cl_on && v.mode == 1 };
 }
 
 void VorlaneProcessor::refreshLiveParams() noexcept
@@ -230,16 +256,40 @@ void VorlaneProcessor::refreshLiveParams() noexcept
 
 void VorlaneProcessor::pushSettings() noexcept
 {
-    vl::fillSettings (live, eq.settings);
-    vl::fillSettings (live, dynEq.settings);
-    vl::fillSettings (live, resonance.settings);
-    vl::fillSettings (live, busComp.settings);
-    busComp.settings.bpm = hostBpm.load (std::memory_order_relaxed);
-    vl::fillSettings (live, multiband.settings);
-    vl::fillSettings (live, transient.settings);
-    vl::fillSettings (live, saturation.settings);
-    vl::fillSettings (live, stereo.settings);
-    vl::fillSettings (live, clipper.settings);
+    for (int m = 0; m < vl::kNumModules; ++m)
+        pushModuleSettings (m, live);
+}
+
+void VorlaneProcessor::pushModuleSettings (int module, const vl::ParamSet& v) noexcept
+{
+    switch (module)
+    {
+        case 0: vl::fillSettings (v, eq.settings); break;
+        case 1: vl::fillSettings (v, dynEq.settings); break;
+        case 2: vl::fillSettings (v, resonance.settings); break;
+        case 3:
+            vl::fillSettings (v, busComp.settings);
+            busComp.settings.bpm = hostBpm.load (std::memory_order_relaxed);
+            break;
+        case 4: vl::fillSettings (v, multiband.settings); break;
+        case 5: vl::fillSettings (v, transient.settings); break;
+        case 6: vl::fillSettings (v, saturation.settings); break;
+        case 7: vl::fillSettings (v, stereo.settings); break;
+        default: vl::fillSettings (v, clipper.settings); break;
+    }
+}
+
+void VorlaneProcessor::pushChunkSettings (const Chunk& c, int first, int last) noexcept
+{
+    const auto& order = chain.getOrder();
+    for (int k = std::max (0, first); k < std::min (last, (int) vl::kNumModules); ++k)
+    {
+        const int m = order[(size_t) k];
+        pushModuleSettings (m, c.params);
+        // Never printed, and switched while the monitoring stage has faded out.
+        if (m == 2)
+            resonance.settings.delta = c.realtime && monitoring.isDeltaHeard();
+    }
 }
 
 juce::AudioProcessorEditor* VorlaneProcessor::createEditor()

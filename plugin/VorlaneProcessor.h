@@ -134,6 +134,40 @@ public:
 
     static constexpr int kChunkSize = vl::ChainRunner::kChunkSize;
 
+    // A chunk of at most 512 samples on its way through processBlock, in two
+    // halves: startChunk (parameters, input meters, input gain, capture, chain
+    // positions [0, split)) and finishChunk (the rest of the chain, OUTPUT,
+    // output meters, COMPARE, monitoring, host bypass). Together they do what
+    // processBlock does to the chunk. An offline render may pipeline chunks over
+    // two threads with split < 9, running one chunk's startChunk beside the
+    // previous chunk's finishChunk: each half keeps to its own modules, meters
+    // and state. Meanwhile nothing else may play or prepare the processor or
+    // change the chain order.
+    struct Chunk
+    {
+        float* left = nullptr;
+        float* right = nullptr; // with `mono`, a buffer for the duplicate of `left`
+        int numSamples = 0;
+        bool mono = false;      // a mono bus: left ends as the mean of the two processed channels
+        bool bypassed = false;
+        int split = vl::kNumModules;
+        float* dryLeft = nullptr; // kChunkSize each: the input delayed by the chain's latency
+        float* dryRight = nullptr;
+        // When set (kChunkSize each): receive the chain's output before OUTPUT.
+        float* chainLeft = nullptr;
+        float* chainRight = nullptr;
+
+        // What startChunk read for finishChunk.
+        vl::ParamSet params;
+        vl::ListeningAids heard;
+        bool realtime = true;
+    };
+    void startChunk (Chunk& chunk) noexcept;
+    void finishChunk (Chunk& chunk) noexcept;
+    // What processBlock does first with every host block: takes the tempo from
+    // the host's play head, if it gives one.
+    void readHostTempo() noexcept;
+
     //==============================================================================
     // LISTEN and LEARN REF (message thread unless said otherwise).
     enum CaptureState { kIdle = 0, kCapturing, kAnalysing, kBuilding };
@@ -265,7 +299,7 @@ private:
     void run() override;
 
     void refreshLiveParams() noexcept;
-    std::array<bool, vl::kNumModules> enabledModules() const noexcept;
+    static std::array<bool, vl::kNumModules> enabledModules (const vl::ParamSet& values) noexcept;
     void prepareFit();
     void takeModeForBuild();
     // Applies `change` to the chain settings under stateLock; false when it left
@@ -287,10 +321,12 @@ private:
     void runListenJob();
     void runBuildJob();
     void pushSettings() noexcept;
+    void pushModuleSettings (int module, const vl::ParamSet& values) noexcept;
+    // Settings for the modules at chain positions [first, last) of the chunk.
+    void pushChunkSettings (const Chunk& chunk, int first, int last) noexcept;
     void process (juce::AudioBuffer<float>& buffer, bool bypassed) noexcept;
-    void processChunk (float* left, float* right, int n, bool bypassed) noexcept;
-    void monitor (float* left, float* right, int n, const vl::ListeningAids& heard, bool realtime) noexcept;
-    void applyHostBypass (float* left, float* right, int n, bool bypassed) noexcept;
+    void monitor (const Chunk& chunk) noexcept;
+    void applyHostBypass (const Chunk& chunk) noexcept;
     juce::RangedAudioParameter* findParameter (const juce::String& id) const;
 
     juce::AudioProcessorValueTreeState parameters;

@@ -15,26 +15,29 @@ constexpr float kSilencePeak = 1.0e-4f; // -80 dBFS, the capture's silence gate
 constexpr double kMinimumSeconds = 6.0;  // the shortest LISTEN capture that is analysed
 
 // What LISTEN would record: from `fromSeconds` on, every 512-sample chunk whose
-// peak exceeds -80 dBFS, until `seconds` of signal are held.
-ListenRequest captureLikeListen (const AudioFile& file, double fromSeconds, double seconds)
+// peak exceeds -80 dBFS, until `seconds` of signal are held. Reads only as far
+// as it needs.
+ListenRequest captureLikeListen (AudioInput& input, double fromSeconds, double seconds)
 {
     ListenRequest capture;
-    capture.sampleRate = file.sampleRate;
-    const int wanted = (int) (seconds * file.sampleRate);
-    const auto& audio = file.audio;
-    const int rightChannel = audio.getNumChannels() > 1 ? 1 : 0;
+    capture.sampleRate = input.getSampleRate();
+    const int wanted = (int) (seconds * input.getSampleRate());
+    const int rightChannel = input.getNumChannels() > 1 ? 1 : 0;
+    juce::AudioBuffer<float> chunk (input.getNumChannels(), kChunk);
 
-    for (int start = (int) (fromSeconds * file.sampleRate); start < audio.getNumSamples(); start += kChunk)
+    for (int start = (int) (fromSeconds * input.getSampleRate()); start < input.getLength(); start += kChunk)
     {
-        const int n = std::min ({ kChunk, audio.getNumSamples() - start, wanted - (int) capture.left.size() });
+        const int n = std::min ({ kChunk, input.getLength() - start, wanted - (int) capture.left.size() });
         if (n <= 0)
             break;
-        const float peak = std::max (audio.getMagnitude (0, start, n), audio.getMagnitude (rightChannel, start, n));
+        juce::String error;
+        if (! input.read (chunk, start, n, error))
+            failWith (error);
+        const float peak = std::max (chunk.getMagnitude (0, 0, n), chunk.getMagnitude (rightChannel, 0, n));
         if (peak <= kSilencePeak)
             continue;
-        capture.left.insert (capture.left.end(), audio.getReadPointer (0, start), audio.getReadPointer (0, start) + n);
-        capture.right.insert (capture.right.end(), audio.getReadPointer (rightChannel, start),
-                              audio.getReadPointer (rightChannel, start) + n);
+        capture.left.insert (capture.left.end(), chunk.getReadPointer (0), chunk.getReadPointer (0) + n);
+        capture.right.insert (capture.right.end(), chunk.getReadPointer (rightChannel), chunk.getReadPointer (rightChannel) + n);
     }
     return capture;
 }
@@ -124,10 +127,9 @@ void analyseCommand (const CommandLine& cl)
     const double from = parseSeconds ("--from", cl.last ("--from", "0"), 0.0, 1.0e6);
     const double seconds = parseSeconds ("--seconds", cl.last ("--seconds", "20"), kMinimumSeconds, 20.0);
 
-    const auto file = readAudioOrFail (cl.positional[0]);
-
-    const auto capture = captureLikeListen (file, from, seconds);
-    const double captured = (double) capture.left.size() / file.sampleRate;
+    auto input = openAudioOrFail (cl.positional[0]);
+    const auto capture = captureLikeListen (input, from, seconds);
+    const double captured = (double) capture.left.size() / input.getSampleRate();
     const auto record = captured >= kMinimumSeconds ? analyseTrack (capture, false) : TrackAnalysis {};
     if (! record.valid)
         failWith ("Not enough signal to listen to. Play the main part of the track for at least 6 seconds. ("

@@ -85,21 +85,48 @@ double lengthInSeconds (const juce::File& file)
     return reader == nullptr ? 0.0 : (double) reader->lengthInSamples / reader->sampleRate;
 }
 
-bool readAudioFile (const juce::File& file, AudioFile& result, juce::String& error)
+bool BufferInput::read (juce::AudioBuffer<float>& into, int start, int n, juce::String& error)
 {
-    const auto reader = openAudioFile (file, error);
+    if (start < 0 || n < 0 || start + n > getLength())
+    {
+        error = "read past the end of the audio";
+        return false;
+    }
+    for (int ch = 0; ch < getNumChannels(); ++ch)
+        into.copyFrom (ch, 0, file.audio, ch, start, n);
+    return true;
+}
+
+bool FileInput::open (const juce::File& f, juce::String& error)
+{
+    file = f;
+    reader = openAudioFile (file, error);
     if (reader == nullptr)
         return false;
+    channels = (int) reader->numChannels;
+    length = (int) reader->lengthInSamples;
+    sampleRate = reader->sampleRate;
+    return true;
+}
 
-    const int length = (int) reader->lengthInSamples;
-    result.sampleRate = reader->sampleRate;
-    result.audio.setSize ((int) reader->numChannels, length);
-    if (! reader->read (&result.audio, 0, length, 0, true, true))
+bool FileInput::read (juce::AudioBuffer<float>& into, int start, int n, juce::String& error)
+{
+    if (reader == nullptr || ! reader->read (&into, 0, n, start, true, channels > 1))
     {
         error = "cannot read the audio of " + file.getFullPathName();
         return false;
     }
     return true;
+}
+
+bool readAudioFile (const juce::File& file, AudioFile& result, juce::String& error)
+{
+    FileInput input;
+    if (! input.open (file, error))
+        return false;
+    result.sampleRate = input.getSampleRate();
+    result.audio.setSize (input.getNumChannels(), input.getLength());
+    return input.read (result.audio, 0, input.getLength(), error);
 }
 
 namespace
@@ -111,65 +138,86 @@ std::unique_ptr<juce::AudioFormat> formatFor (FileFormat format)
     return std::make_unique<juce::WavAudioFormat>();
 }
 
-// Integer samples left-justified in 32 bits, as AudioFormatWriter::write takes
-// them: exact for audio already on the grid (JUCE's own float path scales by
-// 2^31 - 1 and truncates, which moves positive FLAC samples down one step).
-bool writeIntegers (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& audio, int bits)
-{
-    constexpr int kChunk = 16384;
-    const double scale = std::ldexp (1.0, bits - 1);
-    const int top = (1 << (bits - 1)) - 1;
-    const int channels = audio.getNumChannels();
-    juce::HeapBlock<int> samples ((size_t) (channels * kChunk));
-    std::vector<const int*> pointers ((size_t) channels + 1, nullptr);
+} // namespace
 
-    for (int start = 0; start < audio.getNumSamples(); start += kChunk)
+bool AudioFileWriter::open (const PendingFile& file, double sampleRate, int channels, FileFormat format, SampleBits sampleBits,
+                            juce::String& error)
+{
+    const auto audioFormat = formatFor (format);
+    if (! audioFormat->getPossibleBitDepths().contains ((int) sampleBits))
     {
-        const int n = std::min (kChunk, audio.getNumSamples() - start);
-        for (int ch = 0; ch < channels; ++ch)
+        error = "cannot write " + file.getTarget().getFileName() + ": a " + audioFormat->getFormatName() + " holds no "
+              + juce::String ((int) sampleBits) + "-bit samples";
+        return false;
+    }
+    auto stream = std::make_unique<juce::FileOutputStream> (file.getTemporary());
+    if (! stream->openedOk())
+    {
+        error = "cannot write " + file.getTarget().getFullPathName();
+        return false;
+    }
+    writer.reset (audioFormat->createWriterFor (stream.get(), sampleRate, (unsigned) channels, (int) sampleBits, {},
+                                                format == FileFormat::flac ? 5 : 0));
+    if (writer == nullptr)
+    {
+        error = "cannot write a " + audioFormat->getFormatName() + " at " + juce::String (sampleRate) + " Hz";
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    numChannels = channels;
+    bits = sampleBits;
+    pointers.assign ((size_t) channels + 1, nullptr);
+    return true;
+}
+
+// Integer formats take samples left-justified in 32 bits, as AudioFormatWriter::write
+// takes them: exact for audio already on the grid (JUCE's own float path scales by
+// 2^31 - 1 and truncates, which moves positive FLAC samples down one step).
+bool AudioFileWriter::write (const float* const* channels, int n)
+{
+    if (bits == SampleBits::float32)
+        return writer->writeFromFloatArrays (channels, numChannels, n);
+
+    constexpr int kChunk = 16384;
+    const double scale = std::ldexp (1.0, (int) bits - 1);
+    const int top = (1 << ((int) bits - 1)) - 1;
+    integers.resize ((size_t) (numChannels * kChunk));
+    for (int start = 0; start < n; start += kChunk)
+    {
+        const int count = std::min (kChunk, n - start);
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            int* out = samples.get() + ch * kChunk;
-            const float* in = audio.getReadPointer (ch, start);
-            for (int i = 0; i < n; ++i)
+            int* out = integers.data() + (size_t) (ch * kChunk);
+            const float* in = channels[ch] + start;
+            for (int i = 0; i < count; ++i)
             {
                 const int q = juce::jlimit (-top - 1, top, (int) std::lround ((double) in[i] * scale));
-                out[i] = (int) ((juce::uint32) q << (32 - bits));
+                out[i] = (int) ((juce::uint32) q << (32 - (int) bits));
             }
             pointers[(size_t) ch] = out;
         }
-        if (! writer.write (pointers.data(), n))
+        if (! writer->write (pointers.data(), count))
             return false;
     }
     return true;
 }
-} // namespace
 
 bool writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate,
                      FileFormat format, SampleBits bits, juce::String& error)
 {
-    const auto audioFormat = formatFor (format);
-    if (! audioFormat->getPossibleBitDepths().contains ((int) bits))
+    if (! canWrite (file, error))
+        return false;
+    PendingFile pending (file);
+    AudioFileWriter writer;
+    if (! writer.open (pending, sampleRate, audio.getNumChannels(), format, bits, error))
+        return false;
+    if (! writer.write (audio.getArrayOfReadPointers(), audio.getNumSamples()))
     {
-        error = "cannot write " + file.getFileName() + ": a " + audioFormat->getFormatName() + " holds no "
-              + juce::String ((int) bits) + "-bit samples";
+        error = "cannot write " + file.getFullPathName() + " (disk full?)";
         return false;
     }
-
-    return writeAtomically (file, error, [&] (const juce::File& temporary) {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary);
-        if (! stream->openedOk())
-            return juce::String ("cannot write " + file.getFullPathName());
-        std::unique_ptr<juce::AudioFormatWriter> writer (audioFormat->createWriterFor (
-            stream.get(), sampleRate, (unsigned) audio.getNumChannels(), (int) bits, {}, format == FileFormat::flac ? 5 : 0));
-        if (writer == nullptr)
-            return juce::String ("cannot write a " + audioFormat->getFormatName() + " at " + juce::String (sampleRate) + " Hz");
-        stream.release(); // the writer owns it now
-
-        const bool written = bits == SampleBits::float32 ? writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples())
-                                                         : writeIntegers (*writer, audio, (int) bits);
-        writer.reset(); // completes the header and closes the file
-        return written ? juce::String() : juce::String ("cannot write " + file.getFullPathName() + " (disk full?)");
-    });
+    writer.close();
+    return pending.commit (error);
 }
 
 } // namespace vl::cli

@@ -53,6 +53,12 @@ bool deliveryFrom (const juce::var& v, Delivery& delivery, juce::String& error)
     delivery.sampleRate = v.hasProperty ("sampleRate") ? (double) v["sampleRate"] : 0.0;
     return true;
 }
+// What held a plan, as a report names it; none is not written.
+const std::pair<PlanBound, const char*> kBoundNames[] = { { PlanBound::gain, "gain" },
+                                                          { PlanBound::averageReduction, "averageReduction" },
+                                                          { PlanBound::peakReduction, "peakReduction" },
+                                                          { PlanBound::noLouder, "noLouder" } };
+
 juce::var finishingOf (const FinishingRecord& f)
 {
     auto* o = new juce::DynamicObject();
@@ -69,6 +75,9 @@ juce::var finishingOf (const FinishingRecord& f)
     o->setProperty ("heavy", f.heavy);
     if (f.heavy)
         o->setProperty ("gentleLufs", f.gentleLufs);
+    for (const auto& [bound, name] : kBoundNames)
+        if (f.bound == bound)
+            o->setProperty ("heldBy", name);
     return juce::var (o);
 }
 
@@ -92,7 +101,7 @@ bool finishingFrom (const juce::var& v, FinishingRecord& f)
     auto& target = f.asked.target;
     const bool ok = known && numberFrom (v["lufs"], kMinTargetLufs, kMaxTargetLufs, target.lufs, true)
                  && numberFrom (v["ceilingDb"], kMinCeilingDb, kMaxCeilingDb, target.ceilingDb, true)
-                 && numberFrom (v["gainDb"], kMinPlanGainDb, kMaxPlanGainDb, f.limiter.gainDb, true)
+                 && numberFrom (v["gainDb"], kMinPlanGainDb, kMaxStoredGainDb, f.limiter.gainDb, true)
                  && numberFrom (v["limiterCeilingDb"], target.ceilingDb - kMaxCeilingCorrectionDb, target.ceilingDb,
                                 f.limiter.ceilingDb, true)
                  && numberFrom (v["maxReductionDb"], 0.0, 1.0e3, f.reduction.maxDb)
@@ -101,7 +110,15 @@ bool finishingFrom (const juce::var& v, FinishingRecord& f)
     f.solved = (bool) v["solved"];
     f.heavy = (bool) v["heavy"];
     f.gentleLufs = f.heavy ? (double) v["gentleLufs"] : target.lufs;
-    return ok;
+    f.bound = PlanBound::none;
+    bool boundKnown = ! v.hasProperty ("heldBy"); // reports before it have none
+    for (const auto& [bound, name] : kBoundNames)
+        if (v["heldBy"].toString() == name)
+        {
+            f.bound = bound;
+            boundKnown = true;
+        }
+    return ok && boundKnown;
 }
 } // namespace
 

@@ -170,13 +170,20 @@ void warn (const juce::String& message)
 namespace vl::cli
 {
 
-AudioFile readAudioOrFail (const juce::String& path)
+FileInput openAudioOrFail (const juce::String& path)
 {
-    AudioFile file;
+    FileInput input;
     juce::String error;
-    if (! readAudioFile (juce::File::getCurrentWorkingDirectory().getChildFile (path), file, error))
+    if (! input.open (juce::File::getCurrentWorkingDirectory().getChildFile (path), error))
         failWith (error);
-    return file;
+    return input;
+}
+
+void commitOrFail (PendingFile& file)
+{
+    juce::String error;
+    if (! file.commit (error))
+        failWith (error);
 }
 
 void writeAudioOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery)

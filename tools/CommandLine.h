@@ -76,12 +76,16 @@ void warn (const juce::String& message);
 // Prints "vorlane: error: ..." and ends the command with exit code 1.
 [[noreturn]] void failWith (const juce::String& message);
 
-// A file named on the command line (relative to the working folder), or failure.
-AudioFile readAudioOrFail (const juce::String& path);
+// A file named on the command line (relative to the working folder), opened
+// for reading as it is needed, or failure.
+FileInput openAudioOrFail (const juce::String& path);
 
 struct Delivery;
 // writeAudioFile in the delivery's format, or failure.
 void writeAudioOrFail (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery);
+class PendingFile;
+// The pending file in place of its target, or failure.
+void commitOrFail (PendingFile& file);
 // writeAtomically, or failure.
 void writeAtomicallyOrFail (const juce::File& file, const std::function<juce::String (const juce::File& temporary)>& write);
 // `image` as a PNG file, written atomically, or failure.

@@ -118,12 +118,15 @@ const std::vector<CommandRow>& commandTable()
           "for SELF-MASTER (a hand-off leaves limiting to the engineer): a true-peak limiter after the\n"
           "chain lands the whole file on the loudness, and the file as written (after --rate and\n"
           "dither) never exceeds the ceiling; OUTPUT then stays as LISTEN set it. Heavy limiting\n"
-          "(over 4 dB, or under 7 dB from loudness to ceiling) earns a note with a gentler target.\n"
+          "(over 4 dB, or under 7 dB from loudness to ceiling) earns a note with a gentler target;\n"
+          "a target beyond +24 dB of gain, 8 dB of limiting on average or 18 dB at the peaks is\n"
+          "delivered as loud as those allow, with a note.\n"
           "With --reference REF --match, the chain's output is matched to REF before any finishing:\n"
           "a smooth correction (a sixth of an octave, within 12 dB, only where both files have\n"
           "signal) of its mid and side spectra toward REF's, over the loudest passages of both,\n"
-          "as a linear-phase filter with its latency compensated; a SELF-MASTER is then finished\n"
-          "to REF's loudness. The report holds the curve and what it moved in each ISO band.",
+          "never raising side below the chain's MONO BELOW, as a linear-phase filter with its\n"
+          "latency compensated; a SELF-MASTER is then finished to REF's loudness. The report\n"
+          "holds the curve and what it moved in each ISO band.",
           std::vector<OptionRow> {
               { "--genre", "NAME", "House (default), Deep House, Techno, Dub Techno, Minimal,\n"
                                    "Electronica, IDM, Ambient or Breaks / Electro" },

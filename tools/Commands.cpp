@@ -11,6 +11,7 @@
 #include "tools/OfflineRender.h"
 #include "tools/ParamArguments.h"
 #include "tools/Progress.h"
+#include "tools/SafeFiles.h"
 #include "tools/SessionFiles.h"
 #include "tools/Tempo.h"
 
@@ -104,32 +105,41 @@ void renderCommand (const CommandLine& cl)
         failHandOffFinishing (cl, "add --set mode=self-master");
 
     const auto given = bpmOption (cl);
-    const auto input = readAudioOrFail (cl.positional[0]);
-    const auto tempo = tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report);
+    auto input = openAudioOrFail (cl.positional[0]);
+    Tempo tempo;
+    if (! tempoFor (input, given ? given : options.bpm, given ? Tempo::Source::given : Tempo::Source::report, tempo, error))
+        failWith (error);
     const ScopedTempo hostTempo (processor, tempo.bpm);
+
     ProgressBar bar;
     const auto progress = bar.callback();
-    const auto rendered = renderOffline (processor, input.audio, input.sampleRate, options.blockSize,
-                                         progress ? [&progress] (double f) { progress ("rendering", f); } : std::function<void (double)>());
-    DeliveredProgramme delivered;
-    if (! deliverProgramme (rendered, input.sampleRate, delivery, match, finishing, delivered, error))
+    RenderRun run;
+    run.blockSize = options.blockSize;
+    if (progress)
+        run.progress = [&progress] (double f) { progress ("rendering", f); };
+    OutputTries tries (outFile, delivery, delivery.rateFor (input.getSampleRate()), input.getNumChannels());
+    // One pass: a report's match replays its curve, designed from nothing here.
+    ChainPasses chain ([&] (AudioStage& into, juce::String& why) { return renderChain (processor, input, run, into, why); }, outFile,
+                       input.getSampleRate(), false, false);
+    DeliveryRecords records;
+    if (! deliverRender (chain, { input.getSampleRate(), input.getNumChannels(), input.getLength() }, outputGainDb (processor),
+                         match, finishing, tries, records, run.progress, error))
         failWith (error);
-    const auto& output = delivered.output;
-    const double rate = delivered.outputRate;
-    writeAudioOrFail (outFile, output, rate, delivery);
+    input.close(); // the output may replace it
+    commitOrFail (*tries.written);
     bar.clear();
 
-    const auto& m = delivered.measured;
+    const auto& m = tries.measured;
     std::cout << tempo.note() << "\n";
-    if (const auto& r = delivered.match)
+    if (const auto& r = records.match)
         std::cout << matchLine (*r, true) << "\n";
-    if (const auto& f = delivered.finishing)
+    if (const auto& finished = records.finishing)
     {
-        std::cout << finishingLine (*f, ! finishing.target) << "\n";
-        if (const auto note = finishingNote (*f, m))
+        std::cout << finishingLine (*finished, ! finishing.target) << "\n";
+        if (const auto note = finishingNote (*finished, m))
             std::cout << "- " << *note << "\n";
     }
-    std::cout << "wrote " << outFile.getFullPathName() << " (" << output.getNumSamples() << " samples at " << rate << " Hz, "
+    std::cout << "wrote " << outFile.getFullPathName() << " (" << tries.length << " samples at " << tries.sampleRate << " Hz, "
               << juce::String (m.lufsIntegrated, 1) << " LUFS integrated, " << juce::String (m.truePeakDb, 1) << " dBTP true peak)"
               << std::endl;
 }

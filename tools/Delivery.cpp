@@ -1,5 +1,6 @@
 #include "tools/Delivery.h"
 
+#include "core/GainRamp.h"
 #include "tools/CommandLine.h"
 #include "tools/Resampler.h"
 
@@ -14,30 +15,6 @@ namespace
 juce::String bitsName (SampleBits bits)
 {
     return bits == SampleBits::float32 ? "32f" : juce::String ((int) bits);
-}
-
-// Rounds to the grid of `bits`, clipping at full scale; with `dither`, adds
-// triangular noise of +-1 step first (two uniform values, xorshift from a
-// fixed seed: portable and the same on every run).
-void quantise (juce::AudioBuffer<float>& audio, int bits, bool dither)
-{
-    const double scale = std::ldexp (1.0, bits - 1);
-    const double top = scale - 1.0;
-    uint64_t state = 0x9e3779b97f4a7c15ull;
-    auto uniform = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return (double) (state >> 11) * 0x1.0p-53; // [0, 1)
-    };
-
-    for (int i = 0; i < audio.getNumSamples(); ++i)
-        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
-        {
-            const double noise = dither ? uniform() - uniform() : 0.0;
-            const double q = std::round ((double) audio.getSample (ch, i) * scale + noise);
-            audio.setSample (ch, i, (float) (std::clamp (q, -scale, top) / scale));
-        }
 }
 } // namespace
 
@@ -97,27 +74,146 @@ bool parseDelivery (const CommandLine& cl, const juce::String& output, Delivery&
     return true;
 }
 
-bool deliver (const juce::AudioBuffer<float>& audio, double sampleRate, const Delivery& delivery,
-              juce::AudioBuffer<float>& result, juce::String& error)
+OutputGainStage::OutputGainStage (float outputDb, int channels, AudioStage& after)
+    : AudioStage (&after), gain (dbToGain (outputDb)), fileChannels (channels)
 {
-    if (delivery.rateFor (sampleRate) != sampleRate)
-    {
-        if (! resample (audio, sampleRate, delivery.sampleRate, result, error))
-            return false;
-    }
-    else
-    {
-        result.makeCopyOf (audio);
-    }
+}
 
-    toSampleGrid (result, delivery);
+bool OutputGainStage::push (const float* const* channels, int n)
+{
+    scaled.setSize (2, n, false, false, true);
+    scaled.copyFrom (0, 0, channels[0], n);
+    scaled.copyFrom (1, 0, channels[1], n);
+    float* left = scaled.getWritePointer (0);
+    float* right = scaled.getWritePointer (1);
+    // The processor's own output gain, settled on its target.
+    GainRamp output;
+    output.current = output.target = gain;
+    output.apply (left, right, n);
+    if (fileChannels == 1)
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + right[i]) * 0.5f;
+    return passOn (scaled.getArrayOfReadPointers(), n);
+}
+
+QuantiseStage::QuantiseStage (SampleBits bits, int channels, AudioStage& after)
+    : AudioStage (&after),
+      scale (std::ldexp (1.0, (int) bits - 1)),
+      top (scale - 1.0),
+      dither (bits == SampleBits::int16),
+      numChannels (channels)
+{
+}
+
+// Two of these make triangular noise of +-1 step: xorshift from a fixed seed,
+// portable and the same on every run.
+double QuantiseStage::uniform() noexcept
+{
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return (double) (state >> 11) * 0x1.0p-53; // [0, 1)
+}
+
+bool QuantiseStage::push (const float* const* channels, int n)
+{
+    rounded.setSize (numChannels, n, false, false, true);
+    float* const* out = rounded.getArrayOfWritePointers();
+    for (int i = 0; i < n; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const double noise = dither ? uniform() - uniform() : 0.0;
+            const double q = std::round ((double) channels[ch][i] * scale + noise);
+            out[ch][i] = (float) (std::clamp (q, -scale, top) / scale);
+        }
+    return passOn (rounded.getArrayOfReadPointers(), n);
+}
+
+MeasureStage::MeasureStage (double sampleRate, int numChannels, AudioStage* after)
+    : AudioStage (after), meter (sampleRate, numChannels)
+{
+}
+
+bool MeasureStage::push (const float* const* channels, int n)
+{
+    meter.process (channels, n);
+    return passOn (channels, n);
+}
+
+bool WriteStage::open (const PendingFile& file, double sampleRate, int numChannels, const Delivery& delivery)
+{
+    target = file.getTarget().getFullPathName();
+    juce::String error;
+    return writer.open (file, sampleRate, numChannels, delivery.format, delivery.bits, error) || fail (error);
+}
+
+bool WriteStage::push (const float* const* channels, int n)
+{
+    written += n;
+    return writer.write (channels, n) || fail ("cannot write " + target + " (disk full?)");
+}
+
+bool WriteStage::finish()
+{
+    writer.close(); // completes the header
     return true;
 }
 
-void toSampleGrid (juce::AudioBuffer<float>& audio, const Delivery& delivery)
+ProgrammeStages::ProgrammeStages (const Delivery& delivery, const ChainOutput& chainOutput, float outputDb,
+                                  const dsp::MatchCurve* curve, AudioStage& next)
 {
+    AudioStage* after = &next;
+    if (const double rate = delivery.rateFor (chainOutput.sampleRate); rate != chainOutput.sampleRate)
+    {
+        resample = std::make_unique<ResampleStage> (chainOutput.sampleRate, rate, chainOutput.fileChannels, chainOutput.length, *after);
+        after = resample.get();
+    }
+    if (curve != nullptr)
+    {
+        match = std::make_unique<MatchFilterStage> (*curve, chainOutput.sampleRate, chainOutput.fileChannels, *after);
+        after = match.get();
+    }
+    gain = std::make_unique<OutputGainStage> (outputDb, chainOutput.fileChannels, *after);
+}
+
+OutputTries::OutputTries (const juce::File& t, const Delivery& d, double rate, int channels)
+    : delivery (d), sampleRate (rate), numChannels (channels), target (t)
+{
+}
+
+bool OutputTries::deliver (const Play& play, bool beside, juce::String& error)
+{
+    auto pending = std::make_unique<PendingFile> (target);
+    WriteStage write;
+    std::optional<MatchAnalysisStage> analysis;
+    if (analyseWritten)
+        analysis.emplace (sampleRate, numChannels, &write);
+    MeasureStage measure (sampleRate, numChannels, analysis ? static_cast<AudioStage*> (&*analysis) : &write);
+    AudioStage* head = &measure;
+    std::unique_ptr<AudioStage> threaded, quantise;
+    if (beside)
+    {
+        threaded = std::make_unique<ThreadedStage> (numChannels, *head);
+        head = threaded.get();
+    }
     if (delivery.bits != SampleBits::float32)
-        quantise (audio, (int) delivery.bits, delivery.bits == SampleBits::int16);
+    {
+        quantise = std::make_unique<QuantiseStage> (delivery.bits, numChannels, *head);
+        head = quantise.get();
+    }
+    if (! write.open (*pending, sampleRate, numChannels, delivery))
+    {
+        error = write.error();
+        return false;
+    }
+    if (! play (*head, error))
+        return false;
+    written = std::move (pending);
+    measured = measure.measurement();
+    if (analysis)
+        writtenAnalysis = analysis->analysis();
+    length = write.getLength();
+    return true;
 }
 
 } // namespace vl::cli

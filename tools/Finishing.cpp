@@ -1,8 +1,7 @@
 #include "tools/Finishing.h"
 
 #include "builder/NoteFormat.h"
-#include "tools/Measurement.h"
-#include "tools/Resampler.h"
+#include "tools/ChainOutputSpool.h"
 
 #include <cmath>
 
@@ -18,68 +17,62 @@ constexpr double kCorrectionSlackDb = 0.005;
 // How far off the target a written file may land before a note says so.
 constexpr double kReachedLu = 0.1;
 
-// The chain's output at the delivery rate: `converted` when it had to be, else `rendered` itself.
-const juce::AudioBuffer<float>* atDeliveryRate (const juce::AudioBuffer<float>& rendered, double sampleRate,
-                                                const Delivery& delivery, juce::AudioBuffer<float>& converted,
-                                                juce::String& error)
+// renderFinished into a stage, which is then finished.
+bool renderFinishedInto (ProgrammeSource& programme, const dsp::LimiterSettings& settings, AudioStage& into,
+                         LimiterReduction& reduction, juce::String& error)
 {
-    const double rate = delivery.rateFor (sampleRate);
-    if (rate == sampleRate)
-        return &rendered;
-    return resample (rendered, sampleRate, rate, converted, error) ? &converted : nullptr;
+    bool pushed = true;
+    reduction = renderFinished (programme, settings, [&] (const float* const* channels, int, int64_t, int frames) {
+        pushed = pushed && into.push (channels, frames);
+    });
+    if (pushed && into.finish())
+        return true;
+    error = into.error();
+    return false;
 }
 
-BufferSource sourceOf (const juce::AudioBuffer<float>& audio, double sampleRate)
+// Plans the gain, keeping each of the planner's renders over the one before
+// (the last is the plan's), then delivers the kept render through `tries`.
+bool planAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, const PlanStart& start, OutputTries& tries,
+                     LoudnessPlan& plan, juce::String& error)
 {
-    return BufferSource (audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples(), sampleRate);
+    ChainOutputSpool renders (tries.getTarget(), programme.numChannels(), programme.sampleRate());
+    plan = planLoudness (programme, target, start, [&renders] (const float* const* channels, int, int64_t position, int frames) {
+        if (position == 0)
+            renders.restart();
+        renders.push (channels, frames);
+    });
+    if (! renders.finish())
+    {
+        error = renders.error();
+        return false;
+    }
+    return tries.deliver ([&renders] (AudioStage& into, juce::String& why) { return renders.replay (into, {}, why); }, true, error);
 }
 
-// A sink that keeps the last render whole.
-FinishedChunk into (juce::AudioBuffer<float>& finished)
+FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan)
 {
-    return [&finished] (const float* const* channels, int numChannels, int64_t position, int frames) {
-        for (int ch = 0; ch < numChannels; ++ch)
-            finished.copyFrom (ch, (int) position, channels[ch], frames);
-    };
+    return { asked, plan.solved, plan.limiter, plan.reduction, plan.inputLufs, plan.heavy, plan.gentleLufs, plan.bound };
 }
 } // namespace
 
-bool deliverFinished (const juce::AudioBuffer<float>& rendered, double sampleRate, const dsp::LimiterSettings& settings,
-                      const Delivery& delivery, juce::AudioBuffer<float>& result, juce::String& error,
-                      LimiterReduction* reduction)
+bool deliverFinished (ProgrammeSource& programme, const dsp::LimiterSettings& settings, OutputTries& tries,
+                      LimiterReduction& reduction, juce::String& error)
 {
-    juce::AudioBuffer<float> converted;
-    const auto* programme = atDeliveryRate (rendered, sampleRate, delivery, converted, error);
-    if (programme == nullptr)
-        return false;
-    result.setSize (programme->getNumChannels(), programme->getNumSamples());
-    auto source = sourceOf (*programme, delivery.rateFor (sampleRate));
-    const auto r = renderFinished (source, settings, into (result));
-    if (reduction != nullptr)
-        *reduction = r;
-    toSampleGrid (result, delivery);
-    return true;
+    return tries.deliver ([&] (AudioStage& into, juce::String& why) { return renderFinishedInto (programme, settings, into, reduction, why); },
+                          true, error);
 }
 
-bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRate, const LoudnessTarget& target,
-                       const Delivery& delivery, FinishedDelivery& result, juce::String& error)
+bool finishAndDeliver (ProgrammeSource& programme, const LoudnessTarget& target, OutputTries& tries,
+                       FinishedDelivery& result, juce::String& error)
 {
     result = {};
-    result.outputRate = delivery.rateFor (sampleRate);
-    juce::AudioBuffer<float> converted;
-    const auto* programme = atDeliveryRate (rendered, sampleRate, delivery, converted, error);
-    if (programme == nullptr)
-        return false;
-
-    auto source = sourceOf (*programme, result.outputRate);
-    // Every render writes the whole programme, so a correction's plan overwrites the grid's samples.
-    result.output.setSize (programme->getNumChannels(), programme->getNumSamples());
     PlanStart start;
     while (true)
     {
-        result.plan = planLoudness (source, target, start, into (result.output));
-        toSampleGrid (result.output, delivery);
-        result.measured = measureAudio (result.output, result.outputRate);
+        if (! planAndDeliver (programme, target, start, tries, result.plan, error))
+            return false;
+        result.measured = tries.measured;
 
         const double excess = result.measured.truePeakDb - target.ceilingDb;
         if (excess <= 0.0 || result.corrections == kMaxCorrections)
@@ -94,59 +87,66 @@ bool finishAndDeliver (const juce::AudioBuffer<float>& rendered, double sampleRa
     }
 }
 
-namespace
+bool deliverRender (ChainPasses& chain, const ProgrammeStages::ChainOutput& chainOutput, float outputDb,
+                    const MatchRequest& match, const FinishingRequest& finishing, OutputTries& tries,
+                    DeliveryRecords& records, const std::function<void (double)>& progress, juce::String& error)
 {
-FinishingRecord recordOf (const FinishingTarget& asked, const LoudnessPlan& plan)
-{
-    return { asked, plan.solved, plan.limiter, plan.reduction, plan.inputLufs, plan.heavy, plan.gentleLufs };
-}
-} // namespace
-
-bool deliverProgramme (const juce::AudioBuffer<float>& rendered, double sampleRate, const Delivery& delivery,
-                       const MatchRequest& match, const FinishingRequest& request, DeliveredProgramme& result,
-                       juce::String& error)
-{
-    result = {};
-    result.outputRate = delivery.rateFor (sampleRate);
-    juce::AudioBuffer<float> matched;
+    records = {};
+    std::optional<MatchAnalysis> chainAnalysis;
+    if (match.setup != nullptr && ! match.replay)
+    {
+        MatchAnalysisStage analysis (chainOutput.sampleRate, chainOutput.fileChannels);
+        OutputGainStage gain (outputDb, chainOutput.fileChannels, analysis);
+        if (! chain.play (gain, progress, error))
+            return false;
+        chainAnalysis = analysis.analysis();
+    }
     if (match.wanted())
     {
-        MatchRecord record;
-        if (! matchProgramme (rendered, sampleRate, match, matched, record, error))
+        records.match.emplace();
+        if (! recordMatch (match, chainAnalysis ? &*chainAnalysis : nullptr, *records.match, error))
             return false;
-        result.match = record;
     }
-    const auto& programme = match.wanted() ? matched : rendered;
+    const dsp::MatchCurve* curve = records.match ? &records.match->curve : nullptr;
+    tries.analyseWritten = match.setup != nullptr;
 
-    if (request.target)
+    bool delivered = false;
+    if (! finishing.target && ! finishing.replay)
     {
-        FinishedDelivery finished;
-        if (! finishAndDeliver (programme, sampleRate, request.target->target, delivery, finished, error))
-            return false;
-        result.output = std::move (finished.output);
-        result.measured = finished.measured;
-        result.finishing = recordOf (*request.target, finished.plan);
+        delivered = tries.deliver (
+            [&] (AudioStage& into, juce::String& why) {
+                ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, into);
+                return chain.play (programme.input(), progress, why);
+            },
+            false, error);
     }
     else
     {
-        if (request.replay)
+        ChainOutputSpool spool (tries.getTarget(), tries.numChannels, tries.sampleRate);
+        ProgrammeStages programme (tries.delivery, chainOutput, outputDb, curve, spool);
+        if (! chain.play (programme.input(), progress, error))
+            return false;
+        ChainOutputSpool::Reader reader (spool);
+        if (finishing.target)
         {
-            result.finishing = request.replay;
-            if (! deliverFinished (programme, sampleRate, request.replay->limiter, delivery, result.output, error,
-                                   &result.finishing->reduction))
-                return false;
+            FinishedDelivery finished;
+            delivered = finishAndDeliver (reader, finishing.target->target, tries, finished, error);
+            records.finishing = recordOf (*finishing.target, finished.plan);
         }
-        else if (! deliver (programme, sampleRate, delivery, result.output, error))
+        else
         {
+            records.finishing = finishing.replay;
+            delivered = deliverFinished (reader, finishing.replay->limiter, tries, records.finishing->reduction, error);
+        }
+        if (reader.hasFailed())
+        {
+            error = "cannot read back the temporary file beside " + tries.getTarget().getFullPathName();
             return false;
         }
-        result.measured = measureAudio (result.output, result.outputRate);
     }
-
-    if (result.match && match.setup != nullptr)
-        result.match->outputDistanceDb = tonalDistanceDb (matchAnalysisOf (result.output, result.outputRate).balance,
-                                                          match.setup->reference.analysis.balance);
-    return true;
+    if (delivered && records.match && match.setup != nullptr)
+        records.match->outputDistanceDb = tonalDistanceDb (tries.writtenAnalysis.balance, match.setup->reference.analysis.balance);
+    return delivered;
 }
 
 juce::String finishingLine (const FinishingRecord& f, bool replayed)
@@ -155,6 +155,24 @@ juce::String finishingLine (const FinishingRecord& f, bool replayed)
          + notes::signedDb (f.limiter.gainDb) + ", limiter up to " + notes::plainDb (f.reduction.maxDb) + " ("
          + notes::plainDb (f.reduction.averageDb) + " on average)";
 }
+
+namespace
+{
+// Why a plan stopped under its target: ", where more gain makes it no louder".
+juce::String heldBy (PlanBound bound)
+{
+    switch (bound)
+    {
+        case PlanBound::gain: return ", with the most gain finishing gives (" + notes::signedDb (kMaxPlanGainDb) + ")";
+        case PlanBound::averageReduction:
+            return ", where more gain would take over " + notes::plainDb (kMaxAverageReductionDb) + " of limiting on average";
+        case PlanBound::peakReduction: return ", where more gain would take over " + notes::plainDb (kMaxPeakReductionDb) + " off the peaks";
+        case PlanBound::noLouder: return ", where more gain makes it no louder";
+        case PlanBound::none: break;
+    }
+    return {};
+}
+} // namespace
 
 std::optional<juce::String> finishingNote (const FinishingRecord& f, const ProgrammeMeasurement& written)
 {
@@ -166,12 +184,19 @@ std::optional<juce::String> finishingNote (const FinishingRecord& f, const Progr
         return {};
 
     const auto target = notes::x1 (f.asked.target.lufs) + " LUFS";
-    juce::String text = reached ? "Reaching " + target + " under " + ceiling
-                                : "Finishing could not reach " + target + " under " + ceiling + " (it lands at "
-                                      + notes::x1 (written.lufsIntegrated) + " LUFS), and";
-    text << " took " << (f.heavy ? "heavy " : "") << "limiting: up to " << notes::plainDb (f.reduction.maxDb)
-         << " of peak reduction (" << notes::plainDb (f.reduction.averageDb) << " on average), "
-         << notes::plainDb (f.asked.target.ceilingDb - written.lufsIntegrated) << " from the loudness to the ceiling.";
+    const auto limiting = "limiting: up to " + notes::plainDb (f.reduction.maxDb) + " of peak reduction ("
+                        + notes::plainDb (f.reduction.averageDb) + " on average), "
+                        + notes::plainDb (f.asked.target.ceilingDb - written.lufsIntegrated) + " from the loudness to the ceiling.";
+    juce::String text;
+    if (reached)
+        text << "Reaching " << target << " under " << ceiling << " took heavy " << limiting;
+    else
+    {
+        text << "Finishing could not reach " << target << " under " << ceiling << ": it lands at "
+             << notes::x1 (written.lufsIntegrated) << " LUFS" << heldBy (f.bound) << ".";
+        if (f.reduction.maxDb > 0.0)
+            text << " It took " << (f.heavy ? "heavy " : "") << limiting;
+    }
     if (f.heavy)
         text << " A target of " << notes::x1 (f.gentleLufs) << " LUFS would not need it.";
     return text;

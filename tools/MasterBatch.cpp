@@ -2,6 +2,7 @@
 
 #include "tools/CommandLine.h"
 #include "tools/Progress.h"
+#include "tools/SafeFiles.h"
 
 namespace vl::cli
 {
@@ -82,7 +83,7 @@ BatchFiles batchFilesOrFail (const CommandLine& cl, const juce::String& alsoWrit
     BatchFiles files;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     files.folder = cwd.getChildFile (cl.last ("--out-dir"));
-    if (! files.folder.isDirectory() && ! files.folder.createDirectory())
+    if (! makeFolder (files.folder))
         failWith ("cannot create the folder " + files.folder.getFullPathName());
 
     juce::String error;

@@ -104,8 +104,7 @@ void printOutcome (const MasterOutcome& outcome, const Delivery& delivery)
 
 // The match --match asks for toward the --reference file, read: fails where it
 // cannot be matched; a self-master is finished at the reference's loudness.
-std::optional<MatchSetup> matchOrFail (const CommandLine& cl, const AudioFile& reference, const AudioFile* input,
-                                       MasterOptions& options)
+std::optional<MatchSetup> matchOrFail (const CommandLine& cl, AudioInput& reference, AudioInput* input, MasterOptions& options)
 {
     const auto percent = matchPercentOrFail (cl);
     if (! percent)
@@ -126,7 +125,7 @@ struct ChainOutputs
 // Masters `input` and writes the result; fails (writing nothing) when LISTEN
 // found too little signal or the delivery failed. Progress goes to `bar`, or
 // as lines to a parent vorlane.
-void masterAndWrite (const AudioFile& input, const MasterOptions& options, const juce::File& outFile,
+void masterAndWrite (AudioInput& input, const MasterOptions& options, const juce::File& outFile,
                      const ChainOutputs& outputs, const juce::String& inputName, ProgressBar& bar, bool progressAsLines)
 {
     VorlaneProcessor processor;
@@ -139,13 +138,14 @@ void masterAndWrite (const AudioFile& input, const MasterOptions& options, const
         hooks.renderStarts = [&] { picture = std::make_unique<OverviewPicture> (processor); };
         hooks.afterEachBlock = [&] { picture->afterBlock(); };
     }
-    const auto outcome = masterTrack (processor, input, options, hooks);
+    const auto outcome = masterTrack (processor, input, options, outFile, hooks);
     if (outcome.error.isNotEmpty())
         failWith (outcome.error);
     if (! outcome.built) // a capture under 6 s is cancelled without a note; say what the plug-in says
         failWith (kNotEnoughToListenNote);
 
-    writeAudioOrFail (outFile, outcome.output, outcome.outputRate, options.delivery);
+    input.close(); // the output may replace it
+    commitOrFail (*outcome.written);
     if (outputs.report != juce::File())
         writeAtomicallyOrFail (outputs.report, [&] (const juce::File& f) {
             const auto report = reportOf (outcome, inputName, outFile.getFullPathName(), options.delivery);
@@ -185,12 +185,12 @@ void masterOneFile (const CommandLine& cl)
     written.addArray (outputs.all());
     checkOutputsOrFail ({ cwd.getChildFile (cl.positional[0]), fileOf ("--reference") }, written, cl.has ("--overwrite"));
 
-    const auto input = readAudioOrFail (cl.positional[0]);
-    AudioFile reference;
+    auto input = openAudioOrFail (cl.positional[0]);
+    FileInput reference;
     std::optional<MatchSetup> match;
     if (const auto ref = cl.last ("--reference"); ref.isNotEmpty())
     {
-        reference = readAudioOrFail (ref);
+        reference = openAudioOrFail (ref);
         options.reference = &reference;
         match = matchOrFail (cl, reference, &input, options);
         options.match = match ? &*match : nullptr;
@@ -215,7 +215,10 @@ void masterCommand (const CommandLine& cl)
     // fails once, not once per file.
     auto options = optionsFrom (cl, {});
     if (matchPercentOrFail (cl))
-        matchOrFail (cl, readAudioOrFail (cl.last ("--reference")), nullptr, options);
+    {
+        auto reference = openAudioOrFail (cl.last ("--reference"));
+        matchOrFail (cl, reference, nullptr, options);
+    }
     if (cl.has ("--album"))
         masterAlbum (cl);
     else
@@ -236,7 +239,8 @@ void demoCommand (const CommandLine& cl)
 
     MasterOptions options; // House, Warm, Normal, Hand-off: the plug-in's defaults
     ProgressBar bar;
-    masterAndWrite (demo, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
+    BufferInput input (demo);
+    masterAndWrite (input, options, folder.getChildFile ("demo-output.wav"), { folder.getChildFile ("report.json"), {}, {}, {} },
                     inputFile.getFullPathName(), bar, false);
 }
 

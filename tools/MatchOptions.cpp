@@ -2,7 +2,7 @@
 
 #include "builder/NoteFormat.h"
 #include "tools/CommandLine.h"
-#include "tools/Measurement.h"
+#include "tools/Delivery.h"
 
 #include <cmath>
 
@@ -28,17 +28,27 @@ std::optional<int> matchPercentOrFail (const CommandLine& cl)
     return parseIntOption ("--match", cl.last ("--match", "100"), 0, 100);
 }
 
-MatchSetup matchSetupOrFail (const CommandLine& cl, const AudioFile& reference, int percent, const AudioFile* input)
+MatchSetup matchSetupOrFail (const CommandLine& cl, AudioInput& reference, int percent, AudioInput* input)
 {
     MatchSetup setup;
     setup.percent = percent;
     setup.reference.name = cl.last ("--reference");
-    setup.reference.analysis = matchAnalysisOf (reference.audio, reference.sampleRate);
+    MeasureStage measure (reference.getSampleRate(), reference.getNumChannels());
+    MatchAnalysisStage analysis (reference.getSampleRate(), reference.getNumChannels(), &measure);
+    juce::String error;
+    if (! streamInto (reference, analysis, error))
+        failWith (error);
+    setup.reference.analysis = analysis.analysis();
     if (const auto why = matchProblem (setup.reference.analysis); why.isNotEmpty())
         failWith (setup.reference.name + " " + why);
-    setup.reference.measured = measureAudio (reference.audio, reference.sampleRate);
+    setup.reference.measured = measure.measurement();
     if (input != nullptr)
-        setup.input = matchAnalysisOf (input->audio, input->sampleRate).balance;
+    {
+        MatchAnalysisStage balance (input->getSampleRate(), input->getNumChannels());
+        if (! streamInto (*input, balance, error))
+            failWith (error);
+        setup.input = balance.analysis().balance;
+    }
     return setup;
 }
 

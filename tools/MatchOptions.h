@@ -17,11 +17,11 @@ struct CommandLine;
 // from 0 to 100.
 std::optional<int> matchPercentOrFail (const CommandLine& cl);
 
-// The match toward `reference`, the file named by --reference and read: its
-// analysis and measurement, and the input's balance when given. Fails with one
-// line naming the file where it cannot be matched (too short, silent).
-MatchSetup matchSetupOrFail (const CommandLine& cl, const AudioFile& reference, int percent,
-                             const AudioFile* input = nullptr);
+// The match toward `reference`, the file named by --reference: its analysis
+// and measurement, and the input's balance when given, each file read once
+// through. Fails with one line naming the file where it cannot be matched
+// (too short, silent) or read.
+MatchSetup matchSetupOrFail (const CommandLine& cl, AudioInput& reference, int percent, AudioInput* input = nullptr);
 
 // Where a matched master is finished: a SELF-MASTER at the reference's
 // integrated loudness under -1 dBTP or the reference's true peak if lower,

@@ -12,28 +12,10 @@ namespace vl::cli
 
 namespace
 {
-// As a file is read: the analyses and the filters take any chunk.
+// The analyser's own chunk: fed in it from the start, it meets the samples and
+// the frames in the same order whatever blocks arrive. The filters take any.
 constexpr int kChunk = 4096;
 static_assert (kNumBands == ThirdOctaveBalance::kBands && kNumBands * dsp::MatchCurve::kPointsPerBand - 3 == dsp::MatchCurve::kPoints);
-
-void filter (const dsp::MatchCurve& curve, const juce::AudioBuffer<float>& in, double sampleRate, juce::AudioBuffer<float>& out)
-{
-    const int channels = in.getNumChannels();
-    out.setSize (channels, in.getNumSamples());
-    dsp::MatchFilter match (curve, sampleRate, channels);
-    int written = 0;
-    const auto sink = [&] (const float* const* filtered, int n) {
-        for (int ch = 0; ch < channels; ++ch)
-            out.copyFrom (ch, written, filtered[ch], n);
-        written += n;
-    };
-    for (int start = 0; start < in.getNumSamples(); start += kChunk)
-    {
-        const float* chunk[2] = { in.getReadPointer (0, start), in.getReadPointer (channels - 1, start) };
-        match.push (chunk, std::min (kChunk, in.getNumSamples() - start), sink);
-    }
-    match.finish (sink);
-}
 
 juce::var distancesOf (const MatchRecord& r)
 {
@@ -100,19 +82,68 @@ bool MatchRecord::fromVar (const juce::var& stored, MatchRecord& record)
     return true;
 }
 
-MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sampleRate)
+MatchAnalysisStage::MatchAnalysisStage (double sampleRate, int numChannels, AudioStage* after)
+    : AudioStage (after), analyser (sampleRate, numChannels), held (numChannels, kChunk)
 {
-    MatchAnalyser analyser (sampleRate, audio.getNumChannels());
-    for (int start = 0; start < audio.getNumSamples(); start += kChunk)
-    {
-        const float* channels[2] = { audio.getReadPointer (0, start), audio.getReadPointer (audio.getNumChannels() - 1, start) };
-        analyser.process (channels, std::min (kChunk, audio.getNumSamples() - start));
-    }
-    return analyser.finish();
 }
 
-bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRate, const MatchRequest& request,
-                     juce::AudioBuffer<float>& matched, MatchRecord& record, juce::String& error)
+bool MatchAnalysisStage::push (const float* const* channels, int n)
+{
+    for (int done = 0; done < n;)
+    {
+        const int taken = std::min (n - done, kChunk - heldSamples);
+        for (int ch = 0; ch < held.getNumChannels(); ++ch)
+            held.copyFrom (ch, heldSamples, channels[ch] + done, taken);
+        heldSamples += taken;
+        done += taken;
+        if (heldSamples == kChunk)
+            analyseHeld();
+    }
+    return passOn (channels, n);
+}
+
+bool MatchAnalysisStage::finish()
+{
+    analyseHeld();
+    result = analyser.finish();
+    return AudioStage::finish();
+}
+
+void MatchAnalysisStage::analyseHeld()
+{
+    if (heldSamples > 0)
+        analyser.process (held.getArrayOfReadPointers(), heldSamples);
+    heldSamples = 0;
+}
+
+MatchFilterStage::MatchFilterStage (const dsp::MatchCurve& curve, double sampleRate, int numChannels, AudioStage& after)
+    : AudioStage (&after),
+      filter (curve, sampleRate, numChannels),
+      sink ([this] (const float* const* filtered, int n) { passed = passed && passOn (filtered, n); })
+{
+}
+
+bool MatchFilterStage::push (const float* const* channels, int n)
+{
+    filter.push (channels, n, sink);
+    return passed;
+}
+
+bool MatchFilterStage::finish()
+{
+    filter.finish (sink);
+    return passed && AudioStage::finish();
+}
+
+MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    MatchAnalysisStage analysis (sampleRate, audio.getNumChannels());
+    analysis.push (audio.getArrayOfReadPointers(), audio.getNumSamples());
+    analysis.finish();
+    return analysis.analysis();
+}
+
+bool recordMatch (const MatchRequest& request, const MatchAnalysis* chain, MatchRecord& record, juce::String& error)
 {
     record = request.replay.value_or (MatchRecord {});
     if (const auto* setup = request.setup)
@@ -123,24 +154,56 @@ bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRat
         record.referenceTruePeakDb = reference.measured.truePeakDb;
         if (setup->input)
             record.inputDistanceDb = tonalDistanceDb (*setup->input, reference.analysis.balance);
-        if (! request.replay)
+        if (chain != nullptr)
         {
-            const auto chain = matchAnalysisOf (programme, sampleRate);
-            if (const auto why = matchProblem (chain); why.isNotEmpty())
+            if (const auto why = matchProblem (*chain); why.isNotEmpty())
             {
                 error = "the chain's output " + why;
                 return false;
             }
-            const auto design = designMatch (chain.passages, reference.analysis.passages, setup->percent);
+            const auto design = designMatch (chain->passages, reference.analysis.passages, setup->percent, request.monoBelowHz);
             record.percent = setup->percent;
             record.curve = design.curve;
             record.neutralGainDb = design.neutralGainDb;
             record.widthDb = design.widthDb;
-            record.chainDistanceDb = tonalDistanceDb (chain.balance, reference.analysis.balance);
+            record.chainDistanceDb = tonalDistanceDb (chain->balance, reference.analysis.balance);
         }
     }
-    filter (record.curve, programme, sampleRate, matched);
     return true;
+}
+
+bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRate, const MatchRequest& request,
+                     juce::AudioBuffer<float>& matched, MatchRecord& record, juce::String& error)
+{
+    std::optional<MatchAnalysis> chain;
+    if (request.setup != nullptr && ! request.replay)
+        chain = matchAnalysisOf (programme, sampleRate);
+    if (! recordMatch (request, chain ? &*chain : nullptr, record, error))
+        return false;
+
+    const int channels = programme.getNumChannels();
+    matched.setSize (channels, 0);
+    struct Keep : AudioStage
+    {
+        juce::AudioBuffer<float>& into;
+        explicit Keep (juce::AudioBuffer<float>& b) : into (b) {}
+        bool push (const float* const* filtered, int n) override
+        {
+            const int at = into.getNumSamples();
+            into.setSize (into.getNumChannels(), at + n, true, false, true);
+            for (int ch = 0; ch < into.getNumChannels(); ++ch)
+                into.copyFrom (ch, at, filtered[ch], n);
+            return true;
+        }
+    } keep (matched);
+    MatchFilterStage filter (record.curve, sampleRate, channels, keep);
+    for (int start = 0; start < programme.getNumSamples(); start += kChunk)
+    {
+        const float* const* from = programme.getArrayOfReadPointers();
+        const float* chunk[2] = { from[0] + start, from[channels - 1] + start };
+        filter.push (chunk, std::min (kChunk, programme.getNumSamples() - start));
+    }
+    return filter.finish();
 }
 
 juce::String matchLine (const MatchRecord& r, bool replayed)

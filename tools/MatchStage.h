@@ -3,6 +3,8 @@
 #include "analysis/MatchAnalysis.h"
 #include "core/ProgrammeMeter.h"
 #include "dsp/MatchCurve.h"
+#include "dsp/MatchFilter.h"
+#include "tools/AudioStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -53,23 +55,68 @@ struct MatchRecord
 
 // How a delivery matches: not at all, by a new design toward `setup`'s
 // reference, or with a record's curve again (`setup`, if also given, only
-// measures how near the result came).
+// measures how near the result came). A new design never raises side below
+// `monoBelowHz`, the chain's mono frequency (0: the chain keeps no mono bass).
 struct MatchRequest
 {
     const MatchSetup* setup = nullptr;
     std::optional<MatchRecord> replay;
+    double monoBelowHz = 0.0;
 
     bool wanted() const noexcept { return setup != nullptr || replay.has_value(); }
 };
 
-// The match's analysis of a whole programme (any channels, read in chunks as a
-// file is). Offline; allocates.
+// The match's analysis of whatever streams through it (passed on unchanged),
+// fed to the analyser in its own chunks from the programme's start, so any
+// blocks give the same analysis. Offline; allocates.
+class MatchAnalysisStage : public AudioStage
+{
+public:
+    MatchAnalysisStage (double sampleRate, int numChannels, AudioStage* next = nullptr);
+
+    bool push (const float* const* channels, int n) override;
+    bool finish() override;
+    // After finish().
+    const MatchAnalysis& analysis() const noexcept { return result; }
+
+private:
+    void analyseHeld();
+
+    MatchAnalyser analyser;
+    juce::AudioBuffer<float> held;
+    int heldSamples = 0;
+    MatchAnalysis result;
+};
+
+// The match's correction: the curve's filters over the audio streaming
+// through, their latency taken out, as many samples out as in. Offline; allocates.
+class MatchFilterStage : public AudioStage
+{
+public:
+    MatchFilterStage (const dsp::MatchCurve& curve, double sampleRate, int numChannels, AudioStage& next);
+
+    bool push (const float* const* channels, int n) override;
+    bool finish() override;
+
+private:
+    dsp::MatchFilter filter;
+    dsp::MatchFilter::Sink sink;
+    bool passed = true;
+};
+
+// The match's analysis of a whole programme (any channels). Offline; allocates.
 MatchAnalysis matchAnalysisOf (const juce::AudioBuffer<float>& audio, double sampleRate);
 
-// The match stage: a new design from an analysis pass over `programme` (the
-// chain's output, at its rate), or the replayed curve, then the filter pass
-// into `matched` (the same length, lined up sample for sample). False with a
-// reason when the chain's output cannot be matched. Offline; allocates.
+// What the match will do, as `request` asks: a replay's curve, or a new design
+// from the analysis of the chain's output (`chain`; null for a replay), and
+// what the setup says of the reference and the input. False with a reason
+// when the chain's output cannot be matched.
+bool recordMatch (const MatchRequest& request, const MatchAnalysis* chain, MatchRecord& record, juce::String& error);
+
+// The match stage over a programme in memory: recordMatch (from an analysis
+// of `programme` when it designs anew), then the filter pass into `matched`
+// (the same length, lined up sample for sample). False with a reason when the
+// chain's output cannot be matched. Offline; allocates.
 bool matchProgramme (const juce::AudioBuffer<float>& programme, double sampleRate, const MatchRequest& request,
                      juce::AudioBuffer<float>& matched, MatchRecord& record, juce::String& error);
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ChainOrder.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "tools/AudioFiles.h"
+#include "tools/AudioStage.h"
 
 #include <functional>
 #include <optional>
@@ -20,20 +20,34 @@ struct RenderOptions
     std::optional<ChainOrder> order;
     int blockSize = 512;
     std::optional<double> bpm; // the host's tempo, as a report gives it
-    std::function<void (double fraction)> progress;
 };
 
 // Sets the options' parameters and chain order on `processor`.
 void applyRenderOptions (VorlaneProcessor& processor, const RenderOptions& options);
 
-// Runs `input` through a real processor flagged non-realtime, in host blocks,
-// and compensates the reported latency so the result lines up sample for sample.
-juce::AudioBuffer<float> renderOffline (const juce::AudioBuffer<float>& input, double sampleRate,
-                                        const RenderOptions& options);
+// How renderChain plays the file.
+struct RenderRun
+{
+    int blockSize = 512; // the host's blocks
+    std::function<void (double fraction)> progress;
+    // After each host block. The render then keeps to one thread, so what the
+    // processor shows at that moment is what a host's render would show.
+    std::function<void()> afterEachBlock;
+};
 
-// Same with a processor the caller has set up (parameters, order).
-juce::AudioBuffer<float> renderOffline (VorlaneProcessor& processor, const juce::AudioBuffer<float>& input,
-                                        double sampleRate, int blockSize,
-                                        const std::function<void (double)>& progress = {});
+// Plays `input` through `processor` as a host's offline render does (flagged
+// non-realtime, prepared for the input's rate, in host blocks) and passes the
+// chain's output before OUTPUT to `sink`, which is then finished: two
+// channels, the processor's latency compensated, exactly as long as the input.
+// On a machine with two cores or more the chain's modules are shared between
+// two threads, chunks pipelined from one to the other, at the split that
+// balances them best (timed on the first chunks), unless the host blocks are
+// tiny: the samples are the same either way. Reading the input runs on the caller's thread, the sink on the
+// second. False with a reason (a read, or the sink, failed).
+bool renderChain (VorlaneProcessor& processor, AudioInput& input, const RenderRun& run, AudioStage& sink,
+                  juce::String& error);
+
+// OUTPUT (dB) as the processor reads it: the final gain of its render.
+float outputGainDb (VorlaneProcessor& processor);
 
 } // namespace vl::cli

@@ -3,8 +3,21 @@
 namespace vl::cli
 {
 
-bool writeAtomically (const juce::File& target, juce::String& error,
-                      const std::function<juce::String (const juce::File& temporary)>& write)
+PendingFile::PendingFile (const juce::File& t) : target (t), temporary (t, juce::TemporaryFile::useHiddenFile)
+{
+}
+
+bool PendingFile::commit (juce::String& error)
+{
+    if (! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
+    {
+        error = "cannot replace " + target.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+bool canWrite (const juce::File& target, juce::String& error)
 {
     if (! target.getParentDirectory().isDirectory())
     {
@@ -16,20 +29,32 @@ bool writeAtomically (const juce::File& target, juce::String& error,
         error = "cannot write " + target.getFullPathName() + ": it is a folder";
         return false;
     }
+    return true;
+}
 
-    // Deletes the temporary file on every way out that did not rename it.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (const auto reason = write (temporary.getFile()); reason.isNotEmpty())
+bool writeAtomically (const juce::File& target, juce::String& error,
+                      const std::function<juce::String (const juce::File& temporary)>& write)
+{
+    if (! canWrite (target, error))
+        return false;
+    PendingFile pending (target);
+    if (const auto reason = write (pending.getTemporary()); reason.isNotEmpty())
     {
         error = reason;
         return false;
     }
-    if (! temporary.getFile().existsAsFile() || ! temporary.overwriteTargetFileWithTemporary())
-    {
-        error = "cannot replace " + target.getFullPathName();
+    return pending.commit (error);
+}
+
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return true;
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! makeFolder (parent))
         return false;
-    }
-    return true;
+    // Its parent is there, so this is one mkdir: it fails on a folder made since the check.
+    return folder.createDirectory().wasOk() || folder.isDirectory();
 }
 
 bool isSameFile (const juce::File& input, const juce::File& output)

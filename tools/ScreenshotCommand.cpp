@@ -62,13 +62,15 @@ void screenshotCommand (const CommandLine& cl)
     AudioFile demo;
     demo.sampleRate = kDemoRate;
     demo.audio = makeDemoTrack (kDemoRate, kDemoSeconds);
+    BufferInput input (demo);
     VorlaneProcessor processor;
-    listenTo (processor, demo, kListenFromSeconds);
+    juce::String error; // a buffer in memory reads without fail
+    listenTo (processor, input, kListenFromSeconds, error);
     ui::OffscreenFace face (processor, page);
     const int tick = (int) (kDemoRate * kRefreshSeconds);
     for (int from = (int) (kDemoRate * (kDemoSeconds - kPlayAfterSeconds)); from < demo.audio.getNumSamples(); from += tick)
     {
-        play (processor, demo, from, std::min (from + tick, demo.audio.getNumSamples()));
+        play (processor, input, from, std::min (from + tick, demo.audio.getNumSamples()), error);
         face.refresh();
     }
 

@@ -44,14 +44,31 @@ std::optional<double> bpmOption (const CommandLine& cl)
     return bpm;
 }
 
-Tempo tempoFor (const AudioFile& file, std::optional<double> given, Tempo::Source source)
+bool TempoStage::push (const float* const* channels, int n)
+{
+    estimator.add (channels[0], channels[numChannels - 1], n);
+    return passOn (channels, n);
+}
+
+bool TempoStage::finish()
+{
+    const auto estimate = estimator.finish();
+    found = { estimate.bpm, estimate.found ? Tempo::Source::estimated : Tempo::Source::fallback };
+    return AudioStage::finish();
+}
+
+bool tempoFor (AudioInput& input, std::optional<double> given, Tempo::Source source, Tempo& result, juce::String& error)
 {
     if (given)
-        return { *given, source };
-    const auto& audio = file.audio;
-    const auto estimate = estimateTempo (audio.getReadPointer (0), audio.getReadPointer (audio.getNumChannels() - 1),
-                                         audio.getNumSamples(), file.sampleRate);
-    return { estimate.bpm, estimate.found ? Tempo::Source::estimated : Tempo::Source::fallback };
+    {
+        result = { *given, source };
+        return true;
+    }
+    TempoStage stage (input.getSampleRate(), input.getNumChannels());
+    if (! streamInto (input, stage, error))
+        return false;
+    result = stage.tempo();
+    return true;
 }
 
 ScopedTempo::ScopedTempo (VorlaneProcessor& p, double tempo) : processor (p), bpm (tempo)

@@ -2,6 +2,7 @@
 
 #include "analysis/TempoEstimate.h"
 #include "tools/AudioFiles.h"
+#include "tools/AudioStage.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,9 +35,27 @@ constexpr double kMinGivenBpm = 40.0, kMaxGivenBpm = 250.0; // the bus compresso
 // --bpm N, or nothing when it was not given; fails on a value outside 40-250.
 std::optional<double> bpmOption (const CommandLine& cl);
 
+// What estimateTempo finds in the audio streaming through (the first and last
+// channel), else the fallback.
+class TempoStage : public AudioStage
+{
+public:
+    TempoStage (double sampleRate, int channels) : estimator (sampleRate), numChannels (channels) {}
+
+    bool push (const float* const* channels, int n) override;
+    bool finish() override;
+    const Tempo& tempo() const noexcept { return found; }
+
+private:
+    TempoEstimator estimator;
+    int numChannels;
+    Tempo found;
+};
+
 // `given` (from --bpm or a report, as `source` says) when there is one, else
-// what estimateTempo finds in the file, else the fallback.
-Tempo tempoFor (const AudioFile& file, std::optional<double> given, Tempo::Source source = Tempo::Source::given);
+// what estimateTempo finds in the file (read through once), else the
+// fallback. False with a reason when the file cannot be read.
+bool tempoFor (AudioInput& input, std::optional<double> given, Tempo::Source source, Tempo& result, juce::String& error);
 
 // While it lives, the processor's host plays at a fixed tempo, as a DAW's
 // play head would tell it; the processor keeps that tempo afterwards.

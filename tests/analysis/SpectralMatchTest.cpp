@@ -229,4 +229,43 @@ TEST (SpectralMatch, KeepsTheLoudnessAndRepeatsBitForBit)
     EXPECT_TRUE (first.output.left == again.output.left && first.output.right == again.output.right);
 }
 
+// Below the chain's mono frequency the match never raises side, neither over
+// its broadband gain nor over mid, toward a reference that is wide in the bass
+// (where the input's side is high-passed there as the stereo module leaves
+// it); over the octave above, the hold fades out smoothly, and from there up
+// the curve is the one without it.
+TEST (SpectralMatch, NeverRaisesSideBelowTheMonoFrequency)
+{
+    constexpr double kMonoHz = 120.0;
+    Equaliser monoBass;
+    for (int i = 0; i < 2; ++i) // LR4, as the stereo module splits
+        monoBass.side.push_back (vl::dsp::highPass2Matched (kMonoHz, 0.7071, kRate));
+    Equaliser wideBass { {}, { vl::dsp::lowShelfMatched (150.0, 8.0, 0.7, kRate) } };
+    const auto input = vl::test::analyse (vl::test::equalised (vl::test::pinkStereo (kRate, 10.0, 1), monoBass), kRate).passages;
+    const auto reference = vl::test::analyse (vl::test::equalised (vl::test::pinkStereo (kRate, 10.0, 2), wideBass), kRate).passages;
+
+    const auto free = vl::designMatch (input, reference);
+    const auto held = vl::designMatch (input, reference, 100.0, kMonoHz);
+    const auto gainAt = [] (const vl::MatchDesign& d, double hz) { return d.curve.gainDbAt (true, hz); };
+    ASSERT_GT (gainAt (free, 60.0), 6.0); // what it would do: the bass made wide again
+
+    double largestStep = 0.0;
+    for (int j = 0; j < MatchCurve::kPoints; ++j)
+    {
+        const double hz = MatchCurve::pointHz (j);
+        const float side = held.curve.sideDb[(size_t) j], mid = held.curve.midDb[(size_t) j];
+        if (hz <= kMonoHz)
+            EXPECT_LE (side, std::min ((float) MatchCurve::quantisedDb (held.neutralGainDb), mid)) << hz << " Hz";
+        if (hz >= 2.0 * kMonoHz)
+            EXPECT_NEAR (side - held.neutralGainDb, free.curve.sideDb[(size_t) j] - free.neutralGainDb, 0.02) << hz << " Hz";
+        if (j > 0)
+            largestStep = std::max (largestStep, (double) std::abs (side - held.curve.sideDb[(size_t) j - 1]));
+    }
+    // Between the points too, as the filters take it, and no step steeper than the free curve's.
+    for (double hz = 20.0; hz <= kMonoHz; hz *= std::exp2 (1.0 / 96.0))
+        EXPECT_LE (gainAt (held, hz), held.neutralGainDb + 0.05) << hz << " Hz";
+    EXPECT_LT (largestStep, 2.0);
+    EXPECT_NEAR (held.loudnessChangeDb, 0.0, 0.05);
+}
+
 } // namespace

@@ -261,19 +261,72 @@ TEST (LoudnessPlan, SilenceAndShortProgrammesAreNotSolved)
         }
 }
 
-// A target the limiter cannot reach (more gain only makes it denser, hardly
-// louder) ends in a few renders at the closest render, which the sink holds,
-// flagged as heavy.
-TEST (LoudnessPlan, AnUnreachableTargetEndsAtTheClosest)
+// Targets out of reach: dense programmes (a steady chord, pink noise, drums)
+// and sparse plucks asked for -5 LUFS or more, and plucks 15 dB quieter asked
+// for -5 and 30 dB quieter for -14 and -5. The plan stops at the loudest render within its bounds (gain
+// at most +24 dB, limiting at most 8 dB on average and 18 dB at the peaks),
+// says which held it, and a dB more gain would break it or buy nothing; in a
+// few renders, the sink holding the plan's, under the ceiling. Where that took
+// heavy limiting, the gentler target it names lies at or under what was
+// reached and no lower than where the programme's own peaks would sit on the
+// ceiling (an independent measurement), and planned at it, the limiting is
+// not heavy.
+TEST (LoudnessPlan, AnUnreachableTargetStopsAtTheLoudestSanePlan)
 {
-    const auto p = make ("sparse", 48000.0);
-    const auto planned = planFor (p, { -2.0, -1.0 });
-    EXPECT_TRUE (planned.plan.solved);
-    EXPECT_LT (planned.plan.lufs, -2.5);
-    EXPECT_LE (planned.plan.renders, 5);
-    EXPECT_TRUE (planned.plan.heavy);
-    EXPECT_FLOAT_EQ (planned.kept.measure (48000.0).lufsIntegrated, (float) planned.plan.lufs);
-    EXPECT_LE (planned.kept.measure (48000.0).truePeakDb, -1.0);
+    struct Case
+    {
+        const char* kind;
+        double levelDb, lufs;
+        PlanBound bound;
+    };
+    const Case cases[] = { { "tone", 0.0, -5.0, PlanBound::averageReduction }, { "noise", 0.0, -5.0, PlanBound::noLouder },
+                           { "drums", 0.0, -5.0, PlanBound::peakReduction },   { "sparse", 0.0, -5.0, PlanBound::peakReduction },
+                           { "sparse", 0.0, -2.0, PlanBound::peakReduction },  { "sparse", -15.0, -5.0, PlanBound::gain },
+                           { "sparse", -30.0, -14.0, PlanBound::gain },        { "sparse", -30.0, -5.0, PlanBound::gain } };
+    constexpr double kCeiling = -1.0, kSlack = 0.25;
+    for (const auto& c : cases)
+    {
+        auto p = make (c.kind, 48000.0);
+        for (auto& channel : p.channels)
+            for (auto& v : channel)
+                v *= (float) fromDb (c.levelDb);
+        const auto pointers = p.pointers();
+        BufferSource source (pointers.data(), 2, p.frames(), p.rate);
+        ProgrammeMeter meter (p.rate, 2);
+        meter.process (pointers.data(), p.frames());
+        const auto input = meter.measurement();
+
+        const auto planned = planFor (p, { c.lufs, kCeiling });
+        const auto& plan = planned.plan;
+        const auto m = planned.kept.measure (p.rate);
+        const std::string what = std::string (c.kind) + " at " + std::to_string ((int) c.levelDb) + " dB to " + std::to_string ((int) c.lufs)
+                               + " LUFS: gain " + std::to_string (plan.limiter.gainDb) + ", " + std::to_string (plan.lufs) + " LUFS, reduction "
+                               + std::to_string (plan.reduction.maxDb) + " / " + std::to_string (plan.reduction.averageDb);
+        ASSERT_TRUE (plan.solved) << what;
+        EXPECT_LT (m.lufsIntegrated, c.lufs - 0.1) << what;
+        EXPECT_FLOAT_EQ (m.lufsIntegrated, (float) plan.lufs) << what;
+        EXPECT_LE (m.truePeakDb, kCeiling) << what;
+        EXPECT_LE (plan.renders, 8) << what;
+
+        EXPECT_EQ (plan.bound, c.bound) << what;
+        EXPECT_LE (plan.limiter.gainDb, kMaxPlanGainDb) << what;
+        EXPECT_LE (plan.reduction.averageDb, kMaxAverageReductionDb + kSlack) << what;
+        EXPECT_LE (plan.reduction.maxDb, kMaxPeakReductionDb + kSlack) << what;
+        Kept louder;
+        const auto more = renderFinished (source, { plan.limiter.gainDb + 1.0, kCeiling }, louder.sink());
+        EXPECT_TRUE (plan.limiter.gainDb + 1.0 > kMaxPlanGainDb || more.averageDb > kMaxAverageReductionDb
+                     || more.maxDb > kMaxPeakReductionDb || louder.measure (p.rate).lufsIntegrated < plan.lufs + 0.01)
+            << what;
+
+        if (! plan.heavy)
+            continue;
+        const double peaksOnTheCeiling = input.lufsIntegrated + kCeiling - input.truePeakDb;
+        EXPECT_LE (plan.gentleLufs, plan.lufs) << what;
+        EXPECT_GE (plan.gentleLufs, std::min (kCeiling - kHeavyPlrDb, peaksOnTheCeiling) - 0.1) << what;
+        const auto gentle = planFor (p, { plan.gentleLufs, kCeiling });
+        EXPECT_FALSE (gentle.plan.heavy) << what << "; gentle " << plan.gentleLufs;
+        EXPECT_NEAR (gentle.plan.lufs, plan.gentleLufs, 0.02) << what;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "plugin/VorlaneProcessor.h"
 #include "support/Signals.h"
+#include "support/ToolRuns.h"
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
 
@@ -92,9 +93,9 @@ TEST (StartUp, SelfMasterOfATrackThatOpensOnAKickKeepsItsPeak)
     vl::cli::MasterOptions options;
     options.mode = 1;
     options.listenFromSeconds = 2.0;
-    const auto outcome = vl::cli::masterTrack (file, options);
-    ASSERT_TRUE (outcome.built);
-    EXPECT_NEAR (outcome.measured.truePeakDb, -3.0f, 0.3f);
+    const auto mastered = vl::test::masterInMemory (file, options);
+    ASSERT_TRUE (mastered.outcome.built);
+    EXPECT_NEAR (mastered.outcome.measured.truePeakDb, -3.0f, 0.3f);
 }
 
 } // namespace

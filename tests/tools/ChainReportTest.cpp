@@ -95,6 +95,7 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
     finishing.inputLufs = -16.4321;
     finishing.heavy = true;
     finishing.gentleLufs = -10.3;
+    finishing.bound = vl::PlanBound::peakReduction;
     outcome.finishing = finishing;
 
     const auto read = readBack (outcome).read;
@@ -108,7 +109,13 @@ TEST (ChainReport, ReadsBackTheFinishingExactly)
     EXPECT_TRUE (back.solved);
     EXPECT_TRUE (back.heavy);
     EXPECT_NEAR (back.gentleLufs, -10.3, 1.0e-9);
+    EXPECT_EQ (back.bound, vl::PlanBound::peakReduction);
     EXPECT_NEAR (back.reduction.maxDb, 5.4321, 1.0e-9);
+
+    // A plan of an earlier build, over the +24 dB plans take now, still replays.
+    outcome.finishing->limiter.gainDb = 31.5;
+    ASSERT_TRUE (readBack (outcome).read.finishing.has_value());
+    EXPECT_EQ (readBack (outcome).read.finishing->limiter.gainDb, 31.5);
 
     // A master without finishing says nothing of it, and replays without it.
     outcome.finishing.reset();

@@ -5,6 +5,7 @@
 #include "tools/SafeFiles.h"
 
 #include "support/Signals.h"
+#include "support/ToolRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 // What a self-master is delivered as: the resampler, the 16-bit dither, the
 // integer files written exactly, and writes that never leave a broken file.
+// The stages stream: any blocks give the same samples.
 namespace
 {
 
@@ -49,10 +51,23 @@ TEST (Resampler, KeepsLevelPitchAndTiming)
         click[(size_t) n / 2] = 1.0f;
         const auto input = stereoOf (vl::test::sine (1000.0, c.from, n, 0.5), click);
 
-        juce::AudioBuffer<float> output;
-        juce::String error;
-        ASSERT_TRUE (resample (input, c.from, c.to, output, error)) << error;
+        vl::test::CollectStage collected (2);
+        ResampleStage resampler (c.from, c.to, 2, n, collected);
+        ASSERT_TRUE (vl::test::pushInBlocks (resampler, input, n));
+        const auto& output = collected.audio;
         ASSERT_EQ (output.getNumSamples(), (int) std::lround (n * c.to / c.from));
+
+        // Streamed in any blocks, the same samples.
+        for (int block : { 7, 4096 })
+        {
+            vl::test::CollectStage streamed (2);
+            ResampleStage again (c.from, c.to, 2, n, streamed);
+            ASSERT_TRUE (vl::test::pushInBlocks (again, input, block));
+            ASSERT_EQ (streamed.audio.getNumSamples(), output.getNumSamples());
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < output.getNumSamples(); ++i)
+                    ASSERT_EQ (streamed.audio.getSample (ch, i), output.getSample (ch, i)) << block << " " << ch << " " << i;
+        }
 
         const int m = output.getNumSamples();
         const double amplitude = vl::test::toneAmplitude (output.getReadPointer (0, m / 4), m / 2, 1000.0, c.to);
@@ -66,10 +81,18 @@ TEST (Resampler, KeepsLevelPitchAndTiming)
     }
 }
 
+juce::AudioBuffer<float> quantised (const juce::AudioBuffer<float>& input, SampleBits bits, int block)
+{
+    vl::test::CollectStage collected (input.getNumChannels());
+    QuantiseStage quantise (bits, input.getNumChannels(), collected);
+    vl::test::pushInBlocks (quantise, input, block);
+    return collected.audio;
+}
+
 // TPDF dither of one step: a tone of 0.4 steps, which plain rounding turns
 // into silence, survives at its level in noise of a quarter step squared;
 // every sample lies on the 16-bit grid within 1.5 steps of the input; the
-// same audio is always delivered the same.
+// same audio is always delivered the same, in any blocks.
 TEST (Delivery, SixteenBitsAreDitheredOntoTheGrid)
 {
     const double step = 1.0 / 32768.0;
@@ -77,12 +100,8 @@ TEST (Delivery, SixteenBitsAreDitheredOntoTheGrid)
     const auto tone = vl::test::sine (1000.0, 48000.0, n, 0.4 * step);
     const auto input = stereoOf (tone, tone);
 
-    Delivery sixteen;
-    sixteen.bits = SampleBits::int16;
-    juce::AudioBuffer<float> a, b;
-    juce::String error;
-    ASSERT_TRUE (deliver (input, 48000.0, sixteen, a, error)) << error;
-    ASSERT_TRUE (deliver (input, 48000.0, sixteen, b, error)) << error;
+    auto a = quantised (input, SampleBits::int16, n);
+    const auto b = quantised (input, SampleBits::int16, 333);
 
     double errorPower = 0.0;
     for (int i = 0; i < n; ++i)
@@ -105,8 +124,7 @@ TEST (Delivery, SixteenBitsAreDitheredOntoTheGrid)
     EXPECT_LT (std::abs (lr) / std::sqrt (ll * rr), 0.05);
 
     // Without dither the same tone rounds to nothing: 24 bits need none.
-    Delivery twentyFour;
-    ASSERT_TRUE (deliver (input, 48000.0, twentyFour, a, error)) << error;
+    a = quantised (input, SampleBits::int24, 4096);
     const double step24 = step / 256.0;
     for (int i = 0; i < n; i += 7)
     {
@@ -128,9 +146,8 @@ TEST (AudioFiles, DeliveredSamplesAreWrittenExactly)
             Delivery d;
             d.format = format;
             d.bits = bits;
-            juce::AudioBuffer<float> delivered;
+            const auto delivered = quantised (demo, bits, 4096);
             juce::String error;
-            ASSERT_TRUE (deliver (demo, 44100.0, d, delivered, error)) << error;
             const auto file = temp.folder.getChildFile ("x" + d.extension());
             ASSERT_TRUE (writeAudioFile (file, delivered, 44100.0, format, bits, error)) << error;
 

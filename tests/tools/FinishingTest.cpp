@@ -1,8 +1,10 @@
+#include "tools/ChainOutputSpool.h"
 #include "tools/DemoTrack.h"
 #include "tools/Finishing.h"
 #include "tools/Measurement.h"
 
 #include "support/ReferenceTruePeak.h"
+#include "support/ToolRuns.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,22 @@ juce::AudioBuffer<float> clippedNoise (double rate, double seconds)
     return b;
 }
 
+struct TempFolder
+{
+    juce::File folder = juce::File::createTempFile ("vorlane-finishing");
+    TempFolder() { folder.createDirectory(); }
+    ~TempFolder() { folder.deleteRecursively(); }
+};
+
+// A pending file's samples as they were written.
+juce::AudioBuffer<float> readBack (const PendingFile& file)
+{
+    AudioFile read;
+    juce::String error;
+    readAudioFile (file.getTemporary(), read, error);
+    return read.audio;
+}
+
 std::string nameOf (const Route& r)
 {
     return std::string (r.noise ? "noise " : "demo ") + std::to_string ((int) r.from) + " -> " + std::to_string ((int) r.to) + " Hz, "
@@ -58,11 +76,18 @@ TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
         Delivery delivery;
         delivery.bits = route.bits;
         delivery.sampleRate = route.to;
+        TempFolder temp;
+        OutputTries tries (temp.folder.getChildFile ("finished.wav"), delivery, route.to, 2);
+        // The chain's output at the delivery rate, kept for the plan's passes.
+        ChainOutputSpool spool (tries.getTarget(), 2, route.to);
+        ProgrammeStages atDeliveryRate (delivery, { route.from, 2, programme.getNumSamples() }, 0.0f, nullptr, spool);
+        ASSERT_TRUE (vl::test::pushInBlocks (atDeliveryRate.input(), programme, 4096));
+        ChainOutputSpool::Reader reader (spool);
         FinishedDelivery finished;
         juce::String error;
-        ASSERT_TRUE (finishAndDeliver (programme, route.from, target, delivery, finished, error)) << error;
+        ASSERT_TRUE (finishAndDeliver (reader, target, tries, finished, error)) << error;
+        const auto out = readBack (*tries.written);
 
-        const auto& out = finished.output;
         ASSERT_EQ (out.getNumSamples(), (int) std::lround (programme.getNumSamples() * route.to / route.from)) << nameOf (route);
         EXPECT_LE (finished.measured.truePeakDb, target.ceilingDb) << nameOf (route);
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
@@ -71,8 +96,9 @@ TEST (Finishing, WrittenFileKeepsTheCeilingAfterResamplingAndDither)
         EXPECT_NEAR (finished.measured.lufsIntegrated, target.lufs, 0.02) << nameOf (route);
         EXPECT_EQ (finished.corrections, 0) << nameOf (route);
         // The plan's own settings deliver the same file again.
-        juce::AudioBuffer<float> delivered;
-        ASSERT_TRUE (deliverFinished (programme, route.from, finished.plan.limiter, delivery, delivered, error)) << error;
+        vl::LimiterReduction reduction;
+        ASSERT_TRUE (deliverFinished (reader, finished.plan.limiter, tries, reduction, error)) << error;
+        const auto delivered = readBack (*tries.written);
         ASSERT_EQ (delivered.getNumSamples(), out.getNumSamples());
         for (int ch = 0; ch < out.getNumChannels(); ++ch)
             for (int i = 0; i < out.getNumSamples(); ++i)

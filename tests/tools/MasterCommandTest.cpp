@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 // `vorlane master` as a user runs it, judged by what it promises: the file it
 // writes peaks at the mode's target (-6 dBTP HAND-OFF, -3 dBTP SELF-MASTER),
 // measured on the written file with the engine's true-peak meter, also when
@@ -66,6 +69,7 @@ TEST_P (MasterCommand, WrittenFilePeaksAtTheModesTarget)
     const auto line = juce::StringArray::fromLines (printed).joinIntoString ("\n").fromFirstOccurrenceOf ("output:", false, false);
     const double shown = line.fromFirstOccurrenceOf ("LUFS integrated,", false, false).getDoubleValue();
     EXPECT_NEAR (shown, peak, 0.06) << printed;
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2) << "input and output, no temporary file left";
 
     folder.deleteRecursively();
 }
@@ -77,5 +81,32 @@ INSTANTIATE_TEST_SUITE_P (
                        MasterCase { "SelfMaster96k", { "SELF-MASTER", -3.0, 96000.0 } },
                        MasterCase { "SelfMaster48kAs44k16Bit", { "self-master", -3.0, 48000.0, 44100.0, "16" } }),
     vl::test::CaseName());
+
+// Batches started at once on one machine (GNU parallel's jobs) share their
+// --out-dir: whichever makes a folder on its path first, the others use it.
+TEST (MasterBatch, BatchesStartedTogetherShareTheirFolder)
+{
+    const auto root = juce::File::createTempFile ("vorlane-batches");
+    constexpr int kRounds = 20, kBatches = 6;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const auto folder = root.getChildFile (juce::String (round)).getChildFile ("mastered").getChildFile ("techno");
+        std::vector<std::unique_ptr<juce::ChildProcess>> batches;
+        for (int b = 0; b < kBatches; ++b)
+        {
+            batches.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (batches.back()->start ({ VORLANE_EXECUTABLE, "master", root.getChildFile ("missing.wav").getFullPathName(),
+                                                  "--out-dir", folder.getFullPathName() }));
+        }
+        for (auto& batch : batches)
+        {
+            // Each gets past the folder to the missing input.
+            const auto printed = batch->readAllProcessOutput();
+            EXPECT_TRUE (printed.contains ("missing.wav: no such file")) << "round " << round << ": " << printed;
+        }
+        EXPECT_TRUE (folder.isDirectory());
+    }
+    root.deleteRecursively();
+}
 
 } // namespace

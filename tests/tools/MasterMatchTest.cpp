@@ -1,5 +1,8 @@
+#include "analysis/MidSideFrames.h"
 #include "analysis/TrackAnalysis.h"
 #include "core/LoudnessPlan.h"
+#include "dsp/Filters.h"
+#include "dsp/MatchCurve.h"
 #include "tools/AudioFiles.h"
 #include "tools/DemoTrack.h"
 #include "tools/MatchPairs.h"
@@ -12,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // `vorlane master IN OUT --reference REF --match` on pairs of a pre-master and
 // a finished reference, judged on the files: the 31-band distance to the
@@ -83,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P (
                        MatchCase { "QuieterReferencePeakingLower", { "demo tilt and bump, quieter", "" } },
                        MatchCase { "ReferenceAt44kForA48kInput", { "demo scooped to bright, ref 44k", "" } },
                        MatchCase { "OtherMusic44k", { "bright mix to loop 44k", "" } },
-                       MatchCase { "LoudnessAndCeilingGiven", { "demo dark to plain, louder", "--loudness -12 --ceiling -2", -12.0, -2.0 } }),
+                       MatchCase { "LoudnessAndCeilingGiven", { "demo low-passed to plain 96k", "--loudness -12 --ceiling -2", -12.0, -2.0 } }),
     vl::test::CaseName());
 
 // A reference with a known tilt (1.5 dB per octave) and a narrow bump (+6 dB,
@@ -115,7 +119,10 @@ TEST (MasterMatch, FollowsAKnownTiltAndBump)
 }
 
 // A reference louder than finishing goes (-5 LUFS: the demo driven 20 dB into
-// a hard clip) is followed as far as finishing goes, and a note says so.
+// a hard clip) is followed as far as finishing goes, and a note says so. The
+// matched chain cannot reach -5 LUFS within the plan's bounds: it stops at
+// the loudest sane render, a note says where and why, and the gentler target
+// it names, at or under that, masters without heavy limiting.
 TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
 {
     Folder temp;
@@ -134,9 +141,111 @@ TEST (MasterMatch, HoldsALouderReferenceToTheFinishingsRange)
     const auto output = temp.folder.getChildFile ("out.wav");
     ASSERT_TRUE (vl::test::runPair (files, output, { "--match" }, f, error)) << error;
     ASSERT_GT (f.referenceLufs, -5.0);
-    EXPECT_EQ ((double) juce::JSON::parse (output.withFileExtension ("json"))["finishing"]["lufs"], -5.0);
+    const auto finishing = juce::JSON::parse (output.withFileExtension ("json"))["finishing"];
+    EXPECT_EQ ((double) finishing["lufs"], -5.0);
     EXPECT_LE (f.truePeakDb, f.ceilingDb) << f.printed;
     EXPECT_TRUE (f.printed.contains ("LUFS, louder than finishing goes under -1.0 dBTP: finished to -5.0 LUFS.")) << f.printed;
+
+    EXPECT_LE ((double) finishing["gainDb"], vl::kMaxPlanGainDb);
+    EXPECT_LE ((double) finishing["averageReductionDb"], vl::kMaxAverageReductionDb + 0.25);
+    EXPECT_LE ((double) finishing["maxReductionDb"], vl::kMaxPeakReductionDb + 0.25);
+    ASSERT_LT (f.lufs, -5.1);
+    const auto landed = "Finishing could not reach -5.0 LUFS under -1.0 dBTP: it lands at " + juce::String (f.lufs, 1) + " LUFS, ";
+    EXPECT_TRUE (f.printed.contains (landed + "where more gain") || f.printed.contains (landed + "with the most gain")) << f.printed;
+    ASSERT_TRUE ((bool) finishing["heavy"]) << f.printed;
+    const double gentle = finishing["gentleLufs"];
+    EXPECT_LE (gentle, f.lufs);
+    EXPECT_TRUE (f.printed.contains ("A target of " + juce::String (gentle, 1) + " LUFS would not need it.")) << f.printed;
+    vl::test::PairFigures atGentle;
+    const auto gentler = temp.folder.getChildFile ("gentler.wav");
+    ASSERT_TRUE (vl::test::runPair (files, gentler, { "--match", "--loudness", juce::String (gentle, 1) }, atGentle, error)) << error;
+    EXPECT_NEAR (atGentle.lufs, gentle, 0.1) << atGentle.printed;
+    EXPECT_FALSE ((bool) juce::JSON::parse (gentler.withFileExtension ("json"))["finishing"]["heavy"]) << atGentle.printed;
+}
+
+// Side-to-mid power (dB) of a file in each ISO third-octave band from 25 Hz
+// that lies wholly under hz, from its Welch spectra (bins of 3 Hz: what lies
+// above does not leak in).
+std::vector<double> sideToMidBelowDb (const AudioFile& file, double hz)
+{
+    vl::MidSideFrames frames (file.sampleRate, file.audio.getNumChannels());
+    std::vector<double> mid, side;
+    for (size_t b = 1; b < vl::kBandCentres.size() && vl::kBandCentres[b] * std::exp2 (1.0 / 6.0) <= hz; ++b)
+        mid.push_back (0.0), side.push_back (0.0);
+    frames.process (file.audio.getArrayOfReadPointers(), file.audio.getNumSamples(), [&] (const double* m, const double* s, int64_t) {
+        for (size_t b = 0; b < mid.size(); ++b)
+            for (int bin = 0; bin < frames.bins(); ++bin)
+                if (std::abs (std::log2 (bin * frames.binHz() / vl::kBandCentres[b + 1])) < 1.0 / 6.0)
+                {
+                    mid[b] += m[bin];
+                    side[b] += s[bin];
+                }
+    });
+    std::vector<double> ratios;
+    for (size_t b = 0; b < mid.size(); ++b)
+        ratios.push_back (10.0 * std::log10 (std::max (side[b], 1.0e-30) / std::max (mid[b], 1.0e-30)));
+    return ratios;
+}
+
+// Adds `amount` of the file's mid below 200 Hz to its side, and writes it back.
+bool widenBass (const juce::File& file, float amount, juce::String& error)
+{
+    AudioFile audio;
+    if (! readAudioFile (file, audio, error))
+        return false;
+    std::vector<vl::dsp::BiquadState> bass (2);
+    const auto lowPass = vl::dsp::lowPass2Matched (200.0, 0.7071, audio.sampleRate);
+    for (int i = 0; i < audio.audio.getNumSamples(); ++i)
+    {
+        const float l = audio.audio.getSample (0, i), r = audio.audio.getSample (1, i);
+        double low = 0.5 * (l + r);
+        for (auto& b : bass)
+            low = b.process (lowPass, low);
+        audio.audio.setSample (0, i, 0.7f * (l + amount * (float) low));
+        audio.audio.setSample (1, i, 0.7f * (r - amount * (float) low));
+    }
+    return writeAudioFile (file, audio.audio, audio.sampleRate, FileFormat::wav, SampleBits::int24, error);
+}
+
+// Toward a reference as wide in the bass as in the mids (side there as loud
+// as mid), the match keeps the chain's mono bass: its side curve stays at or
+// under its broadband gain below the stereo module's mono frequency, and the
+// written file has no more side against mid there than the master without it
+// (the input has some side in its bass too, so that what the stereo module's
+// split leaves of it below the mono frequency is measurable).
+TEST (MasterMatch, KeepsTheChainsMonoBass)
+{
+    Folder temp;
+    vl::test::PairFiles files;
+    juce::String error;
+    ASSERT_TRUE (vl::test::writePair (vl::test::matchPair ("demo dark to plain, louder"), temp.folder, kSeconds, files, error)) << error;
+    ASSERT_TRUE (widenBass (files.reference, 1.0f, error) && widenBass (files.input, 0.3f, error)) << error;
+    AudioFile reference;
+    ASSERT_TRUE (readAudioFile (files.reference, reference, error)) << error;
+
+    const auto matched = temp.folder.getChildFile ("matched.wav"), unmatched = temp.folder.getChildFile ("unmatched.wav");
+    vl::test::PairFigures f;
+    // Hand-offs, which no limiter finishes: its moving gain would spread a little side down from the mids.
+    ASSERT_TRUE (vl::test::runPair (files, matched, { "--match", "--mode", "hand-off" }, f, error)) << error;
+    ASSERT_TRUE (vl::test::runPair (files, unmatched, { "--mode", "hand-off" }, f, error)) << error;
+    const auto report = juce::JSON::parse (matched.withFileExtension ("json"));
+
+    ASSERT_TRUE ((bool) report["parameters"]["st_on"]["value"]);
+    const double monoHz = report["parameters"]["st_mono"]["value"];
+    ASSERT_GT (monoHz, 60.0);
+    const auto* side = report["match"]["curve"]["sideDb"].getArray();
+    ASSERT_NE (side, nullptr);
+    for (int j = 0; j < vl::dsp::MatchCurve::kPoints && vl::dsp::MatchCurve::pointHz (j) <= monoHz; ++j)
+        EXPECT_LE ((double) side->getReference (j), (double) report["match"]["neutralGainDb"]) << vl::dsp::MatchCurve::pointHz (j) << " Hz";
+
+    AudioFile withMatch, without;
+    ASSERT_TRUE (readAudioFile (matched, withMatch, error) && readAudioFile (unmatched, without, error)) << error;
+    const auto matchedRatios = sideToMidBelowDb (withMatch, monoHz), unmatchedRatios = sideToMidBelowDb (without, monoHz),
+               referenceRatios = sideToMidBelowDb (reference, monoHz);
+    ASSERT_GE (matchedRatios.size(), 4u);
+    for (size_t b = 0; b < matchedRatios.size(); ++b)
+        EXPECT_LE (matchedRatios[b], unmatchedRatios[b] + 0.5)
+            << vl::kBandCentres[b + 1] << " Hz, mono below " << monoHz << " Hz; the reference " << referenceRatios[b] << " dB";
 }
 
 } // namespace

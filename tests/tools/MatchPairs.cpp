@@ -1,5 +1,7 @@
 #include "tools/MatchPairs.h"
 
+#include "support/ToolRuns.h"
+
 #include "builder/TestTracks.h"
 #include "dsp/Filters.h"
 #include "tools/AudioFiles.h"
@@ -147,9 +149,14 @@ bool writePair (const MatchPair& pair, const juce::File& folder, double seconds,
         return false;
 
     const auto reference = toned (pair.referenceMusic, pair.referenceTone, pair.referenceRate, seconds);
-    cli::FinishedDelivery finished;
-    return cli::finishAndDeliver (reference, pair.referenceRate, { pair.referenceLufs, -1.0 }, cli::Delivery {}, finished, error)
-        && write (files.reference, finished.output, pair.referenceRate, error);
+    cli::OutputTries tries (files.reference, cli::Delivery {}, pair.referenceRate, reference.getNumChannels());
+    cli::ChainPasses programme ([&reference] (cli::AudioStage& into, juce::String&) { return pushInBlocks (into, reference, 4096); },
+                                files.reference, pair.referenceRate, false, false);
+    const cli::FinishingRequest finishing { cli::FinishingTarget { {}, { pair.referenceLufs, -1.0 } }, {} };
+    cli::DeliveryRecords records;
+    return cli::deliverRender (programme, { pair.referenceRate, reference.getNumChannels(), reference.getNumSamples() }, 0.0f, {},
+                               finishing, tries, records, {}, error)
+        && tries.written->commit (error);
 }
 
 bool runPair (const PairFiles& files, const juce::File& output, const juce::StringArray& options, PairFigures& figures,

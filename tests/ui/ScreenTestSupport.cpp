@@ -2,6 +2,8 @@
 
 #include "tools/DemoTrack.h"
 #include "tools/Mastering.h"
+
+#include "support/ToolRuns.h"
 #include "ui/Screen.h"
 
 namespace vl::test
@@ -21,7 +23,7 @@ std::unique_ptr<VorlaneProcessor> makeMasteredDemoProcessor()
     cli::MasterOptions options;
     options.mode = 1;
     auto processor = std::make_unique<VorlaneProcessor>();
-    cli::masterTrack (*processor, demo, options);
+    masterInMemory (demo, options, processor.get());
 
     // Eight presets of its own, away from the user's documents; the second one loaded.
     const auto folder = freshTempFolder ("vorlane-screen-presets");
