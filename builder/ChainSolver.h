@@ -181,9 +181,9 @@ private:
     SectionValues sectionGains () const;
     void setSectionGains (const SectionValues& gains);
     // The response (dB) of the EQ's tone sections at each band centre, or of its
-    // high- and low-pass alone.
+    // high- and low-pass alone (or the high-pass alone).
     Bands toneResponse () const;
-    Bands cutResponse () const;
+    Bands cutResponse (bool withLowPass = true) const;
     // The notes of the sections with a gain, as applied.
     std::vector<Note> sectionNotes () const;
     // The saturation tone for the top's smoothed deviation (dB) as the style,

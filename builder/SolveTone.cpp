@@ -284,9 +284,10 @@ Bands ChainSolver::toneResponse () const
     return r;
 }
 
-Bands ChainSolver::cutResponse () const
+Bands ChainSolver::cutResponse (bool withLowPass) const
 {
     auto cut = clampToRanges (v);
+    cut.eq_lp_on = cut.eq_lp_on && withLowPass;
     cut.eq_ls_g = cut.eq_b1_g = cut.eq_b2_g = cut.eq_b3_g = cut.eq_hs_g = 0.0f;
     dsp::EqSettings es;
     fillSettings (cut, es);

@@ -126,7 +126,9 @@ bool ChainSolver::balanceThroughChain (Bands& heard)
         return false;
     Bands levels {};
     std::copy (std::begin (measured.bandLevel), std::end (measured.bandLevel), levels.begin ());
-    heard = deviationOf (levels, cutResponse ());
+    // The high-pass only costs headroom below the bands the EQ corrects; a style's
+    // low-pass reaches into its top band, where the balance must still land.
+    heard = deviationOf (levels, cutResponse (false));
     return true;
 }
 
@@ -198,7 +200,7 @@ bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
 }
 
 // After the clipper, before the output gain: the EQ refitted to the balance the
-// whole chain leaves, its own high- and low-pass left out as in the first solve.
+// whole chain leaves, its own high-pass left out as in the first solve.
 // With the capture: the chain's render measured as LISTEN measures the input,
 // and Gauss-Newton steps of the least squares that count only what lies beyond
 // the dead zones, the bells moved to where the excess now is; each refit is
@@ -278,9 +280,16 @@ void ChainSolver::toneThroughChain ()
         for (double g : openGains)
             openNotes += g != 0.0 ? 1 : 0;
         auto notes = sectionNotes ();
-        Bands colour = balanceThroughEq ();
+        // The colour is the later modules': the EQ's own low-pass is not theirs.
+        const auto eq = balanceThroughEq ();
+        Bands lowPass = cutResponse (true);
+        const auto highPass = cutResponse (false);
         for (size_t b = 0; b < kNumBands; ++b)
-            colour[b] = heard[b] - colour[b];
+            lowPass[b] -= highPass[b];
+        lowPass = balanceOf (lowPass);
+        Bands colour {};
+        for (size_t b = 0; b < kNumBands; ++b)
+            colour[b] = heard[b] - eq[b] - (withCapture () ? lowPass[b] : 0.0);
         if (const int at = largest (colour, 30.0, 16000.0); at >= 0)
         {
             const double c = colour[(size_t)at];
