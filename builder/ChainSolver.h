@@ -152,11 +152,6 @@ private:
     void toneThroughChain ();
     void output ();
 
-    // With the capture: the resonance depth held where the suppressor's lasting
-    // cut takes no band it works on below its zone, or further below than it
-    // was; the band that held it, or -1 when the depth stays.
-    int holdResonanceDepth ();
-
     // SolveTone.cpp: the EQ's least squares. The deviation of band levels (dB)
     // from the target with `offset` taken off each band, relative to its 100 Hz -
     // 6.3 kHz mean and smoothed over neighbouring bands; its excess beyond the

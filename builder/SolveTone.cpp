@@ -1,7 +1,5 @@
 #include "builder/ChainSolver.h"
 
-#include "analysis/AnalyseTrack.h"
-
 #include "builder/ModuleNotes.h"
 #include "builder/NoteFormat.h"
 #include "core/ModuleSettingsFromParams.h"
@@ -62,11 +60,6 @@ SectionValues solveLinear (System m)
         x[i] = std::abs (m[i][i]) < 1.0e-12 ? 0.0 : m[i][kSections];
     return x;
 }
-
-// A lasting cut of the resonance suppressor this small (dB) is a ring's; held
-// below kLeastHeldDepth (dB) it would do nothing a listener hears.
-constexpr double kSteadyCutGrainDb = 0.5;
-constexpr float kLeastHeldDepth = 1.0f;
 
 // A dynamic-EQ band proposed by one of the four detectors.
 struct Candidate
@@ -663,66 +656,10 @@ void ChainSolver::resonance ()
     v.rs_ms = 0;
     v.rs_on = true;
     keepInRange ();
-    const int held = withCapture () ? holdResonanceDepth () : -1;
-    if (held >= 0 && v.rs_depth < kLeastHeldDepth)
-    {
-        v.rs_on = false;
-        note (kResonance,
-            "Steady partials between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to " + x1 (worst)
-                + " dB above their surroundings): the resonance suppressor stays off, as its lasting cut would pull "
-                  "the balance around "
-                + frequency (centre (held)) + " out of the target's zone.");
-        return;
-    }
     note (kResonance,
         "Narrow resonances between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to " + x1 (worst)
             + " dB above their surroundings, worst near " + frequency (worstAt) + "): depth " + x1 (v.rs_depth)
-            + " dB, only while they ring."
-            + (held >= 0 ? " Held there: deeper, its lasting cut of the mix's steady partials would pull the "
-                           "balance around "
-                    + frequency (centre (held)) + " out of the target's zone."
-                         : juce::String ()));
-}
-
-// The suppressor run alone on the capture: its long-term cut of each band it
-// works on. Rings come and go and leave a band's level near where it was; a cut
-// that lasts is on steady partials, the mix's own balance, which the EQ's limits
-// cannot always give back. Where that cut takes a band below its zone, or
-// further below than the input was (past a grain of kSteadyCutGrainDb), the
-// depth steps down (two renders of the suppressor alone): the same hold at
-// every intensity.
-int ChainSolver::holdResonanceDepth ()
-{
-    int held = -1;
-    for (int render = 0; render < 2 && !stopped (); ++render)
-    {
-        const auto out = renderChain (v, input.left, input.right, input.n, fs, bpm, 2, 3, stop);
-        TrackAnalysis measured;
-        if (stopped () || !measureLongTermSpectrum (out.left.data (), out.right.data (), input.n, fs, measured))
-            break;
-        // The share of its cut each band takes before it leaves its zone.
-        double share = 1.0;
-        int worst = -1;
-        forBands (std::max (30.0, v.rs_lo / 1.26), std::min (16000.0, v.rs_hi * 1.26),
-            [&] (int b)
-            {
-                const double cut = A.bandLevel[b] - measured.bandLevel[b];
-                const double room = std::max (smoothed[(size_t)b] + tolerance (centre (b)), kSteadyCutGrainDb);
-                if (cut > room && room / cut < share)
-                {
-                    share = room / cut;
-                    worst = b;
-                }
-            });
-        if (worst < 0 || v.rs_depth <= 0.5f)
-            break;
-        held = worst;
-        // The cut grows more slowly than the depth: scaling down keeps some of
-        // it, and the second render scales again.
-        const float depth = (float)std::floor (2.0 * v.rs_depth * share) / 2.0f;
-        v.rs_depth = std::max (0.5f, std::min (depth, v.rs_depth - 0.5f));
-    }
-    return held;
+            + " dB, only while they ring.");
 }
 
 } // namespace vl::solver

@@ -67,7 +67,6 @@ const std::vector<Rule>& rules ()
         { 1, "No boomy notes", {} },
         { 2, "Narrow resonances",
             { { "between {} and {} (", { "rs_lo", "rs_hi" } }, { "depth {} dB", { "rs_depth" } } } },
-        { 2, "Steady partials between ", { { "between {} and {} (", { "rs_lo", "rs_hi" } } } },
         { 2, "Kept as it was", { { "depth {} dB between {} and {}.", { "rs_depth", "rs_lo", "rs_hi" } } } },
         { 3, "Glue: ",
             { { "Glue: {}:1, {} ms attack", { "bc_rat", "bc_att" } }, { "release {} ms", { "bc_rel" }, true },
