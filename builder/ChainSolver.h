@@ -214,6 +214,15 @@ private:
     // to the excess first or kept where they are, with the saturation tone and
     // the thresholds that follow; false when nothing changed.
     bool refitEq (const Bands& heard, bool moveBells);
+    // With the capture, after the refit: where a band the resonance suppressor
+    // works on is still below its zone with the EQ at its limit there, and the
+    // suppressor's lasting cut (run alone on the capture) accounts for it, its
+    // depth steps down by the share of that cut the band lacks, never below
+    // kLeastHeldDepth; the thresholds follow, and `freed` is how much that is
+    // expected to lift the balance. The band that held it, or -1.
+    int holdResonanceDepth (const Bands& heard, Bands& freed);
+    // The suppressor's note as applied; heldAt >= 0 says its depth was held there.
+    juce::String resonanceNote (int heldAt) const;
     // A saturation tone the dull- or bright-top rule tilted goes back when the
     // balance `after` the refit no longer asks for it.
     void reconsiderTone (const Bands& after);
@@ -293,6 +302,8 @@ private:
     // thresholds as solved before rounding and the multiband's aims (< 0: band not
     // solved), for retuning; the clipper's shave (dB).
     double saturationTop = 0.0;
+    // The suppressor's loudest ring (dB above its surroundings) and where, for its note.
+    double resonanceWorst = 0.0, resonanceWorstAt = 0.0;
     double busThresholdSolved = 0.0;
     std::array<double, 3> bandThresholdSolved {}, bandAims { -1.0, -1.0, -1.0 };
     // Refits of the EQ measured through the chain, at most.

@@ -18,6 +18,16 @@ using namespace notes;
 
 namespace
 {
+// Short of its zone by less than this (dB), a band is left to the EQ; a lasting
+// cut of the suppressor this small is a ring's.
+constexpr double kShortGrainDb = 0.1, kSteadyCutGrainDb = 0.5;
+// The suppressor's depth is never held below this (dB): it stays on, as the
+// estimate from the analysis alone keeps it.
+constexpr float kLeastHeldDepth = 1.0f;
+// On steady partials the suppressor's lasting cut grows about as its depth to
+// this power (4.6, 6.4 and 7.3 dB at 1.25 kHz for depths of 5.5, 9 and 12 dB).
+constexpr double kLastingCutGrowth = 0.6;
+
 double meanOver (const Bands& x, double lo, double hi)
 {
     double sum = 0.0;
@@ -199,6 +209,81 @@ bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
     return true;
 }
 
+int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
+{
+    if (fit || !v.rs_on || v.rs_depth <= kLeastHeldDepth)
+        return -1;
+    const double limit = gainLimit ();
+    const auto slope = sectionSlopes ();
+    const auto gains = sectionGains ();
+    const auto excess = excessOf (heard);
+    const double lo = std::max (30.0, v.rs_lo / 1.26), hi = std::min (16000.0, v.rs_hi * 1.26);
+    // The bands below their zone where the section that lifts them most is at
+    // its limit: only there can the EQ not give back what the suppressor takes.
+    bool any = false;
+    Bands shortBy {};
+    forBands (lo, hi,
+        [&] (int b)
+        {
+            size_t most = 0;
+            for (size_t i = 1; i < kToneSections; ++i)
+                if (slope[i][(size_t)b] > slope[most][(size_t)b])
+                    most = i;
+            if (excess[(size_t)b] < -kShortGrainDb && gains[most] >= limit - 0.05)
+            {
+                shortBy[(size_t)b] = -excess[(size_t)b];
+                any = true;
+            }
+        });
+    if (!any)
+        return -1;
+
+    // Rings come and go and leave a band's level near where it was; a cut that
+    // lasts is on steady partials, the mix's own balance.
+    const auto alone = renderChain (v, input.left, input.right, input.n, fs, bpm, 2, 3, stop);
+    TrackAnalysis measured;
+    if (stopped () || !measureLongTermSpectrum (alone.left.data (), alone.right.data (), input.n, fs, measured))
+        return -1;
+    Bands cut {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        cut[b] = measured.bandLevel[b] - A.bandLevel[b];
+    const auto lasting = balanceOf (cut);
+    double share = 0.0;
+    int heldAt = -1;
+    for (int b = 0; b < kNumBands; ++b)
+        if (shortBy[(size_t)b] > 0.0 && lasting[(size_t)b] < -kSteadyCutGrainDb)
+        {
+            // Short by more than the suppressor takes, the band lies beyond
+            // what holding it could mend: the ring control stays.
+            const double s = shortBy[(size_t)b] / -lasting[(size_t)b];
+            if (s > share && s <= 1.0)
+            {
+                share = s;
+                heldAt = b;
+            }
+        }
+    const double kept = std::pow (1.0 - share, 1.0 / kLastingCutGrowth);
+    const float depth = std::max (kLeastHeldDepth, (float)std::floor (2.0 * v.rs_depth * kept) / 2.0f);
+    if (heldAt < 0 || depth >= v.rs_depth)
+        return -1;
+
+    // The compressors hear what the suppressor no longer takes, in proportion.
+    const double given = 1.0 - std::pow (depth / v.rs_depth, kLastingCutGrowth);
+    Bands change {};
+    for (size_t b = 0; b < kNumBands; ++b)
+    {
+        change[b] = -cut[b] * given;
+        freed[b] = -lasting[b] * given;
+    }
+    v.rs_depth = depth;
+    keepInRange ();
+    retuneThresholds (change);
+    dropRenders ();
+    if (v.cl_on)
+        solveClipperCeiling ();
+    return heldAt;
+}
+
 // After the clipper, before the output gain: the EQ refitted to the balance the
 // whole chain leaves, its own high-pass left out as in the first solve.
 // With the capture: the chain's render measured as LISTEN measures the input,
@@ -215,6 +300,7 @@ void ChainSolver::toneThroughChain ()
     const auto openSections = sectionFreq;
     const float openTone = v.sa_tone;
     Bands heard {};
+    int heldAt = -1;
 
     if (!withCapture ())
     {
@@ -249,6 +335,17 @@ void ChainSolver::toneThroughChain ()
             return Chain { v, sectionFreq, busThresholdSolved, bandThresholdSolved, chainOutputAudio, heard,
                 zoneCost (heard, sectionGains ()) };
         };
+        const auto restore = [&] (Chain& chain)
+        {
+            v = chain.values;
+            sectionFreq = chain.sections;
+            setBasis ();
+            busThresholdSolved = chain.busThreshold;
+            bandThresholdSolved = chain.bandThresholds;
+            chainOutputAudio = std::move (chain.output);
+            chainOutputDone = true;
+            heard = chain.heard;
+        };
         Chain best = keep ();
         for (int pass = 0; pass < kChainPasses; ++pass)
         {
@@ -256,17 +353,27 @@ void ChainSolver::toneThroughChain ()
                 break;
             if (zoneCost (heard, sectionGains ()) > best.cost)
             {
-                v = best.values;
-                sectionFreq = best.sections;
-                setBasis ();
-                busThresholdSolved = best.busThreshold;
-                bandThresholdSolved = best.bandThresholds;
-                chainOutputAudio = std::move (best.output);
-                chainOutputDone = true;
-                heard = best.heard;
+                restore (best);
                 break;
             }
             best = keep ();
+        }
+        // Where the EQ could not give back the suppressor's lasting cut: its
+        // depth held, the EQ refitted to the balance that frees, and rendered.
+        Bands freed {};
+        if (!stopped () && (heldAt = holdResonanceDepth (best.heard, freed)) >= 0)
+        {
+            Bands expected = best.heard;
+            for (size_t b = 0; b < kNumBands; ++b)
+                expected[b] += freed[b];
+            refitEq (expected, true);
+            if (balanceThroughChain (heard) && zoneCost (heard, sectionGains ()) < best.cost)
+                best = keep ();
+            else
+            {
+                restore (best);
+                heldAt = -1;
+            }
         }
         if (stopped ())
             return;
@@ -307,6 +414,10 @@ void ChainSolver::toneThroughChain ()
         for (auto& n : result.notes)
             if (n.module == kSaturation)
                 n.text = saturationNote (v, density < 1.0);
+    if (heldAt >= 0)
+        for (auto& n : result.notes)
+            if (n.module == kResonance)
+                n.text = resonanceNote (heldAt);
 }
 
 } // namespace vl::solver

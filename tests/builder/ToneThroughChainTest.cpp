@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The tone a chain leaves, judged on the balance that comes out of the whole
@@ -84,6 +85,33 @@ TEST_P (ToneByGenre, MoreIntensityNeverLeavesMoreExcess)
 }
 
 INSTANTIATE_TEST_SUITE_P (Genres, ToneByGenre, ::testing::Range (0, kNumGenres));
+
+// Under pads with steady partials the resonance suppressor's cut lasts as long
+// as they play, deeper at each intensity than the EQ's limit grows: where the EQ
+// is at its limit there and the band is still below its zone, the suppressor's
+// depth is held, so more intensity never leaves more excess (6 s of the dark
+// ambient track, the settings the builder once broke).
+TEST (ToneThroughChain, SteadyPartialsMoreIntensityNeverLeavesMoreExcess)
+{
+    constexpr double kGrainDb = 0.01;
+    const auto audio = makeShapedTrack (ShapedKind::darkAmbient, 48000.0, 6.0);
+    const auto analysis = analyseTrack (audio, false);
+    const std::pair<int, int> settings[]
+        = { { kHouse, kWarm }, { kMinimal, kWarm }, { kBreaksElectro, kWarm }, { kBreaksElectro, kDeep } };
+    for (const auto& [genre, style] : settings)
+    {
+        std::array<double, 3> excess {};
+        for (int intensity = 0; intensity < 3; ++intensity)
+        {
+            const auto heard = throughChain (audio, analysis, choices (genre, style, intensity, 0));
+            excess[(size_t)intensity] = heard.excess;
+            EXPECT_TRUE (heard.built.values.rs_on) << genreName (genre) << " / " << styleName (style);
+        }
+        const auto where = genreName (genre) + " / " + styleName (style);
+        EXPECT_LE (excess[2], excess[1] + kGrainDb) << where << ": Strong over Normal";
+        EXPECT_LE (excess[1], excess[0] + kGrainDb) << where << ": Normal over Gentle";
+    }
+}
 
 // Each track under its own genre, Warm and Punchy (tape, transformer): the chain
 // takes most of the excess away at Normal and at Strong, the median at least 60 %.
