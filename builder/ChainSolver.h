@@ -216,10 +216,11 @@ private:
     bool refitEq (const Bands& heard, bool moveBells);
     // With the capture, after the refit: where a band the resonance suppressor
     // works on is still below its zone with the EQ at its limit there, and the
-    // suppressor's lasting cut (run alone on the capture) accounts for it, its
-    // depth steps down by the share of that cut the band lacks, never below
-    // kLeastHeldDepth; the thresholds follow, and `freed` is how much that is
-    // expected to lift the balance. The band that held it, or -1.
+    // suppressor's lasting cut (run alone on the capture) is at least what the
+    // band lacks, its depth steps down to the one whose balance the EQ's fit is
+    // expected to leave nearest the target, never below 1 dB; the thresholds
+    // follow, and `freed` is how far that is expected to move the balance. The
+    // band that held it, or -1.
     int holdResonanceDepth (const Bands& heard, Bands& freed);
     // The suppressor's note as applied; heldAt >= 0 says its depth was held there.
     juce::String resonanceNote (int heldAt) const;

@@ -28,6 +28,14 @@ constexpr float kLeastHeldDepth = 1.0f;
 // this power (4.6, 6.4 and 7.3 dB at 1.25 kHz for depths of 5.5, 9 and 12 dB).
 constexpr double kLastingCutGrowth = 0.6;
 
+double sumOfMagnitudes (const Bands& x)
+{
+    double sum = 0.0;
+    for (double e : x)
+        sum += std::abs (e);
+    return sum;
+}
+
 double meanOver (const Bands& x, double lo, double hi)
 {
     double sum = 0.0;
@@ -248,27 +256,49 @@ int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
     for (size_t b = 0; b < kNumBands; ++b)
         cut[b] = measured.bandLevel[b] - A.bandLevel[b];
     const auto lasting = balanceOf (cut);
-    double share = 0.0;
+    // Only a band short by no more than the suppressor takes from it could be
+    // mended by holding it; further off, the ring control stays as it is.
     int heldAt = -1;
     for (int b = 0; b < kNumBands; ++b)
-        if (shortBy[(size_t)b] > 0.0 && lasting[(size_t)b] < -kSteadyCutGrainDb)
+        if (shortBy[(size_t)b] > 0.0 && lasting[(size_t)b] < -kSteadyCutGrainDb
+            && shortBy[(size_t)b] <= -lasting[(size_t)b] && (heldAt < 0 || shortBy[(size_t)b] > shortBy[(size_t)heldAt]))
+            heldAt = b;
+    if (heldAt < 0)
+        return -1;
+
+    // What a depth gives back lifts those bands but, through the balance's
+    // mean, lowers the rest, where the EQ may be at its limit too: of the depths
+    // down to kLeastHeldDepth, the one whose balance the EQ's fit leaves nearest
+    // the target.
+    const auto givenAt = [&] (float d) { return 1.0 - std::pow (d / v.rs_depth, kLastingCutGrowth); };
+    const auto costAt = [&] (float d)
+    {
+        Bands bare = heard;
+        for (size_t b = 0; b < kNumBands; ++b)
         {
-            // Short by more than the suppressor takes, the band lies beyond
-            // what holding it could mend: the ring control stays.
-            const double s = shortBy[(size_t)b] / -lasting[(size_t)b];
-            if (s > share && s <= 1.0)
-            {
-                share = s;
-                heldAt = b;
-            }
+            bare[b] -= lasting[b] * givenAt (d);
+            for (size_t i = 0; i < kToneSections; ++i)
+                bare[b] -= slope[i][b] * gains[i];
         }
-    const double kept = std::pow (1.0 - share, 1.0 / kLastingCutGrowth);
-    const float depth = std::max (kLeastHeldDepth, (float)std::floor (2.0 * v.rs_depth * kept) / 2.0f);
-    if (heldAt < 0 || depth >= v.rs_depth)
+        const auto x = heldGains (fitGainsToZones (bare, slope));
+        for (size_t b = 0; b < kNumBands; ++b)
+            for (size_t i = 0; i < kToneSections; ++i)
+                bare[b] += slope[i][b] * x[i];
+        return zoneCost (bare, x);
+    };
+    float depth = v.rs_depth;
+    double least = costAt (depth);
+    for (float d = v.rs_depth - 0.5f; d >= kLeastHeldDepth; d -= 0.5f)
+        if (const double c = costAt (d); c < least)
+        {
+            least = c;
+            depth = d;
+        }
+    if (depth >= v.rs_depth)
         return -1;
 
     // The compressors hear what the suppressor no longer takes, in proportion.
-    const double given = 1.0 - std::pow (depth / v.rs_depth, kLastingCutGrowth);
+    const double given = givenAt (depth);
     Bands change {};
     for (size_t b = 0; b < kNumBands; ++b)
     {
@@ -359,7 +389,8 @@ void ChainSolver::toneThroughChain ()
             best = keep ();
         }
         // Where the EQ could not give back the suppressor's lasting cut: its
-        // depth held, the EQ refitted to the balance that frees, and rendered.
+        // depth held, the EQ refitted to the balance that frees, and rendered;
+        // kept only if it leaves less beyond the zones, with or without margin.
         Bands freed {};
         if (!stopped () && (heldAt = holdResonanceDepth (best.heard, freed)) >= 0)
         {
@@ -367,7 +398,8 @@ void ChainSolver::toneThroughChain ()
             for (size_t b = 0; b < kNumBands; ++b)
                 expected[b] += freed[b];
             refitEq (expected, true);
-            if (balanceThroughChain (heard) && zoneCost (heard, sectionGains ()) < best.cost)
+            if (balanceThroughChain (heard) && zoneCost (heard, sectionGains ()) < best.cost
+                && sumOfMagnitudes (excessOf (heard)) <= sumOfMagnitudes (excessOf (best.heard)))
                 best = keep ();
             else
             {
