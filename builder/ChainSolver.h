@@ -214,9 +214,12 @@ private:
     // to the excess first or kept where they are, with the saturation tone and
     // the thresholds that follow; false when nothing changed.
     bool refitEq (const Bands& heard, bool moveBells);
+    // How the modules after the EQ move the balance `heard` out of the chain
+    // (with the capture, the EQ's low-pass left out).
+    Bands laterColour (const Bands& heard) const;
     // With the capture, after the refit: where a band the resonance suppressor
-    // works on is still below its zone with the EQ at its limit there, and the
-    // suppressor's lasting cut (run alone on the capture) is at least what the
+    // works on is still below its zone with the EQ at its limit there and the
+    // later modules' colour lowers it as far, and the suppressor's lasting cut (run alone on the capture) is at least what the
     // band lacks, its depth steps down to the one whose balance the EQ's fit is
     // expected to leave nearest the target, never below 1 dB; the thresholds
     // follow, and `freed` is how far that is expected to move the balance. The

@@ -217,6 +217,21 @@ bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
     return true;
 }
 
+Bands ChainSolver::laterColour (const Bands& heard) const
+{
+    // The EQ's own low-pass is not theirs.
+    const auto eq = balanceThroughEq ();
+    Bands lowPass = cutResponse (true);
+    const auto highPass = cutResponse (false);
+    for (size_t b = 0; b < kNumBands; ++b)
+        lowPass[b] -= highPass[b];
+    lowPass = balanceOf (lowPass);
+    Bands colour {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        colour[b] = heard[b] - eq[b] - (withCapture () ? lowPass[b] : 0.0);
+    return colour;
+}
+
 int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
 {
     if (fit || !v.rs_on || v.rs_depth <= kLeastHeldDepth)
@@ -227,7 +242,9 @@ int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
     const auto excess = excessOf (heard);
     const double lo = std::max (30.0, v.rs_lo / 1.26), hi = std::min (16000.0, v.rs_hi * 1.26);
     // The bands below their zone where the section that lifts them most is at
-    // its limit: only there can the EQ not give back what the suppressor takes.
+    // its limit, lowered by the modules after the EQ at least as far: only
+    // there can the EQ not give back what the suppressor may take.
+    const auto colour = laterColour (heard);
     bool any = false;
     Bands shortBy {};
     forBands (lo, hi,
@@ -237,7 +254,8 @@ int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
             for (size_t i = 1; i < kToneSections; ++i)
                 if (slope[i][(size_t)b] > slope[most][(size_t)b])
                     most = i;
-            if (excess[(size_t)b] < -kShortGrainDb && gains[most] >= limit - 0.05)
+            if (excess[(size_t)b] < -kShortGrainDb && gains[most] >= limit - 0.05
+                && colour[(size_t)b] <= excess[(size_t)b])
             {
                 shortBy[(size_t)b] = -excess[(size_t)b];
                 any = true;
@@ -419,16 +437,7 @@ void ChainSolver::toneThroughChain ()
         for (double g : openGains)
             openNotes += g != 0.0 ? 1 : 0;
         auto notes = sectionNotes ();
-        // The colour is the later modules': the EQ's own low-pass is not theirs.
-        const auto eq = balanceThroughEq ();
-        Bands lowPass = cutResponse (true);
-        const auto highPass = cutResponse (false);
-        for (size_t b = 0; b < kNumBands; ++b)
-            lowPass[b] -= highPass[b];
-        lowPass = balanceOf (lowPass);
-        Bands colour {};
-        for (size_t b = 0; b < kNumBands; ++b)
-            colour[b] = heard[b] - eq[b] - (withCapture () ? lowPass[b] : 0.0);
+        const auto colour = laterColour (heard);
         if (const int at = largest (colour, 30.0, 16000.0); at >= 0)
         {
             const double c = colour[(size_t)at];
