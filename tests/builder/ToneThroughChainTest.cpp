@@ -98,6 +98,7 @@ TEST (ToneThroughChain, SteadyPartialsMoreIntensityNeverLeavesMoreExcess)
     const auto analysis = analyseTrack (audio, false);
     const std::pair<int, int> settings[]
         = { { kHouse, kWarm }, { kMinimal, kWarm }, { kBreaksElectro, kWarm }, { kBreaksElectro, kDeep } };
+    int held = 0;
     for (const auto& [genre, style] : settings)
     {
         std::array<double, 3> excess {};
@@ -105,12 +106,19 @@ TEST (ToneThroughChain, SteadyPartialsMoreIntensityNeverLeavesMoreExcess)
         {
             const auto heard = throughChain (audio, analysis, choices (genre, style, intensity, 0));
             excess[(size_t)intensity] = heard.excess;
-            EXPECT_TRUE (heard.built.values.rs_on) << genreName (genre) << " / " << styleName (style);
+            // Held, it stays on, and its note gives the depth applied and why.
+            const auto& v = heard.built.values;
+            ASSERT_TRUE (v.rs_on) << genreName (genre) << " / " << styleName (style);
+            const auto* note = findNote (heard.built, "Narrow resonances between ");
+            ASSERT_NE (note, nullptr);
+            EXPECT_FLOAT_EQ ((float)numberAfter (note->text, "depth "), v.rs_depth);
+            held += note->text.contains (" Held there: ") ? 1 : 0;
         }
         const auto where = genreName (genre) + " / " + styleName (style);
         EXPECT_LE (excess[2], excess[1] + kGrainDb) << where << ": Strong over Normal";
         EXPECT_LE (excess[1], excess[0] + kGrainDb) << where << ": Normal over Gentle";
     }
+    EXPECT_GT (held, 0);
 }
 
 // Each track under its own genre, Warm and Punchy (tape, transformer): the chain
