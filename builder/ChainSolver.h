@@ -181,9 +181,9 @@ private:
     SectionValues sectionGains () const;
     void setSectionGains (const SectionValues& gains);
     // The response (dB) of the EQ's tone sections at each band centre, or of its
-    // high- and low-pass alone.
+    // high- and low-pass alone (or the high-pass alone).
     Bands toneResponse () const;
-    Bands cutResponse () const;
+    Bands cutResponse (bool withLowPass = true) const;
     // The notes of the sections with a gain, as applied.
     std::vector<Note> sectionNotes () const;
     // The saturation tone for the top's smoothed deviation (dB) as the style,
@@ -214,6 +214,19 @@ private:
     // to the excess first or kept where they are, with the saturation tone and
     // the thresholds that follow; false when nothing changed.
     bool refitEq (const Bands& heard, bool moveBells);
+    // How the modules after the EQ move the balance `heard` out of the chain
+    // (with the capture, the EQ's low-pass left out).
+    Bands laterColour (const Bands& heard) const;
+    // With the capture, after the refit: where a band the resonance suppressor
+    // works on is still below its zone with the EQ at its limit there and the
+    // later modules' colour lowers it as far, and the suppressor's lasting cut (run alone on the capture) is at least what the
+    // band lacks, its depth steps down to the one whose balance the EQ's fit is
+    // expected to leave nearest the target, never below 1 dB; the thresholds
+    // follow, and `freed` is how far that is expected to move the balance. The
+    // band that held it, or -1.
+    int holdResonanceDepth (const Bands& heard, Bands& freed);
+    // The suppressor's note as applied; heldAt >= 0 says its depth was held there.
+    juce::String resonanceNote (int heldAt) const;
     // A saturation tone the dull- or bright-top rule tilted goes back when the
     // balance `after` the refit no longer asks for it.
     void reconsiderTone (const Bands& after);
@@ -293,6 +306,8 @@ private:
     // thresholds as solved before rounding and the multiband's aims (< 0: band not
     // solved), for retuning; the clipper's shave (dB).
     double saturationTop = 0.0;
+    // The suppressor's loudest ring (dB above its surroundings) and where, for its note.
+    double resonanceWorst = 0.0, resonanceWorstAt = 0.0;
     double busThresholdSolved = 0.0;
     std::array<double, 3> bandThresholdSolved {}, bandAims { -1.0, -1.0, -1.0 };
     // Refits of the EQ measured through the chain, at most.

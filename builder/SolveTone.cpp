@@ -284,9 +284,10 @@ Bands ChainSolver::toneResponse () const
     return r;
 }
 
-Bands ChainSolver::cutResponse () const
+Bands ChainSolver::cutResponse (bool withLowPass) const
 {
     auto cut = clampToRanges (v);
+    cut.eq_lp_on = cut.eq_lp_on && withLowPass;
     cut.eq_ls_g = cut.eq_b1_g = cut.eq_b2_g = cut.eq_b3_g = cut.eq_hs_g = 0.0f;
     dsp::EqSettings es;
     fillSettings (cut, es);
@@ -655,10 +656,20 @@ void ChainSolver::resonance ()
     v.rs_ms = 0;
     v.rs_on = true;
     keepInRange ();
-    note (kResonance,
-        "Narrow resonances between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to " + x1 (worst)
-            + " dB above their surroundings, worst near " + frequency (worstAt) + "): depth " + x1 (v.rs_depth)
-            + " dB, only while they ring.");
+    resonanceWorst = worst;
+    resonanceWorstAt = worstAt;
+    note (kResonance, resonanceNote (-1));
+}
+
+juce::String ChainSolver::resonanceNote (int heldAt) const
+{
+    return "Narrow resonances between " + frequency (v.rs_lo) + " and " + frequency (v.rs_hi) + " (up to "
+        + x1 (resonanceWorst) + " dB above their surroundings, worst near " + frequency (resonanceWorstAt)
+        + "): depth " + x1 (v.rs_depth) + " dB, only while they ring."
+        + (heldAt >= 0 ? " Held there: deeper, its lasting cut of the mix's steady partials would leave the balance "
+                         "around "
+                + frequency (centre (heldAt)) + " below the target's zone, further than the EQ can lift."
+                       : juce::String ());
 }
 
 } // namespace vl::solver

@@ -18,6 +18,24 @@ using namespace notes;
 
 namespace
 {
+// Short of its zone by less than this (dB), a band is left to the EQ; a lasting
+// cut of the suppressor this small is a ring's.
+constexpr double kShortGrainDb = 0.1, kSteadyCutGrainDb = 0.5;
+// The suppressor's depth is never held below this (dB): it stays on, as the
+// estimate from the analysis alone keeps it.
+constexpr float kLeastHeldDepth = 1.0f;
+// On steady partials the suppressor's lasting cut grows about as its depth to
+// this power (4.6, 6.4 and 7.3 dB at 1.25 kHz for depths of 5.5, 9 and 12 dB).
+constexpr double kLastingCutGrowth = 0.6;
+
+double sumOfMagnitudes (const Bands& x)
+{
+    double sum = 0.0;
+    for (double e : x)
+        sum += std::abs (e);
+    return sum;
+}
+
 double meanOver (const Bands& x, double lo, double hi)
 {
     double sum = 0.0;
@@ -126,7 +144,9 @@ bool ChainSolver::balanceThroughChain (Bands& heard)
         return false;
     Bands levels {};
     std::copy (std::begin (measured.bandLevel), std::end (measured.bandLevel), levels.begin ());
-    heard = deviationOf (levels, cutResponse ());
+    // The high-pass only costs headroom below the bands the EQ corrects; a style's
+    // low-pass reaches into its top band, where the balance must still land.
+    heard = deviationOf (levels, cutResponse (false));
     return true;
 }
 
@@ -197,8 +217,123 @@ bool ChainSolver::refitEq (const Bands& heard, bool moveBells)
     return true;
 }
 
+Bands ChainSolver::laterColour (const Bands& heard) const
+{
+    // The EQ's own low-pass is not theirs.
+    const auto eq = balanceThroughEq ();
+    Bands lowPass = cutResponse (true);
+    const auto highPass = cutResponse (false);
+    for (size_t b = 0; b < kNumBands; ++b)
+        lowPass[b] -= highPass[b];
+    lowPass = balanceOf (lowPass);
+    Bands colour {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        colour[b] = heard[b] - eq[b] - (withCapture () ? lowPass[b] : 0.0);
+    return colour;
+}
+
+int ChainSolver::holdResonanceDepth (const Bands& heard, Bands& freed)
+{
+    if (fit || !v.rs_on || v.rs_depth <= kLeastHeldDepth)
+        return -1;
+    const double limit = gainLimit ();
+    const auto slope = sectionSlopes ();
+    const auto gains = sectionGains ();
+    const auto excess = excessOf (heard);
+    const double lo = std::max (30.0, v.rs_lo / 1.26), hi = std::min (16000.0, v.rs_hi * 1.26);
+    // The bands below their zone where the section that lifts them most is at
+    // its limit, lowered by the modules after the EQ at least as far: only
+    // there can the EQ not give back what the suppressor may take.
+    const auto colour = laterColour (heard);
+    bool any = false;
+    Bands shortBy {};
+    forBands (lo, hi,
+        [&] (int b)
+        {
+            size_t most = 0;
+            for (size_t i = 1; i < kToneSections; ++i)
+                if (slope[i][(size_t)b] > slope[most][(size_t)b])
+                    most = i;
+            if (excess[(size_t)b] < -kShortGrainDb && gains[most] >= limit - 0.05
+                && colour[(size_t)b] <= excess[(size_t)b])
+            {
+                shortBy[(size_t)b] = -excess[(size_t)b];
+                any = true;
+            }
+        });
+    if (!any)
+        return -1;
+
+    // Rings come and go and leave a band's level near where it was; a cut that
+    // lasts is on steady partials, the mix's own balance.
+    const auto alone = renderChain (v, input.left, input.right, input.n, fs, bpm, 2, 3, stop);
+    TrackAnalysis measured;
+    if (stopped () || !measureLongTermSpectrum (alone.left.data (), alone.right.data (), input.n, fs, measured))
+        return -1;
+    Bands cut {};
+    for (size_t b = 0; b < kNumBands; ++b)
+        cut[b] = measured.bandLevel[b] - A.bandLevel[b];
+    const auto lasting = balanceOf (cut);
+    // Only a band short by no more than the suppressor takes from it could be
+    // mended by holding it; further off, the ring control stays as it is.
+    int heldAt = -1;
+    for (int b = 0; b < kNumBands; ++b)
+        if (shortBy[(size_t)b] > 0.0 && lasting[(size_t)b] < -kSteadyCutGrainDb
+            && shortBy[(size_t)b] <= -lasting[(size_t)b] && (heldAt < 0 || shortBy[(size_t)b] > shortBy[(size_t)heldAt]))
+            heldAt = b;
+    if (heldAt < 0)
+        return -1;
+
+    // What a depth gives back lifts those bands but, through the balance's
+    // mean, lowers the rest, where the EQ may be at its limit too: of the depths
+    // down to kLeastHeldDepth, the one whose balance the EQ's fit leaves nearest
+    // the target.
+    const auto givenAt = [&] (float d) { return 1.0 - std::pow (d / v.rs_depth, kLastingCutGrowth); };
+    const auto costAt = [&] (float d)
+    {
+        Bands bare = heard;
+        for (size_t b = 0; b < kNumBands; ++b)
+        {
+            bare[b] -= lasting[b] * givenAt (d);
+            for (size_t i = 0; i < kToneSections; ++i)
+                bare[b] -= slope[i][b] * gains[i];
+        }
+        const auto x = heldGains (fitGainsToZones (bare, slope));
+        for (size_t b = 0; b < kNumBands; ++b)
+            for (size_t i = 0; i < kToneSections; ++i)
+                bare[b] += slope[i][b] * x[i];
+        return zoneCost (bare, x);
+    };
+    float depth = v.rs_depth;
+    double least = costAt (depth);
+    for (float d = v.rs_depth - 0.5f; d >= kLeastHeldDepth; d -= 0.5f)
+        if (const double c = costAt (d); c < least)
+        {
+            least = c;
+            depth = d;
+        }
+    if (depth >= v.rs_depth)
+        return -1;
+
+    // The compressors hear what the suppressor no longer takes, in proportion.
+    const double given = givenAt (depth);
+    Bands change {};
+    for (size_t b = 0; b < kNumBands; ++b)
+    {
+        change[b] = -cut[b] * given;
+        freed[b] = -lasting[b] * given;
+    }
+    v.rs_depth = depth;
+    keepInRange ();
+    retuneThresholds (change);
+    dropRenders ();
+    if (v.cl_on)
+        solveClipperCeiling ();
+    return heldAt;
+}
+
 // After the clipper, before the output gain: the EQ refitted to the balance the
-// whole chain leaves, its own high- and low-pass left out as in the first solve.
+// whole chain leaves, its own high-pass left out as in the first solve.
 // With the capture: the chain's render measured as LISTEN measures the input,
 // and Gauss-Newton steps of the least squares that count only what lies beyond
 // the dead zones, the bells moved to where the excess now is; each refit is
@@ -213,6 +348,7 @@ void ChainSolver::toneThroughChain ()
     const auto openSections = sectionFreq;
     const float openTone = v.sa_tone;
     Bands heard {};
+    int heldAt = -1;
 
     if (!withCapture ())
     {
@@ -247,6 +383,17 @@ void ChainSolver::toneThroughChain ()
             return Chain { v, sectionFreq, busThresholdSolved, bandThresholdSolved, chainOutputAudio, heard,
                 zoneCost (heard, sectionGains ()) };
         };
+        const auto restore = [&] (Chain& chain)
+        {
+            v = chain.values;
+            sectionFreq = chain.sections;
+            setBasis ();
+            busThresholdSolved = chain.busThreshold;
+            bandThresholdSolved = chain.bandThresholds;
+            chainOutputAudio = std::move (chain.output);
+            chainOutputDone = true;
+            heard = chain.heard;
+        };
         Chain best = keep ();
         for (int pass = 0; pass < kChainPasses; ++pass)
         {
@@ -254,17 +401,29 @@ void ChainSolver::toneThroughChain ()
                 break;
             if (zoneCost (heard, sectionGains ()) > best.cost)
             {
-                v = best.values;
-                sectionFreq = best.sections;
-                setBasis ();
-                busThresholdSolved = best.busThreshold;
-                bandThresholdSolved = best.bandThresholds;
-                chainOutputAudio = std::move (best.output);
-                chainOutputDone = true;
-                heard = best.heard;
+                restore (best);
                 break;
             }
             best = keep ();
+        }
+        // Where the EQ could not give back the suppressor's lasting cut: its
+        // depth held, the EQ refitted to the balance that frees, and rendered;
+        // kept only if it leaves less beyond the zones, with or without margin.
+        Bands freed {};
+        if (!stopped () && (heldAt = holdResonanceDepth (best.heard, freed)) >= 0)
+        {
+            Bands expected = best.heard;
+            for (size_t b = 0; b < kNumBands; ++b)
+                expected[b] += freed[b];
+            refitEq (expected, true);
+            if (balanceThroughChain (heard) && zoneCost (heard, sectionGains ()) < best.cost
+                && sumOfMagnitudes (excessOf (heard)) <= sumOfMagnitudes (excessOf (best.heard)))
+                best = keep ();
+            else
+            {
+                restore (best);
+                heldAt = -1;
+            }
         }
         if (stopped ())
             return;
@@ -278,9 +437,7 @@ void ChainSolver::toneThroughChain ()
         for (double g : openGains)
             openNotes += g != 0.0 ? 1 : 0;
         auto notes = sectionNotes ();
-        Bands colour = balanceThroughEq ();
-        for (size_t b = 0; b < kNumBands; ++b)
-            colour[b] = heard[b] - colour[b];
+        const auto colour = laterColour (heard);
         if (const int at = largest (colour, 30.0, 16000.0); at >= 0)
         {
             const double c = colour[(size_t)at];
@@ -298,6 +455,10 @@ void ChainSolver::toneThroughChain ()
         for (auto& n : result.notes)
             if (n.module == kSaturation)
                 n.text = saturationNote (v, density < 1.0);
+    if (heldAt >= 0)
+        for (auto& n : result.notes)
+            if (n.module == kResonance)
+                n.text = resonanceNote (heldAt);
 }
 
 } // namespace vl::solver

@@ -6,6 +6,7 @@
 #include "builder/ChainSolver.h"
 #include "builder/NoteLookup.h"
 #include "builder/ShapedTracks.h"
+#include "builder/ToneExcess.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The tone a chain leaves, judged on the balance that comes out of the whole
@@ -47,65 +49,6 @@ const Shaped& shaped (ShapedKind kind)
     return *slot;
 }
 
-// The summed excess (dB) beyond the tolerance zones over the bands the EQ
-// corrects, 30 Hz - 16 kHz (below and above, the high- and low-pass set the
-// balance, the same at every intensity): each band's level against the target,
-// relative to the mean over 100 Hz - 6.3 kHz and smoothed 1/4, 1/2, 1/4 over
-// its neighbours (the balance as the EQ reads it), beyond the zone's half width
-// at its centre.
-double excessBeyondZones (const TrackAnalysis& a, const ChainSettings& cs)
-{
-    std::array<double, kNumBands> d {};
-    double mean = 0.0;
-    int count = 0;
-    for (int b = 0; b < kNumBands; ++b)
-    {
-        d[(size_t)b] = a.bandLevel[b] - tonalTarget (cs, b);
-        if (kBandCentres[(size_t)b] >= 100.0f && kBandCentres[(size_t)b] <= 6300.0f)
-        {
-            mean += d[(size_t)b];
-            ++count;
-        }
-    }
-    mean /= count;
-    double sum = 0.0;
-    for (int b = 0; b < kNumBands; ++b)
-    {
-        const double f = kBandCentres[(size_t)b];
-        const double s = 0.25 * d[(size_t)std::max (0, b - 1)] + 0.5 * d[(size_t)b]
-            + 0.25 * d[(size_t)std::min (kNumBands - 1, b + 1)] - mean;
-        if (f >= 30.0 && f <= 16000.0)
-            sum += std::max (0.0, std::abs (s) - solver::tolerance (f));
-    }
-    return sum;
-}
-
-// The track through the chain built for it with the capture, as the processor
-// runs it, and its balance measured as LISTEN measures the input.
-struct Heard
-{
-    BuildResult built;
-    double excess;
-};
-
-Heard throughChain (const Shaped& t, const ChainSettings& cs)
-{
-    Heard h { buildChain (t.analysis, &t.audio, cs), 0.0 };
-    const auto run = runChain (h.built.values, t.audio);
-    ListenRequest out;
-    out.left = run.left;
-    out.right = run.right;
-    out.sampleRate = t.audio.sampleRate;
-    out.hostBpm = t.audio.hostBpm;
-    h.excess = excessBeyondZones (analyseTrack (out, false), cs);
-    return h;
-}
-
-// Recipe sets taken in turn over the genres and styles: each alone, two
-// together, and none.
-constexpr int kRecipeSets[] = { 0, 1 << kWarmth, 1 << kTameHarshness, 1 << kLoudAndDense,
-    (1 << kCleanerLowEnd) | (1 << kStereoClarity), 1 << kKeepDynamics, 1 << kMorePunch, 1 << kVinylPrep };
-
 class ToneByGenre : public ::testing::TestWithParam<int>
 {
 };
@@ -127,7 +70,7 @@ TEST_P (ToneByGenre, MoreIntensityNeverLeavesMoreExcess)
             const auto& t = shaped (kind);
             std::array<double, 3> excess {};
             for (int intensity = 0; intensity < 3; ++intensity)
-                excess[(size_t)intensity] = throughChain (t, choices (genre, style, intensity, recipes)).excess;
+                excess[(size_t)intensity] = throughChain (t.audio, t.analysis, choices (genre, style, intensity, recipes)).excess;
             const double before = excessBeyondZones (t.analysis, choices (genre, style, 1, recipes));
             std::printf ("%-12s %-16s / %-6s recipes 0x%02x: %6.2f dB before, %5.2f %5.2f %5.2f after\n",
                 shapedName (kind), genreName (genre).toRawUTF8 (), styleName (style).toRawUTF8 (), recipes, before,
@@ -143,6 +86,41 @@ TEST_P (ToneByGenre, MoreIntensityNeverLeavesMoreExcess)
 
 INSTANTIATE_TEST_SUITE_P (Genres, ToneByGenre, ::testing::Range (0, kNumGenres));
 
+// Under pads with steady partials the resonance suppressor's cut lasts as long
+// as they play, deeper at each intensity than the EQ's limit grows: where the EQ
+// is at its limit there and the band is still below its zone, the suppressor's
+// depth is held, so more intensity never leaves more excess (6 s of the dark
+// ambient track, the settings the builder once broke).
+TEST (ToneThroughChain, SteadyPartialsMoreIntensityNeverLeavesMoreExcess)
+{
+    constexpr double kGrainDb = 0.01;
+    const auto audio = makeShapedTrack (ShapedKind::darkAmbient, 48000.0, 6.0);
+    const auto analysis = analyseTrack (audio, false);
+    const std::pair<int, int> settings[]
+        = { { kHouse, kWarm }, { kMinimal, kWarm }, { kBreaksElectro, kWarm }, { kBreaksElectro, kDeep } };
+    int held = 0;
+    for (const auto& [genre, style] : settings)
+    {
+        std::array<double, 3> excess {};
+        for (int intensity = 0; intensity < 3; ++intensity)
+        {
+            const auto heard = throughChain (audio, analysis, choices (genre, style, intensity, 0));
+            excess[(size_t)intensity] = heard.excess;
+            // Held, it stays on, and its note gives the depth applied and why.
+            const auto& v = heard.built.values;
+            ASSERT_TRUE (v.rs_on) << genreName (genre) << " / " << styleName (style);
+            const auto* note = findNote (heard.built, "Narrow resonances between ");
+            ASSERT_NE (note, nullptr);
+            EXPECT_FLOAT_EQ ((float)numberAfter (note->text, "depth "), v.rs_depth);
+            held += note->text.contains (" Held there: ") ? 1 : 0;
+        }
+        const auto where = genreName (genre) + " / " + styleName (style);
+        EXPECT_LE (excess[2], excess[1] + kGrainDb) << where << ": Strong over Normal";
+        EXPECT_LE (excess[1], excess[0] + kGrainDb) << where << ": Normal over Gentle";
+    }
+    EXPECT_GT (held, 0);
+}
+
 // Each track under its own genre, Warm and Punchy (tape, transformer): the chain
 // takes most of the excess away at Normal and at Strong, the median at least 60 %.
 TEST (ToneThroughChain, MedianCutAtNormalAndStrong)
@@ -157,7 +135,7 @@ TEST (ToneThroughChain, MedianCutAtNormalAndStrong)
                 const auto cs = choices (genres[(int)kind], style, intensity, 0);
                 const auto& t = shaped (kind);
                 const double before = excessBeyondZones (t.analysis, cs);
-                cuts.push_back (1.0 - throughChain (t, cs).excess / before);
+                cuts.push_back (1.0 - throughChain (t.audio, t.analysis, cs).excess / before);
             }
         std::sort (cuts.begin (), cuts.end ());
         const double median = 0.5 * (cuts[cuts.size () / 2 - 1] + cuts[cuts.size () / 2]);
