@@ -92,9 +92,9 @@ ListenRequest makeTrack (TrackKind kind, double sampleRate, double seconds)
         if (kind == TrackKind::bassHeavy)
         {
             // A sub note per bar that rings on: its sine carries the peaks.
-            const double inBar = std::fmod (t, 4.0 * beat);
+            const double intoBar = std::fmod (t, 4.0 * beat);
             const int noteNumber = bassLine[((int)(beatPos / 4.0)) % 8] - 12;
-            bass = std::sin (kTwoPi * midiToHz (noteNumber) * inBar) * std::exp (-inBar * 0.4) * 1.4;
+            bass = std::sin (kTwoPi * midiToHz (noteNumber) * intoBar) * std::exp (-intoBar * 0.4) * 1.4;
         }
         else if (offBeat >= 0.0 && !sparse)
         {

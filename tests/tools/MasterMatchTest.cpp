@@ -70,12 +70,16 @@ struct MasteredPair
     juce::File output;
 };
 
-// The pair's files written into `folder` and mastered into out.wav there.
-bool masterPair (const char* name, const juce::File& folder, MasteredPair& m, juce::String& error)
+// The pair's files written into `folder` and mastered into out.wav there,
+// with --match and any `more` options.
+bool masterPair (const char* name, const juce::File& folder, MasteredPair& m, juce::String& error,
+                 const juce::StringArray& more = {})
 {
     m.output = folder.getChildFile ("out.wav");
+    juce::StringArray args { "--match" };
+    args.addArray (more);
     return vl::test::writePair (vl::test::matchPair (name), folder, kSeconds, m.files, error)
-        && vl::test::runPair (m.files, m.output, { "--match" }, m.figures, error);
+        && vl::test::runPair (m.files, m.output, args, m.figures, error);
 }
 
 class MasterMatch : public ::testing::TestWithParam<MatchCase>
@@ -150,7 +154,8 @@ TEST (MasterMatch, FollowsTheReferenceThroughTheFinishingLimiter)
     Folder temp;
     MasteredPair m;
     juce::String error;
-    ASSERT_TRUE (masterPair ("sparse bright to dark, ref 48k", temp.folder, m, error)) << error;
+    // Louder than the reference, so the limiter works hard whatever the chain leaves of the attacks.
+    ASSERT_TRUE (masterPair ("sparse bright to dark, ref 48k", temp.folder, m, error, { "--loudness", "-12" })) << error;
     ASSERT_GT ((double) juce::JSON::parse (m.output.withFileExtension ("json"))["finishing"]["maxReductionDb"], 5.0) << m.figures.printed;
 
     const auto out = bandsOf (m.output, error), ref = bandsOf (m.files.reference, error);
