@@ -76,6 +76,17 @@ struct Candidate
     double freq, q, range, attack, release, share;
     double shown; // prominence, score or excess as the note states it
 };
+
+// The EQ's response at the band centres for these values.
+Bands eqResponse (const ParamSet& values)
+{
+    dsp::EqSettings es;
+    fillSettings (values, es);
+    Bands r {};
+    for (int b = 0; b < kNumBands; ++b)
+        r[(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
+    return r;
+}
 } // namespace
 
 int largest (const Bands& x, double lo, double hi)
@@ -276,12 +287,7 @@ Bands ChainSolver::toneResponse () const
 {
     auto tone = clampToRanges (v);
     tone.eq_hp_on = tone.eq_lp_on = false;
-    dsp::EqSettings es;
-    fillSettings (tone, es);
-    Bands r {};
-    for (int b = 0; b < kNumBands; ++b)
-        r[(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
-    return r;
+    return eqResponse (tone);
 }
 
 Bands ChainSolver::cutResponse (bool withLowPass) const
@@ -289,12 +295,7 @@ Bands ChainSolver::cutResponse (bool withLowPass) const
     auto cut = clampToRanges (v);
     cut.eq_lp_on = cut.eq_lp_on && withLowPass;
     cut.eq_ls_g = cut.eq_b1_g = cut.eq_b2_g = cut.eq_b3_g = cut.eq_hs_g = 0.0f;
-    dsp::EqSettings es;
-    fillSettings (cut, es);
-    Bands r {};
-    for (int b = 0; b < kNumBands; ++b)
-        r[(size_t)b] = dsp::Eq::responseDb (es, centre (b), 48000.0);
-    return r;
+    return eqResponse (cut);
 }
 
 std::vector<Note> ChainSolver::sectionNotes () const
